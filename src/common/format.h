@@ -23,7 +23,7 @@ DateBE DecodeDateBE(const QDate &date);
 // Any part 0: today. Month taken mod 12 (0 -> 12); a year above 2450 has 543
 // subtracted. An impossible day throws std::invalid_argument.
 QDate EncodeDateBE(int year, int month, int day);
-// "YYYYMMDD" with the Buddhist-Era year: 1 Oct 2014 -> "25571001".
+// "YYYYMMDD" with the Buddhist-Era year: 1 Oct 2014 -> "25571001"; "" for a null date.
 QString DateToKey(const QDate &date);
 // Reads a date key with a Buddhist-Era or Gregorian year; empty or non-numeric text
 // gives today. A numeric key with non-numeric parts or an impossible date throws
@@ -31,7 +31,7 @@ QString DateToKey(const QDate &date);
 QDate KeyToDate(const QString &key);
 // Month names 1-12, short ("ต.ค.") or long ("ตุลาคม"); "" outside 1-12.
 QString MonthName(int month, bool shortName);
-// "1 ต.ค.57" (short) or "1 ตุลาคม 2557" (long).
+// "1 ต.ค.57" (short) or "1 ตุลาคม 2557" (long); "" for a null date.
 QString ThaiDateText(bool shortName, const QDate &date);
 // "" for an empty key, else ThaiDateText(true, KeyToDate(key)).
 QString KeyToThaiDate(const QString &key);
@@ -50,12 +50,21 @@ bool IsNumberText(const QString &text);
 QString IntToStrPad(int64_t value, int width);
 // Thai words of a non-negative integer ("ยี่สิบเอ็ด"); 0 gives "".
 QString NumberWords(int64_t n);
-// Thai words of an amount in baht and satang ("หนึ่งร้อยบาทถ้วน"); 0 gives "ศูนย์".
+// Thai words of an amount rounded to satang ("หนึ่งร้อยบาทถ้วน"); an amount that rounds
+// to 0.00 gives "ศูนย์"; a negative amount is prefixed with "ลบ".
 QString BahtText(Amount amount);
 
+inline QString IfThenText(bool flag, const QString &a, const QString &b) { return flag ? a : b; }
+inline Amount IfThenAmount(bool flag, Amount a, Amount b) { return flag ? a : b; }
+inline int64_t MinInt(int64_t a, int64_t b) { return a < b ? a : b; }
+inline int64_t MaxInt(int64_t a, int64_t b) { return a > b ? a : b; }
+
 // ---- list items "<ID>..<name>" -------------------------------------------
+// Trimmed item up to its first '.' ("12..ค่าวัสดุ" -> "12"); without dots the whole item.
 QString ItemKey(const QString &item);
+// With "..": the part after that first run of dots ("ค่าวัสดุ"); otherwise the whole item.
 QString ItemName(const QString &item);
+// TextToInt(ItemKey(item)); 0 for an empty item.
 int ItemID(const QString &item);
 // Part before the first separator (removed with it from text); without the separator
 // the whole text is returned and text becomes empty.
