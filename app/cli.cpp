@@ -1,0 +1,123 @@
+#include "cli.h"
+
+#include "datfrm.h"
+#include "format.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <map>
+#include <functional>
+
+namespace {
+
+struct CliError {
+    QString message;
+    int code = 2;
+};
+
+struct Options {
+    QString appDir;
+    int year = 0;
+    bool yearGiven = false;
+    QString command;
+    QStringList rest;
+};
+
+const char *const kUsage =
+    "usage: quillo-cli [--app-dir DIR] [--year YEAR] COMMAND\n"
+    "commands:\n"
+    "  open    create the year when missing, upgrade and seed it; print the file and counts\n";
+
+int parseYear(const QString &text)
+{
+    bool ok = false;
+    const int year = text.trimmed().toInt(&ok);
+    if (!ok || year <= 0 || year > 9999)
+        throw CliError{QStringLiteral("ปีงบประมาณ \"%1\" ไม่ถูกต้อง: ต้องเป็นตัวเลข 1 ถึง 9999 เช่น 2568").arg(text)};
+    return year;
+}
+
+Options parseOptions(const QStringList &args)
+{
+    Options o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
+            return args[++i];
+        };
+        if (o.command.isEmpty() && a == QLatin1String("--app-dir")) {
+            o.appDir = value();
+        } else if (o.command.isEmpty() && a == QLatin1String("--year")) {
+            o.year = parseYear(value());
+            o.yearGiven = true;
+        } else if (o.command.isEmpty() && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
+            o.command = QStringLiteral("help");
+        } else if (o.command.isEmpty()) {
+            if (a.startsWith(QLatin1String("--")))
+                throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
+            o.command = a;
+        } else {
+            o.rest << a;
+        }
+    }
+    return o;
+}
+
+// Opens the chosen year in the data folder.
+std::unique_ptr<TDatFrm> openYear(const Options &o, const QString &programDir)
+{
+    const QString appDir = o.appDir.isEmpty() ? programDir : o.appDir;
+    if (!QFileInfo(appDir).isDir())
+        throw CliError{QStringLiteral("ไม่พบโฟลเดอร์ข้อมูล \"%1\"").arg(appDir)};
+    auto dat = std::make_unique<TDatFrm>(appDir, programDir);
+    const int year = o.yearGiven ? o.year : dat->StartYear();
+    dat->OpenYear(year);
+    return dat;
+}
+
+int cmdOpen(const Options &o, const QString &programDir, QTextStream &out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto dat = openYear(o, programDir);
+    TDataUtil &db = dat->Util();
+    out << QStringLiteral("แฟ้มข้อมูล: %1\n").arg(db.DatabasePath());
+    out << QStringLiteral("ปีงบประมาณ: %1%2\n").arg(dat->FiscalYear).arg(dat->LastOpen.created ? QStringLiteral(" (สร้างใหม่)") : QString());
+    out << QStringLiteral("กิจกรรมหลัก: %1\n").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REGIS1")).toInt());
+    out << QStringLiteral("กิจกรรมย่อย: %1\n").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REGIS2")).toInt());
+    out << QStringLiteral("หมวดรายจ่าย: %1\n").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_MATH")).toInt());
+    out << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
+    return 0;
+}
+
+}  // namespace
+
+int RunCli(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err)
+{
+    try {
+        const Options o = parseOptions(args);
+        if (o.command.isEmpty() || o.command == QLatin1String("help")) {
+            (o.command.isEmpty() ? err : out) << kUsage;
+            return o.command.isEmpty() ? 2 : 0;
+        }
+        static const std::map<QString, std::function<int(const Options &, const QString &, QTextStream &)>> commands = {
+            {QStringLiteral("open"), cmdOpen},
+        };
+        auto it = commands.find(o.command);
+        if (it == commands.end())
+            throw CliError{QStringLiteral("ไม่รู้จักคำสั่ง \"%1\"\n%2").arg(o.command, QLatin1String(kUsage))};
+        return it->second(o, programDir, out);
+    } catch (const CliError &e) {
+        err << e.message << '\n';
+        return e.code;
+    } catch (const DbError &e) {
+        err << e.message() << '\n';
+        return 1;
+    } catch (const std::exception &e) {
+        err << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+}

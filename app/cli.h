@@ -1,0 +1,9 @@
+#pragma once
+// The headless command-line tool: every command runs on a year database in a data
+// folder without a display.
+
+#include <QStringList>
+#include <QTextStream>
+
+// Runs one command line (without the program name). Returns the exit code.
+int RunCli(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err);

@@ -1,0 +1,57 @@
+#include "connectrecord.h"
+
+#include "dberror.h"
+
+#include <QtEndian>
+
+namespace {
+
+struct Field { int offset; int size; };
+constexpr Field kHost{0, 51}, kUser{51, 41}, kPassword{92, 41}, kDatabase{133, 151};
+constexpr int kKindOffset = 284;
+
+QString readShortString(const QByteArray &bytes, Field f)
+{
+    const int len = qMin<int>(static_cast<unsigned char>(bytes[f.offset]), f.size - 1);
+    return QString::fromUtf8(bytes.constData() + f.offset + 1, len);
+}
+
+void writeShortString(QByteArray &bytes, Field f, const QString &text)
+{
+    QByteArray utf8 = text.toUtf8().left(f.size - 1);
+    bytes[f.offset] = char(utf8.size());
+    for (int i = 0; i < utf8.size(); ++i)
+        bytes[f.offset + 1 + i] = utf8[i];
+}
+
+}  // namespace
+
+ConnectRecord ConnectRecord::fromBytes(const QByteArray &bytes, const QString &fileName)
+{
+    if (bytes.size() < kSize)
+        throw DbError(QStringLiteral("แฟ้มกำหนดการเชื่อมต่อ \"%1\" ไม่ถูกต้อง: ขนาด %2 ไบต์ (ต้องเป็น %3 ไบต์)")
+                          .arg(fileName).arg(bytes.size()).arg(kSize));
+    ConnectRecord r;
+    r.hostName = readShortString(bytes, kHost);
+    r.userName = readShortString(bytes, kUser);
+    r.password = readShortString(bytes, kPassword);
+    r.databaseName = readShortString(bytes, kDatabase);
+    r.connectKind = qFromLittleEndian<qint32>(bytes.constData() + kKindOffset);
+    if (r.connectKind < 0 || r.connectKind > 3)
+        throw DbError(QStringLiteral("แฟ้มกำหนดการเชื่อมต่อ \"%1\" ไม่ถูกต้อง: ชนิดการเชื่อมต่อ %2 (ต้องเป็น 0 ถึง 3)")
+                          .arg(fileName).arg(r.connectKind));
+    if (r.hostName.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        r.hostName = QStringLiteral("127.0.0.1");
+    return r;
+}
+
+QByteArray ConnectRecord::toBytes() const
+{
+    QByteArray bytes(kSize, '\0');
+    writeShortString(bytes, kHost, hostName);
+    writeShortString(bytes, kUser, userName);
+    writeShortString(bytes, kPassword, password);
+    writeShortString(bytes, kDatabase, databaseName);
+    qToLittleEndian<qint32>(connectKind, bytes.data() + kKindOffset);
+    return bytes;
+}

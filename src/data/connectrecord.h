@@ -1,0 +1,20 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// The connection record "CONNECT.conf": 288 bytes of length-prefixed strings and a
+// 32-bit little-endian connection kind.
+struct ConnectRecord {
+    enum Kind { EmbeddedFirebird = 0, FirebirdServer = 1, MySqlClient = 2, MySqlEmbedded = 3 };
+    static constexpr int kSize = 288;
+
+    QString hostName;
+    QString userName = QStringLiteral("SYSDBA");
+    QString password;
+    QString databaseName;
+    int connectKind = EmbeddedFirebird;
+
+    // Parses the record; throws DbError when it is short or its kind is outside 0..3.
+    static ConnectRecord fromBytes(const QByteArray &bytes, const QString &fileName);
+    QByteArray toBytes() const;   // for tests and tools; the program never writes the file
+};

@@ -1,0 +1,707 @@
+#include "datautil.h"
+
+#include "progress.h"
+
+#include <QAtomicInt>
+#include <unistd.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+QAtomicInt g_connectionSerial;
+
+// Table, column and type names are the program's own constants; anything else is refused
+// before it reaches a statement.
+void checkIdentifier(const char *operation, const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    if (!re.match(name).hasMatch())
+        throw DbError(QStringLiteral("<%1>: Invalid name \"%2\"").arg(QLatin1String(operation), name));
+}
+
+QString generatorName(const QString &table)
+{
+    QString t = table.toUpper();
+    if (t.startsWith(QLatin1String("TB_")))
+        t = t.mid(3);
+    return QStringLiteral("GEN_%1_ID").arg(t);
+}
+
+QString triggerName(const QString &table)
+{
+    QString t = table.toUpper();
+    if (t.startsWith(QLatin1String("TB_")))
+        t = t.mid(3);
+    return QStringLiteral("TR_%1").arg(t);
+}
+
+bool isNumericLiteral(const QString &text)
+{
+    Amount a;
+    return Amount::parse(text, &a);
+}
+
+QString friendlyDriverText(const QSqlError &error)
+{
+    QString text = error.text().trimmed();
+    if (text.contains(QLatin1String("string right truncation")))
+        return QStringLiteral("ข้อความยาวเกินกว่าที่ช่องข้อมูลรับได้ (%1)").arg(text);
+    if (text.isEmpty())
+        return QStringLiteral("ข้อมูลไม่ถูกต้องหรือยาวเกินกว่าที่ช่องข้อมูลรับได้");
+    return text;
+}
+
+}  // namespace
+
+QString YearDatabaseName(int year)
+{
+    return QStringLiteral("VARNOKE") + QString::number(year).rightJustified(4, QLatin1Char('0'));
+}
+
+TDataUtil::TDataUtil(const QString &appDir, const QString &resourceDir)
+{
+    m_appDir = QDir::cleanPath(QDir(appDir).absolutePath());
+    if (!m_appDir.endsWith(QLatin1Char('/')))
+        m_appDir += QLatin1Char('/');
+    m_resourceDir = resourceDir.isEmpty() ? m_appDir : QDir::cleanPath(QDir(resourceDir).absolutePath());
+    if (!m_resourceDir.endsWith(QLatin1Char('/')))
+        m_resourceDir += QLatin1Char('/');
+    m_connectionName = QStringLiteral("quillo-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
+    m_record.password = defaultPassword();
+}
+
+TDataUtil::~TDataUtil()
+{
+    if (m_db.isOpen()) {
+        if (m_txDepth > 0)
+            m_db.rollback();
+        m_db.close();
+    }
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString TDataUtil::ResourcePath(const QString &fileName) const
+{
+    const QString local = m_appDir + fileName;
+    if (QFileInfo::exists(local) || m_resourceDir == m_appDir)
+        return local;
+    return m_resourceDir + fileName;
+}
+
+QString TDataUtil::defaultPassword() const
+{
+    const QByteArray env = qgetenv("QUILLO_DB_PASSWORD");
+    if (!env.isEmpty())
+        return QString::fromUtf8(env);
+    QSettings conf(ResourcePath(QStringLiteral("quillo.conf")), QSettings::IniFormat);
+    return conf.value(QStringLiteral("Database/DefaultPassword")).toString();
+}
+
+void TDataUtil::LoadConnectSettings(const QString &path)
+{
+    const QString file = path.isEmpty() ? m_appDir + QStringLiteral("config.conf") : path;
+    ConnectRecord record;
+    record.password = defaultPassword();
+    QFile f(file);
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(QStringLiteral("อ่านแฟ้ม \"%1\" ไม่ได้: %2").arg(file, f.errorString()));
+        record = ConnectRecord::fromBytes(f.read(ConnectRecord::kSize), file);
+    }
+    m_record = record;
+}
+
+QString TDataUtil::databasePathFor(const QString &name) const
+{
+    if (m_record.connectKind != ConnectRecord::EmbeddedFirebird)
+        return name;
+    QString path = name;
+    if (!path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\')))
+        path = m_appDir + path;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".FDB");
+    return path;
+}
+
+void TDataUtil::SetDatabaseName(const QString &name)
+{
+    m_record.databaseName = databasePathFor(name);
+    m_databasePath = m_record.databaseName;
+}
+
+void TDataUtil::ensureLockFolder() const
+{
+    // The embedded engine keeps its lock files in a folder that must be writable.
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    const QFileInfo shared(QStringLiteral("/tmp/firebird"));
+    if (shared.exists() ? shared.isWritable() : QFileInfo(QStringLiteral("/tmp")).isWritable())
+        return;
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    dir = dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/firebird-%1").arg(getuid()) : dir + QStringLiteral("/firebird");
+    QDir().mkpath(dir);
+    qputenv("FIREBIRD_LOCK", dir.toLocal8Bit());
+}
+
+bool TDataUtil::ConnectDB()
+{
+    if (m_db.isOpen())
+        Disconnect();
+    const int kind = m_record.connectKind;
+    if (kind == ConnectRecord::MySqlClient || kind == ConnectRecord::MySqlEmbedded)
+        throw DbError(QStringLiteral("<ConnectDB>: การเชื่อมต่อชนิด %1 (MySQL) ใช้ไม่ได้ โปรแกรมนี้ใช้ฐานข้อมูล Firebird เท่านั้น "
+                                     "(แก้ไขแฟ้ม CONNECT.conf ให้เป็นชนิด 0 หรือ 1)").arg(kind));
+    if (kind == ConnectRecord::EmbeddedFirebird) {
+        if (!QFileInfo::exists(m_databasePath))
+            throw DbError(QStringLiteral("<ConnectDB>: Database \"%1\" not found!").arg(m_databasePath));
+        ensureLockFolder();
+        m_db.setHostName(QString());
+        m_db.setPort(-1);
+    } else {
+        m_db.setHostName(m_record.hostName);
+        m_db.setPort(3050);
+    }
+    m_db.setDatabaseName(m_databasePath);
+    m_db.setUserName(m_record.userName);
+    m_db.setPassword(m_record.password);
+    m_db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!m_db.open()) {
+        const QString detail = m_db.lastError().text();
+        QString message;
+        if (detail.contains(QLatin1String("not a valid database")) || detail.contains(QLatin1String("wrong page type"))
+            || detail.contains(QLatin1String("unsupported on-disk structure")))
+            message = QStringLiteral("แฟ้ม \"%1\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรม (เปิดเป็นฐานข้อมูลไม่ได้): %2");
+        else if (detail.contains(QLatin1String("lock")) || detail.contains(QLatin1String("in use"))
+                 || detail.contains(QLatin1String("already opened")))
+            message = QStringLiteral("แฟ้มข้อมูล \"%1\" กำลังถูกใช้งานโดยโปรแกรมอื่น ปิดโปรแกรมนั้นก่อนแล้วเปิดใหม่: %2");
+        else
+            message = QStringLiteral("<ConnectDB>: เปิดแฟ้มข้อมูล \"%1\" ไม่ได้: %2");
+        throw DbError(message.arg(m_databasePath, detail));
+    }
+    m_columnCache.clear();
+    if (OnConnectStatus)
+        OnConnectStatus(true);
+    return true;
+}
+
+void TDataUtil::Disconnect()
+{
+    if (OnBeforeDisconnect)
+        OnBeforeDisconnect();
+    if (m_db.isOpen()) {
+        if (m_txDepth > 0)
+            m_db.rollback();
+        m_db.close();
+    }
+    m_txDepth = 0;
+    m_columnCache.clear();
+    if (OnConnectStatus)
+        OnConnectStatus(false);
+}
+
+bool TDataUtil::Connected() const
+{
+    return m_db.isOpen();
+}
+
+bool TDataUtil::DatabaseExists(const QString &name) const
+{
+    if (m_record.connectKind != ConnectRecord::EmbeddedFirebird)
+        return true;   // a server's databases are its administrator's business
+    return QFileInfo::exists(databasePathFor(name));
+}
+
+void TDataUtil::copyTemplate(const QString &target)
+{
+    const QString templ = ResourcePath(QStringLiteral("VARNOKE.FD_"));
+    if (!QFileInfo::exists(templ))
+        throw DbError(QStringLiteral("<CreateDatabase>: File database dummy is not found!"));
+    if (QFileInfo::exists(target))
+        throw DbError(QStringLiteral("<CreateDatabase>: แฟ้ม \"%1\" มีอยู่แล้ว จะไม่เขียนทับ").arg(target));
+    QFile src(templ);
+    if (!src.copy(target))
+        throw DbError(QStringLiteral("<CreateDatabase>: สร้างแฟ้ม \"%1\" ไม่ได้ (%2) ตรวจสอบว่าโฟลเดอร์เขียนได้")
+                          .arg(target, src.errorString()));
+    QFile copy(target);
+    copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    if (copy.open(QIODevice::ReadWrite)) {
+        copy.setFileTime(QFileInfo(templ).lastModified(), QFileDevice::FileModificationTime);
+        copy.close();
+    }
+}
+
+void TDataUtil::CreateDatabase(const QString &name)
+{
+    if (m_record.connectKind != ConnectRecord::EmbeddedFirebird)
+        return;
+    copyTemplate(databasePathFor(name));
+}
+
+bool TDataUtil::OpenDatabase(const QString &name, const QString &scriptFile, bool create)
+{
+    if (m_db.isOpen())
+        Disconnect();
+    SetDatabaseName(name);
+    const QString finalPath = m_databasePath;
+    auto loadScript = [&]() -> QStringList {
+        if (!create || scriptFile.isEmpty())
+            return {};
+        const QString scriptPath = ResourcePath(scriptFile);
+        QFile f(scriptPath);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw DbError(QStringLiteral("<OpenDatabase>: อ่านแฟ้มโครงสร้างข้อมูล \"%1\" ไม่ได้").arg(scriptPath));
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    };
+    QStringList script;
+    bool scriptLoaded = false;
+
+    if (create && m_record.connectKind == ConnectRecord::EmbeddedFirebird && !DatabaseExists(name)) {
+        // A new year is built beside its final name and renamed only when complete, so a
+        // failure never leaves a half-made year file behind.
+        const QString temp = finalPath + QStringLiteral(".new");
+        QFile::remove(temp);
+        copyTemplate(temp);
+        try {
+            script = loadScript();
+            scriptLoaded = true;
+            m_databasePath = temp;
+            ConnectDB();
+            {
+                Transaction tx(*this);
+                CreateTablesFromScript(script);
+                tx.commit();
+            }
+            Disconnect();
+            if (!QFile::rename(temp, finalPath))
+                throw DbError(QStringLiteral("<CreateDatabase>: ตั้งชื่อแฟ้ม \"%1\" ไม่ได้").arg(finalPath));
+        } catch (...) {
+            if (m_db.isOpen())
+                Disconnect();
+            QFile::remove(temp);
+            m_databasePath = finalPath;
+            throw;
+        }
+        m_databasePath = finalPath;
+    }
+
+    ConnectDB();
+    if (!scriptLoaded)
+        script = loadScript();
+    if (!script.isEmpty()) {
+        int created = 0;
+        {
+            Transaction tx(*this);
+            created = CreateTablesFromScript(script);
+            tx.commit();
+        }
+        if (created > 0)
+            ConnectDB();   // reconnect so the new tables are seen by every statement
+    }
+    if (OnConnected)
+        OnConnected();
+    return Connected();
+}
+
+// ---- metadata ------------------------------------------------------------
+
+bool TDataUtil::TableExists(const QString &table)
+{
+    return HasRows(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=?"), {table.toUpper()});
+}
+
+const std::vector<TDataUtil::ColumnInfo> &TDataUtil::columnInfo(const QString &table)
+{
+    const QString key = table.toUpper();
+    auto it = m_columnCache.find(key);
+    if (it != m_columnCache.end())
+        return it->second;
+    std::vector<ColumnInfo> cols;
+    QSqlQuery q = OpenQuery(QStringLiteral(
+        "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS RF "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME=? ORDER BY RF.RDB$FIELD_POSITION"), {key});
+    while (q.next()) {
+        const int type = q.value(1).toInt();
+        cols.push_back({q.value(0).toString().trimmed().toUpper(), type == 14 || type == 37 || type == 40});
+    }
+    if (cols.empty())
+        return m_emptyColumns;   // not cached: the table may be created later
+    return m_columnCache.emplace(key, std::move(cols)).first->second;
+}
+
+QStringList TDataUtil::Columns(const QString &table)
+{
+    QStringList names;
+    for (const ColumnInfo &c : columnInfo(table))
+        names << c.name;
+    return names;
+}
+
+bool TDataUtil::ColumnExists(const QString &table, const QString &column)
+{
+    return Columns(table).contains(column.toUpper());
+}
+
+void TDataUtil::AddColumn(const QString &table, const QString &column, const QString &type, const QString &after)
+{
+    if (!Connected())
+        return;
+    checkIdentifier("AddColumn", table);
+    checkIdentifier("AddColumn", column);
+    QString sql = QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type);
+    if (!after.isEmpty()) {
+        const int pos = Columns(table).indexOf(after.toUpper());
+        if (pos >= 0)
+            sql += QStringLiteral(" POSITION %1").arg(pos + 2);
+    }
+    QueryExecSQL(sql);
+    m_columnCache.erase(table.toUpper());
+}
+
+int TDataUtil::CreateTablesFromScript(const QStringList &lines)
+{
+    if (progress) {
+        progress->setTitle(QStringLiteral("Creating..."));
+        progress->setMax(lines.size());
+    }
+    int created = 0;
+    QString table;
+    QStringList columns;
+    for (const QString &raw : lines) {
+        if (progress)
+            progress->step();
+        QString line = raw.trimmed();
+        const int comment = line.indexOf(QLatin1String("//"));
+        if (comment >= 0)
+            line = line.left(comment).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1String("#N"))) {
+            table = line.mid(2).trimmed();
+            columns.clear();
+        } else if (line.startsWith(QLatin1String("#E"))) {
+            if (!table.isEmpty() && !TableExists(table)) {
+                checkIdentifier("CreateTablesFromScript", table);
+                const QString gen = generatorName(table);
+                QueryExecSQL(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, %2)")
+                                 .arg(table, columns.join(QStringLiteral(", "))));
+                QueryExecSQL(QStringLiteral("CREATE GENERATOR %1;").arg(gen));
+                QueryExecSQL(QStringLiteral("SET GENERATOR %1 TO 0;").arg(gen));
+                QueryExecSQL(QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
+                                            "if (NEW.ID is NULL) then NEW.ID = GEN_ID(%3, 1); END;")
+                                 .arg(triggerName(table), table, gen));
+                m_columnCache.erase(table.toUpper());
+                ++created;
+            }
+            columns.clear();
+        } else {
+            columns << line;
+        }
+    }
+    return created;
+}
+
+void TDataUtil::ClearTable(const QString &table)
+{
+    checkIdentifier("ClearTable", table);
+    QueryExecSQL(QStringLiteral("DELETE FROM %1").arg(table));
+    SetGenerator(table, 0);
+}
+
+void TDataUtil::SetGenerator(const QString &table, qint64 value)
+{
+    checkIdentifier("SetGenerator", table);
+    const QString sql = QStringLiteral("SET GENERATOR %1 TO %2").arg(generatorName(table)).arg(value);
+    // Generators are outside transactions: inside an operation the reset waits for its
+    // commit, so a rolled-back operation cannot leave a generator behind its rows.
+    if (m_txDepth > 0)
+        m_afterCommit.push_back(sql);
+    else
+        QueryExecSQL(sql);
+}
+
+qint64 TDataUtil::LastID(const QString &table)
+{
+    checkIdentifier("LastID", table);
+    const QString gen = generatorName(table);
+    if (!HasRows(QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG=0 AND RDB$GENERATOR_NAME=?"),
+                 {gen}))
+        return -1;
+    return Scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gen)).toLongLong();
+}
+
+// ---- statements ----------------------------------------------------------
+
+void TDataUtil::fail(const char *operation, const QSqlQuery &query, const QString &sql) const
+{
+    throw DbError(QStringLiteral("<%1>: %2\n%3")
+                      .arg(QLatin1String(operation), friendlyDriverText(query.lastError()), sql.left(500)));
+}
+
+int TDataUtil::QueryExecSQL(const QString &sql, const QVariantList &binds)
+{
+    const QString text = sql.trimmed();
+    if (text.isEmpty())
+        throw DbError(QStringLiteral("<QueryExecSQL>: SQL Query not assign!"));
+    QSqlQuery q(m_db);
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(text);
+    } else {
+        ok = q.prepare(text);
+        if (ok) {
+            for (const QVariant &v : binds)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    ++m_statements;
+    if (!ok)
+        fail("QueryExecSQL", q, text);
+    static const QRegularExpression dml(QStringLiteral("^(INSERT|UPDATE|DELETE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return dml.match(text).hasMatch() ? q.numRowsAffected() : 0;
+}
+
+QSqlQuery TDataUtil::OpenQuery(const QString &sql, const QVariantList &binds)
+{
+    const QString text = sql.trimmed();
+    if (text.isEmpty())
+        throw DbError(QStringLiteral("<OpenQuery>: SQL Query not assign!"));
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    bool ok = q.prepare(text);
+    if (ok) {
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    ++m_statements;
+    if (!ok)
+        fail("OpenQuery", q, text);
+    return q;
+}
+
+QSqlQuery TDataUtil::Prepare(const QString &sql)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql))
+        fail("Prepare", q, sql);
+    return q;
+}
+
+void TDataUtil::Exec(QSqlQuery &query, const char *operation)
+{
+    ++m_statements;
+    if (!query.exec())
+        fail(operation, query, query.lastQuery());
+}
+
+QVariant TDataUtil::Scalar(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = OpenQuery(sql, binds);
+    if (!q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+bool TDataUtil::HasRows(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = OpenQuery(sql, binds);
+    return q.next();
+}
+
+void TDataUtil::DeleteRecord(const QString &table, int id)
+{
+    checkIdentifier("DeleteRecord", table);
+    QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(table), {id});
+}
+
+QSqlQuery TDataUtil::Search(const QString &table, const QString &text, const QString &column)
+{
+    checkIdentifier("Search", table);
+    checkIdentifier("Search", column);
+    return OpenQuery(QStringLiteral("SELECT * FROM %1 WHERE POSITION(UPPER(CAST(? AS VARCHAR(1000))) IN UPPER(%2)) > 0 "
+                                    "ORDER BY %2 ASC").arg(table, column),
+                     {text});
+}
+
+QStringList TDataUtil::FillList(const QString &sql, const QStringList &names, const QVariantList &binds)
+{
+    QStringList items;
+    QSqlQuery q = OpenQuery(sql, binds);
+    while (q.next()) {
+        QString item;
+        bool dots = false;
+        for (const QString &name : names) {
+            QString part;
+            if (name.startsWith(QLatin1Char('>')))
+                part = name.mid(1);
+            else if (name.trimmed() == QLatin1String("-"))
+                part = QStringLiteral(" - ");
+            else
+                part = q.value(name).toString().trimmed();
+            item += part;
+            if (!dots && !part.isEmpty()) {
+                item += QStringLiteral("..");
+                dots = true;
+            }
+        }
+        items << item;
+    }
+    return items;
+}
+
+// ---- field-list writer ---------------------------------------------------
+
+void TDataUtil::AddField(const QString &name, const QString &text)
+{
+    m_fields.emplace_back(name.toUpper(), text.trimmed());
+}
+
+void TDataUtil::AddFieldInt(const QString &name, qint64 value)
+{
+    m_fields.emplace_back(name.toUpper(), QString::number(value));
+}
+
+void TDataUtil::AddFieldCurr(const QString &name, Amount value)
+{
+    m_fields.emplace_back(name.toUpper(), value.toSqlText());
+}
+
+void TDataUtil::AddFieldDate(const QString &name, const QDate &date)
+{
+    m_fields.emplace_back(name.toUpper(), QStringLiteral("%1%2%3")
+                                              .arg(date.year(), 4, 10, QLatin1Char('0'))
+                                              .arg(date.month(), 2, 10, QLatin1Char('0'))
+                                              .arg(date.day(), 2, 10, QLatin1Char('0')));
+}
+
+void TDataUtil::ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds)
+{
+    auto fields = std::move(m_fields);
+    m_fields.clear();
+    checkIdentifier("ExecuteData", table);
+    if (!TableExists(table))
+        throw DbError(QStringLiteral("<ExecuteData>: Table \"%1\" is not found!").arg(table));
+    const auto &cols = columnInfo(table);
+    auto isText = [&](const QString &name) -> int {
+        for (const ColumnInfo &c : cols)
+            if (c.name == name)
+                return c.text ? 1 : 0;
+        return -1;
+    };
+    QStringList names, values;
+    QVariantList binds;
+    auto addValue = [&](const QString &name, const QString &value) {
+        const int text = isText(name);
+        if (text < 0)
+            throw DbError(QStringLiteral("<ExecuteData>: Column \"%1\" is not found in \"%2\"!").arg(name, table));
+        if (text == 1) {
+            values << QStringLiteral("?");
+            binds << (value.isEmpty() ? QStringLiteral(" ") : value);
+        } else {
+            if (!isNumericLiteral(value))
+                throw DbError(QStringLiteral("<ExecuteData>: ค่า \"%1\" ของช่อง %2 ไม่ใช่ตัวเลข").arg(value, name));
+            values << value;
+        }
+        names << name;
+    };
+    for (const auto &f : fields) {
+        checkIdentifier("ExecuteData", f.first);
+        addValue(f.first, f.second);
+    }
+    QString sql;
+    if (!where.trimmed().isEmpty()) {
+        QStringList sets;
+        for (int i = 0; i < names.size(); ++i)
+            sets << names[i] + QLatin1Char('=') + values[i];
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
+        binds += whereBinds;
+    } else {
+        for (const ColumnInfo &c : cols) {
+            if (c.name == QLatin1String("ID") || names.contains(c.name))
+                continue;
+            names << c.name;
+            if (c.text) {
+                values << QStringLiteral("?");
+                binds << QStringLiteral(" ");
+            } else {
+                values << QStringLiteral("0");
+            }
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    }
+    QueryExecSQL(sql, binds);
+}
+
+// ---- transactions --------------------------------------------------------
+
+void TDataUtil::beginTx()
+{
+    if (m_txDepth == 0) {
+        if (!m_db.isOpen())
+            throw DbError(QStringLiteral("<Transaction>: ยังไม่ได้เปิดแฟ้มข้อมูล"));
+        if (!m_db.transaction())
+            throw DbError(QStringLiteral("<Transaction>: %1").arg(m_db.lastError().text()));
+        m_txFailed = false;
+        m_afterCommit.clear();
+    }
+    ++m_txDepth;
+}
+
+void TDataUtil::endTx(bool commit)
+{
+    if (m_txDepth <= 0)
+        return;
+    if (!commit)
+        m_txFailed = true;
+    if (--m_txDepth > 0)
+        return;
+    const QStringList after = std::move(m_afterCommit);
+    m_afterCommit.clear();
+    if (m_txFailed) {
+        m_db.rollback();
+        if (commit)
+            throw DbError(QStringLiteral("<Transaction>: งานไม่สำเร็จ ยกเลิกการเปลี่ยนแปลงทั้งหมดแล้ว"));
+        return;
+    }
+    if (!m_db.commit()) {
+        const QString text = m_db.lastError().text();
+        m_db.rollback();
+        throw DbError(QStringLiteral("<Transaction>: %1").arg(text));
+    }
+    for (const QString &sql : after)
+        QueryExecSQL(sql);
+}
+
+TDataUtil::Transaction::Transaction(TDataUtil &db) : m_db(db)
+{
+    m_db.beginTx();
+}
+
+TDataUtil::Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.endTx(false);
+}
+
+void TDataUtil::Transaction::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_db.endTx(true);
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The one database object of the program: the connection record, the year database
+// (creation from the template and the schema script), statements, queries, metadata
+// questions and the field-list writer. Every user operation runs inside a Transaction
+// so that it is applied whole or not at all.
+
+#include "amount.h"
+#include "connectrecord.h"
+#include "dberror.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+class ProgressSink;
+
+class TDataUtil {
+public:
+    // appDir: the folder of the year databases, "checked.dxt" and "CONNECT.conf".
+    // resourceDir: the installed program folder, where the template, the schema script
+    // and "quillo.conf" are looked for when appDir has none (empty: same as appDir).
+    explicit TDataUtil(const QString &appDir, const QString &resourceDir = QString());
+    ~TDataUtil();
+    TDataUtil(const TDataUtil &) = delete;
+    TDataUtil &operator=(const TDataUtil &) = delete;
+
+    // Folder with a trailing '/'.
+    const QString &AppDir() const { return m_appDir; }
+    // A resource file of the program folder: appDir's copy when there, else the installed one.
+    QString ResourcePath(const QString &fileName) const;
+
+    // ---- connection ------------------------------------------------------
+    void LoadConnectSettings(const QString &path);
+    const ConnectRecord &Record() const { return m_record; }
+    void SetRecord(const ConnectRecord &record) { m_record = record; }
+    int ConnectKind() const { return m_record.connectKind; }
+    void SetDatabaseName(const QString &name);
+    const QString &DatabaseName() const { return m_record.databaseName; }
+    bool ConnectDB();
+    void Disconnect();
+    bool Connected() const;
+    bool DatabaseExists(const QString &name) const;
+    void CreateDatabase(const QString &name);
+    bool OpenDatabase(const QString &name, const QString &scriptFile, bool create);
+
+    // ---- metadata --------------------------------------------------------
+    bool TableExists(const QString &table);
+    bool ColumnExists(const QString &table, const QString &column);
+    QStringList Columns(const QString &table);   // in position order, upper case
+    void AddColumn(const QString &table, const QString &column, const QString &type,
+                   const QString &after = QString());
+    // Returns the number of tables created.
+    int CreateTablesFromScript(const QStringList &lines);
+    void ClearTable(const QString &table);
+    void SetGenerator(const QString &table, qint64 value);
+    qint64 LastID(const QString &table);
+
+    // ---- statements and queries -----------------------------------------
+    // Runs one statement; values are bound to its '?' placeholders in order.
+    // Returns the number of rows affected.
+    int QueryExecSQL(const QString &sql, const QVariantList &binds = {});
+    // A forward-only query positioned before its first row; decimals come as text.
+    QSqlQuery OpenQuery(const QString &sql, const QVariantList &binds = {});
+    // A prepared statement to run many times (inside one operation).
+    QSqlQuery Prepare(const QString &sql);
+    void Exec(QSqlQuery &query, const char *operation = "QueryExecSQL");
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant Scalar(const QString &sql, const QVariantList &binds = {});
+    bool HasRows(const QString &sql, const QVariantList &binds = {});
+    void DeleteRecord(const QString &table, int id);
+    // Rows of table whose column contains text, case-insensitively, ordered by column.
+    QSqlQuery Search(const QString &table, const QString &text, const QString &column);
+    // One "<part>..<part>" item per row (see ItemID): a name starting with '>' is literal
+    // text, "-" adds " - ", any other name is a column's trimmed value.
+    QStringList FillList(const QString &sql, const QStringList &names, const QVariantList &binds = {});
+
+    // ---- field-list writer ----------------------------------------------
+    void AddField(const QString &name, const QString &text);
+    void AddFieldInt(const QString &name, qint64 value);
+    void AddFieldCurr(const QString &name, Amount value);
+    void AddFieldDate(const QString &name, const QDate &date);   // Gregorian "YYYYMMDD"
+    // Insert (empty where) or update the listed fields; text values are bound, numeric
+    // values must be numbers. Clears the field list.
+    void ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds = {});
+
+    // ---- transactions ----------------------------------------------------
+    // Scope of one user operation. Scopes nest: inner scopes join the outermost one,
+    // which commits when commit() is called on it, and rolls back when it is destroyed
+    // without commit (an exception left it) or when an inner scope was abandoned.
+    class Transaction {
+    public:
+        explicit Transaction(TDataUtil &db);
+        ~Transaction();
+        void commit();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+
+    private:
+        TDataUtil &m_db;
+        bool m_done = false;
+    };
+    bool InTransaction() const { return m_txDepth > 0; }
+
+    // ---- callbacks -------------------------------------------------------
+    std::function<void()> OnConnected;
+    std::function<void(bool)> OnConnectStatus;
+    std::function<void()> OnBeforeDisconnect;
+    ProgressSink *progress = nullptr;   // shown while a schema script runs
+
+    QSqlDatabase &Database() { return m_db; }
+    // Full path of the current year file (embedded kind).
+    QString DatabasePath() const { return m_databasePath; }
+
+    // The statement count since construction (benchmarks and tests).
+    qint64 statementCount() const { return m_statements; }
+
+private:
+    struct ColumnInfo {
+        QString name;
+        bool text;
+    };
+    const std::vector<ColumnInfo> &columnInfo(const QString &table);
+    void copyTemplate(const QString &target);
+    QString databasePathFor(const QString &name) const;
+    QString defaultPassword() const;
+    void ensureLockFolder() const;
+    [[noreturn]] void fail(const char *operation, const QSqlQuery &query, const QString &sql) const;
+    void beginTx();
+    void endTx(bool commit);
+
+    QString m_appDir;
+    QString m_resourceDir;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    ConnectRecord m_record;
+    QString m_databasePath;
+    std::vector<std::pair<QString, QString>> m_fields;
+    std::map<QString, std::vector<ColumnInfo>> m_columnCache;
+    std::vector<ColumnInfo> m_emptyColumns;
+    QStringList m_afterCommit;   // generator resets waiting for the commit
+    int m_txDepth = 0;
+    bool m_txFailed = false;
+    qint64 m_statements = 0;
+};
+
+// "VARNOKE" + the year as four digits.
+QString YearDatabaseName(int year);

@@ -1,0 +1,114 @@
+#include "datfrm.h"
+
+#include "format.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+TDatFrm::TDatFrm(const QString &appDir, const QString &resourceDir, QObject *parent)
+    : QObject(parent), m_util(std::make_unique<TDataUtil>(appDir, resourceDir))
+{
+    m_util->LoadConnectSettings(m_util->AppDir() + QStringLiteral("CONNECT.conf"));
+    m_util->OnConnected = [this] { onConnected(); };
+    m_config = std::make_unique<TConfig>(*m_util);
+}
+
+TDatFrm::~TDatFrm()
+{
+    m_config.reset();
+    if (m_util->Connected())
+        m_util->Disconnect();
+}
+
+void TDatFrm::OpenYear(int year)
+{
+    if (year == 0)
+        return;
+    if (year < 1 || year > 9999)
+        throw DbError(QStringLiteral("ปีงบประมาณ %1 ไม่ถูกต้อง").arg(year));
+    const QString name = YearDatabaseName(year);
+    LastOpen = OpenReport();
+    LastOpen.created = !m_util->DatabaseExists(name);
+    FiscalYear = year;
+    m_util->OpenDatabase(name, QStringLiteral("QUILLO.inc"), true);
+}
+
+void TDatFrm::ReadSettings()
+{
+    TConfig &c = *m_config;
+    YearSettings s;
+    s.Company = c.ReadString("System", "Company", QStringLiteral("สำนักงบประมาณหน่วยงานย่อย"));
+    s.Owner = c.ReadString("System", "Owner", QStringLiteral("Tolvenmark"));
+    s.Address = c.ReadString("System", "Address", QStringLiteral("99 หมู่ 1 ตำบลในเมือง อำเภอเมือง จังหวัดขอนแก่น 40000"));
+    s.Insure = int(c.ReadInteger("System", "Insure", 8));
+    s.Reward = int(c.ReadInteger("System", "Reward", 7));
+    s.TaxID = int(c.ReadInteger("System", "TaxID", 10));
+    s.BossName = c.ReadString("System", "BossName", QString());
+    s.Position = c.ReadString("System", "Position", QString());
+    s.Number = c.ReadString("System", "Number", QStringLiteral("ศธ 01234.01"));
+    s.Font = c.ReadString("Print", "Font", QStringLiteral("AngsanaUPC"));
+    s.Password = c.ReadString("System", "Password", QString());
+    s.BudNo = c.ReadInteger("System", "BudNo", 0);
+    s.TaxRate = c.ReadCurrency("System", "TaxRate", Amount::fromBaht(1));
+    s.People[0] = c.ReadString("SYSTEM", "PEOPLE1", QString());
+    s.People[1] = c.ReadString("SYSTEM", "PEOPLE2", QString());
+    s.People[2] = c.ReadString("SYSTEM", "PEOPLE3", QString());
+    Settings = s;
+}
+
+void TDatFrm::onConnected()
+{
+    ReadSettings();
+    LastOpen.upgradeChanges = UpgradeSchema(*m_util);
+    {
+        // Firebird does not let rows into a table in the transaction that created it, so
+        // the upgrade commits on its own; seeding and repairs are one operation after it.
+        TDataUtil::Transaction tx(*m_util);
+        LastOpen.seed = SeedDefaults(*m_util, Settings.TaxID);
+        repairNulls();
+        if (LastOpen.seed.movedTaxEntries > 0 && AfterSeed)
+            AfterSeed(LastOpen.seed);
+        tx.commit();
+    }
+    WriteCheckedYear(FiscalYear);
+    if (AfterOpen)
+        AfterOpen();
+}
+
+void TDatFrm::repairNulls()
+{
+    static const char *const tables[] = {"TB_BUDGET", "TB_INSURE", "TB_DEPOSIT", "TB_DEBT", "TB_GOVEN", "TB_CASH", "TB_ACCOUNT"};
+    for (const char *table : tables) {
+        if (m_util->ColumnExists(QLatin1String(table), QStringLiteral("R2ID")))
+            m_util->QueryExecSQL(QStringLiteral("UPDATE %1 SET R2ID=0 WHERE (R2ID IS NULL)").arg(QLatin1String(table)));
+    }
+}
+
+int TDatFrm::ReadCheckedYear() const
+{
+    QFile f(AppDir() + QStringLiteral("checked.dxt"));
+    if (!f.exists())
+        return 0;
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("อ่านแฟ้ม \"%1\" ไม่ได้: %2").arg(f.fileName(), f.errorString()));
+    const QByteArray bytes = f.read(4);
+    if (bytes.size() < 2)
+        return 0;
+    return qFromLittleEndian<quint16>(bytes.constData());
+}
+
+void TDatFrm::WriteCheckedYear(int year) const
+{
+    QFile f(AppDir() + QStringLiteral("checked.dxt"));
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<qint32>(year, bytes.data());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != 4)
+        throw DbError(QStringLiteral("เขียนแฟ้ม \"%1\" ไม่ได้: %2").arg(f.fileName(), f.errorString()));
+}
+
+int TDatFrm::StartYear(const QDate &today) const
+{
+    const int stored = ReadCheckedYear();
+    return stored != 0 ? stored : FiscalYearOf(today);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The data module: owns the database object, the settings object and the open fiscal
+// year for the life of the program. The main window hooks itself in through the
+// callbacks; nothing here knows a window.
+
+#include "amount.h"
+#include "config.h"
+#include "datautil.h"
+#include "schema.h"
+
+#include <QDate>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+// The settings every part of the program reads, loaded each time a year is opened.
+struct YearSettings {
+    QString Company;
+    QString Owner;
+    QString Address;
+    int Insure = 8;
+    int Reward = 7;
+    int TaxID = 10;
+    QString BossName;
+    QString Position;
+    QString Number;
+    QString Font;
+    QString Password;
+    qint64 BudNo = 0;
+    Amount TaxRate = Amount::fromBaht(1);
+    QString People[3];
+};
+
+// What the last opening of a year did.
+struct OpenReport {
+    bool created = false;
+    int upgradeChanges = 0;
+    SeedResult seed;
+};
+
+class TDatFrm : public QObject {
+    Q_OBJECT
+public:
+    explicit TDatFrm(const QString &appDir, const QString &resourceDir = QString(), QObject *parent = nullptr);
+    ~TDatFrm() override;
+
+    TDataUtil &Util() { return *m_util; }
+    TConfig &Config() { return *m_config; }
+    const QString &AppDir() const { return m_util->AppDir(); }
+
+    int FiscalYear = 0;
+    YearSettings Settings;
+    OpenReport LastOpen;
+
+    // Run after every opening of a year (the main window's refresh).
+    std::function<void()> AfterOpen;
+    // Run by the posting primitives after a change (the main window's balance refresh).
+    std::function<void(int selectId)> RefreshBalances;
+    // Run after the seeding moved withholding-tax entries to a sub-activity, so that
+    // the ledger can re-total the activities concerned.
+    std::function<void(const SeedResult &)> AfterSeed;
+
+    // Opens (creating when missing) the year's database and runs the opening sequence:
+    // settings, schema upgrade, seed and repairs, "checked.dxt", AfterOpen. Year 0 opens
+    // nothing; a year outside 1..9999 is refused.
+    void OpenYear(int year);
+    void ReadSettings();
+
+    // The year to open at start: the one in "checked.dxt", else the current fiscal year.
+    int StartYear(const QDate &today = QDate::currentDate()) const;
+    int ReadCheckedYear() const;      // 0 when the file is missing or short
+    void WriteCheckedYear(int year) const;
+
+private:
+    void onConnected();
+    void repairNulls();
+
+    std::unique_ptr<TDataUtil> m_util;
+    std::unique_ptr<TConfig> m_config;
+    bool m_creating = false;
+};

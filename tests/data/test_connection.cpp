@@ -1,0 +1,191 @@
+// The connection record, opening and creating a year file.
+#include "tempyear.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(ConnectRecord, DefaultsWithoutFileComeFromProgramSettings)
+{
+    QTemporaryDir dir;
+    TDataUtil db(dir.path(), TempYear::programDir());
+    db.LoadConnectSettings(db.AppDir() + "CONNECT.conf");
+    EXPECT_EQ(db.Record().connectKind, 0);
+    EXPECT_EQ(db.Record().userName, "SYSDBA");
+    EXPECT_TRUE(db.Record().hostName.isEmpty());
+    // the default password is a setting of the program folder, not a constant of the code
+    EXPECT_EQ(db.Record().password, "rivenmoss");
+    writeFile(dir.path() + "/quillo.conf", "[Database]\nDefaultPassword=other\n");
+    TDataUtil local(dir.path(), TempYear::programDir());
+    local.LoadConnectSettings(local.AppDir() + "CONNECT.conf");
+    EXPECT_EQ(local.Record().password, "other");
+}
+
+TEST(ConnectRecord, LayoutIs288BytesWithLengthPrefixedFields)
+{
+    ConnectRecord r;
+    r.hostName = "localhost";
+    r.userName = "ADMIN";
+    r.password = "pw";
+    r.databaseName = "D:/data/x";
+    r.connectKind = 1;
+    const QByteArray bytes = r.toBytes();
+    ASSERT_EQ(bytes.size(), 288);
+    EXPECT_EQ(bytes[0], 9);
+    EXPECT_EQ(bytes.mid(1, 9), "localhost");
+    EXPECT_EQ(bytes[51], 5);
+    EXPECT_EQ(bytes.mid(52, 5), "ADMIN");
+    EXPECT_EQ(bytes[92], 2);
+    EXPECT_EQ(bytes[133], 9);
+    EXPECT_EQ(bytes.mid(284, 4), QByteArray("\x01\x00\x00\x00", 4));
+    const ConnectRecord back = ConnectRecord::fromBytes(bytes, "x");
+    EXPECT_EQ(back.hostName, "127.0.0.1");   // localhost is always reached by address
+    EXPECT_EQ(back.userName, "ADMIN");
+    EXPECT_EQ(back.password, "pw");
+    EXPECT_EQ(back.databaseName, "D:/data/x");
+    EXPECT_EQ(back.connectKind, 1);
+}
+
+TEST(ConnectRecord, BadFilesAreRefusedClearly)
+{
+    QTemporaryDir dir;
+    TDataUtil db(dir.path(), TempYear::programDir());
+    const QString path = db.AppDir() + "CONNECT.conf";
+    writeFile(path, QByteArray(100, '\0'));
+    try {
+        db.LoadConnectSettings(path);
+        FAIL() << "short record accepted";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains("288")) << e.message().toStdString();
+    }
+    ConnectRecord r;
+    r.connectKind = 7;
+    writeFile(path, r.toBytes());
+    EXPECT_THROW(db.LoadConnectSettings(path), DbError);
+}
+
+TEST(ConnectRecord, MySqlKindsAreRefused)
+{
+    TempYear y(2568, false);
+    ConnectRecord r;
+    r.connectKind = 2;
+    QFile f(y.dir() + "CONNECT.conf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(r.toBytes());
+    f.close();
+    y.restart();
+    try {
+        y.open();
+        FAIL() << "kind 2 accepted";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains("Firebird")) << e.message().toStdString();
+    }
+}
+
+TEST(OpenYear, CreatesTheYearFromTemplateAndScript)
+{
+    TempYear y(2558);
+    const QString path = y.dir() + "VARNOKE2558.FDB";
+    EXPECT_EQ(y.db().DatabasePath(), path);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + ".new"));
+    EXPECT_TRUE(y.dat().LastOpen.created);
+    for (const char *table : {"TB_CONFIG", "TB_REGIS1", "TB_REGIS2", "TB_BUDGET", "TB_BANK", "TB_DEPOSIT", "TB_MATH",
+                              "TB_RREWD", "TB_RDETAIL", "TB_INSURE", "TB_GOVEN", "TB_DEBT", "TB_DOCUMENT", "TB_BDDEBT",
+                              "TB_CHEQUE", "TB_8500", "TB_VENDOR", "TB_TAX", "TB_CASH", "TB_ACCOUNT"}) {
+        EXPECT_TRUE(y.db().TableExists(table)) << table;
+        EXPECT_GE(y.db().LastID(table), 0) << table;
+    }
+    EXPECT_EQ(y.dat().ReadCheckedYear(), 2558);
+    // an existing year opens without creating anything
+    y.reopen();
+    EXPECT_FALSE(y.dat().LastOpen.created);
+    EXPECT_EQ(y.dat().LastOpen.upgradeChanges, 0);
+}
+
+TEST(OpenYear, MissingTemplateGivesTheMessageAndLeavesNoFile)
+{
+    QTemporaryDir dir, emptyProgram;
+    TDatFrm dat(dir.path(), emptyProgram.path());
+    try {
+        dat.OpenYear(2558);
+        FAIL() << "opened without a template";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), "<CreateDatabase>: File database dummy is not found!");
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(OpenYear, AFileThatIsNotADatabaseIsLeftUntouched)
+{
+    TempYear y(2560, false);
+    const QString path = y.dir() + "VARNOKE2560.FDB";
+    const QByteArray junk = QByteArray("not a database, the officer's notes\n").repeated(300);
+    writeFile(path, junk);
+    try {
+        y.open();
+        FAIL() << "opened a junk file";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    EXPECT_EQ(readFile(path), junk);
+    EXPECT_FALSE(QFile::exists(y.dir() + "checked.dxt"));
+}
+
+TEST(OpenYear, UnwritableFolderIsAClearErrorAndCreatesNothing)
+{
+    QTemporaryDir base;
+    const QString missing = base.path() + "/no-such-folder";
+    TDatFrm dat(missing, TempYear::programDir());
+    EXPECT_THROW(dat.OpenYear(2558), DbError);
+    EXPECT_FALSE(QDir(missing).exists());
+    if (geteuid() != 0) {   // root writes through permission bits
+        QTemporaryDir ro;
+        QFile::setPermissions(ro.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        TDatFrm roDat(ro.path(), TempYear::programDir());
+        EXPECT_THROW(roDat.OpenYear(2558), DbError);
+        EXPECT_TRUE(QDir(ro.path()).entryList(QDir::Files).isEmpty());
+        QFile::setPermissions(ro.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+TEST(OpenYear, YearZeroOpensNothingAndBadYearsAreRefused)
+{
+    TempYear y(2568, false);
+    y.dat().OpenYear(0);
+    EXPECT_FALSE(y.db().Connected());
+    EXPECT_EQ(y.dat().FiscalYear, 0);
+    EXPECT_THROW(y.dat().OpenYear(-5), DbError);
+    EXPECT_THROW(y.dat().OpenYear(10000), DbError);
+}
+
+TEST(CheckedYear, StartYearFollowsTheFileElseTheFiscalYear)
+{
+    TempYear y(2568, false);
+    // no file: October to December belong to the next fiscal year
+    EXPECT_EQ(y.dat().StartYear(QDate(2014, 11, 15)), 2558);
+    EXPECT_EQ(y.dat().StartYear(QDate(2014, 9, 15)), 2557);
+    EXPECT_EQ(y.dat().StartYear(QDate(2014, 10, 1)), 2558);
+    y.dat().WriteCheckedYear(2561);
+    EXPECT_EQ(readFile(y.dir() + "checked.dxt"), QByteArray("\x01\x0A\x00\x00", 4));
+    EXPECT_EQ(y.dat().StartYear(QDate(2014, 11, 15)), 2561);
+    writeFile(y.dir() + "checked.dxt", QByteArray("\x31", 1));   // too short to hold a year
+    EXPECT_EQ(y.dat().StartYear(QDate(2014, 9, 15)), 2557);
+}
