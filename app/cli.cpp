@@ -2,10 +2,14 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "generate.h"
+#include "maintenance.h"
+#include "progress.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <map>
 #include <functional>
 
@@ -27,7 +31,44 @@ struct Options {
 const char *const kUsage =
     "usage: quillo-cli [--app-dir DIR] [--year YEAR] COMMAND\n"
     "commands:\n"
-    "  open    create the year when missing, upgrade and seed it; print the file and counts\n";
+    "  open                          create the year when missing, upgrade and seed it; print the file and counts\n"
+    "  recalc                        rebuild every stored balance from the entries\n"
+    "  check                         list every stored balance that differs from a rebuild (exit 1 on any)\n"
+    "  generate --entries N [--seed S]   add a realistic sample year of N entries\n";
+
+// Prints each phase of a long operation and, at a tenth of the way, its position.
+class PrintProgress : public ProgressSink {
+public:
+    explicit PrintProgress(QTextStream &out) : m_out(out)
+    {
+        m_delayMs = qEnvironmentVariableIntValue("QUILLO_CLI_STEP_DELAY_MS");
+    }
+    void setTitle(const QString &title) override
+    {
+        m_title = title;
+        m_out << title << Qt::endl;
+    }
+    void setMax(int max) override
+    {
+        m_max = max;
+        m_pos = 0;
+    }
+    void step() override
+    {
+        ++m_pos;
+        if (m_max >= 10 && m_pos % (m_max / 10) == 0)
+            m_out << QStringLiteral("  %1 [%2 of %3]").arg(m_title).arg(m_pos).arg(m_max) << Qt::endl;
+        if (m_delayMs > 0)
+            QThread::msleep(m_delayMs);   // lets tests and demonstrations watch a long run
+    }
+
+private:
+    QTextStream &m_out;
+    QString m_title;
+    int m_max = 0;
+    int m_pos = 0;
+    int m_delayMs = 0;
+};
 
 int parseYear(const QString &text)
 {
@@ -93,6 +134,68 @@ int cmdOpen(const Options &o, const QString &programDir, QTextStream &out)
     return 0;
 }
 
+int cmdRecalc(const Options &o, const QString &programDir, QTextStream &out)
+{
+    auto dat = openYear(o, programDir);
+    QElapsedTimer timer;
+    timer.start();
+    PrintProgress progress(out);
+    RecalculateBalances(*dat, 1, 0, 0, &progress);
+    out << MaintenanceText::Done << QStringLiteral(" (%1 ms)\n").arg(timer.elapsed());
+    return 0;
+}
+
+int cmdCheck(const Options &o, const QString &programDir, QTextStream &out)
+{
+    auto dat = openYear(o, programDir);
+    QElapsedTimer timer;
+    timer.start();
+    const std::vector<Drift> drifts = CheckBalances(*dat);
+    for (const Drift &d : drifts)
+        out << d.describe() << '\n';
+    if (drifts.empty())
+        out << QStringLiteral("ยอดคงเหลือถูกต้องทุกรายการ (%1 ms)\n").arg(timer.elapsed());
+    else
+        out << QStringLiteral("พบยอดคงเหลือไม่ตรง %1 รายการ\n").arg(drifts.size());
+    return drifts.empty() ? 0 : 1;
+}
+
+int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out)
+{
+    GenerateOptions g;
+    bool entriesGiven = false;
+    for (int i = 0; i < o.rest.size(); ++i) {
+        const QString &a = o.rest[i];
+        if (i + 1 >= o.rest.size())
+            throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
+        bool ok = false;
+        const qlonglong v = o.rest[++i].toLongLong(&ok);
+        if (!ok || v < 0 || v > 10000000)
+            throw CliError{QStringLiteral("ค่าของ %1 ไม่ถูกต้อง: %2").arg(a, o.rest[i])};
+        if (a == QLatin1String("--entries")) {
+            g.entries = int(v);
+            entriesGiven = true;
+        } else if (a == QLatin1String("--seed")) {
+            g.seed = unsigned(v);
+        } else if (a == QLatin1String("--banks")) {
+            g.bankAccounts = int(v);
+        } else if (a == QLatin1String("--revenue")) {
+            g.revenueMovements = int(v);
+        } else {
+            throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
+        }
+    }
+    if (!entriesGiven)
+        throw CliError{QStringLiteral("generate ต้องระบุ --entries N")};
+    auto dat = openYear(o, programDir);
+    QElapsedTimer timer;
+    timer.start();
+    const GenerateResult r = GenerateSampleYear(*dat, g);
+    out << QStringLiteral("รายการ: %1\nรายการเงินฝากธนาคาร: %2\nรายการเงินรายได้แผ่นดิน: %3\nบัญชีธนาคาร: %4\nเวลา: %5 ms\n")
+               .arg(r.entries).arg(r.bankMovements).arg(r.revenueMovements).arg(r.bankAccounts).arg(timer.elapsed());
+    return 0;
+}
+
 }  // namespace
 
 int RunCli(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err)
@@ -105,6 +208,9 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
         }
         static const std::map<QString, std::function<int(const Options &, const QString &, QTextStream &)>> commands = {
             {QStringLiteral("open"), cmdOpen},
+            {QStringLiteral("recalc"), cmdRecalc},
+            {QStringLiteral("check"), cmdCheck},
+            {QStringLiteral("generate"), cmdGenerate},
         };
         auto it = commands.find(o.command);
         if (it == commands.end())

@@ -4,6 +4,7 @@
 // the schema script.
 
 #include "datfrm.h"
+#include "posting.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -39,3 +40,22 @@ private:
 qint64 ScalarInt(TDataUtil &db, const QString &sql, const QVariantList &binds = {});
 Amount ScalarAmount(TDataUtil &db, const QString &sql, const QVariantList &binds = {});
 QString ScalarText(TDataUtil &db, const QString &sql, const QVariantList &binds = {});
+
+// A ledger row for tests; unset amounts are 0.
+struct TestEntry {
+    int r1 = 1;
+    int r2 = 0;
+    int flags = 1;
+    QString date = QStringLiteral("25671001");
+    QString billNo = QStringLiteral("T");
+    Amount receive, debt, match, r4;
+    int mcode = 0;
+    int reserv1 = 0, reserv2 = 0, reserv3 = 0;
+    int flagx = 0;
+    Amount cash, bank, goven;   // stored balances (opening entries)
+};
+int InsertEntry(TDataUtil &db, const TestEntry &e);
+// A bank movement; returns its ID.
+int InsertMovement(TDataUtil &db, int bkid, const QString &date, Amount receive, Amount pay, int reserv, Amount balance = Amount());
+int InsertBank(TDataUtil &db, const QString &bacc, Amount balance = Amount());
+inline Amount Baht(double b) { return Amount::fromUnits(qRound64(b * 10000)); }

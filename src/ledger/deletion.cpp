@@ -1,0 +1,147 @@
+#include "deletion.h"
+
+#include "datfrm.h"
+#include "posting.h"
+
+#include <QSqlQuery>
+#include <set>
+#include <utility>
+
+QString DeleteQuestion(const QString &billNo)
+{
+    return QStringLiteral("ลบ \"เอกสารเลขที่ %1\" ใช่หรือไม่ ?").arg(billNo.trimmed());
+}
+
+namespace {
+
+// Deletes the bank movements of the given entry and posts their accounts back.
+void removeMovements(TDataUtil &db, Ledger &ledger, int entryId, bool firstOnly)
+{
+    struct Move { int id; int bkid; Amount delta; };
+    std::vector<Move> moves;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, BKID, RECEIVE, PAY FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {entryId});
+    while (q.next()) {
+        const Amount receive = AmountFromDb(q.value(2));
+        const Amount pay = AmountFromDb(q.value(3));
+        moves.push_back({q.value(0).toInt(), q.value(1).toInt(), !receive.isZero() ? -receive : pay});
+        if (firstOnly)
+            break;
+    }
+    q.finish();
+    for (const Move &m : moves) {
+        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {m.id});
+        ledger.PostBankMovement(m.bkid, m.delta);
+    }
+}
+
+}  // namespace
+
+void DeleteEntry(TDatFrm &dat, int entryId)
+{
+    TDataUtil &db = dat.Util();
+    Ledger ledger(dat);
+    std::set<std::pair<int, int>> touched;   // activities to re-total
+    {
+        TDataUtil::Transaction tx(db);
+        QSqlQuery e = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV3, RESERV4, MATCH, MCODE "
+                                                  "FROM TB_BUDGET WHERE ID=?"), {entryId});
+        if (!e.next())
+            throw DbError(QStringLiteral("ไม่พบรายการที่จะลบ (รหัส %1) อาจถูกลบไปแล้ว").arg(entryId));
+        const int r1 = e.value(0).toInt(), r2 = e.value(1).toInt(), flags = e.value(2).toInt();
+        const int reserv1 = e.value(3).toInt(), reserv2 = e.value(4).toInt(), reserv3 = e.value(5).toInt();
+        const Amount reserv4 = AmountFromDb(e.value(6)), match = AmountFromDb(e.value(7));
+        const int mcode = e.value(8).toInt();
+        e.finish();
+
+        if (flags == 13 || flags == 14) {
+            // borrowing between activities: the whole borrowing goes, in both activities
+            const int bdid = reserv2;
+            QSqlQuery b = db.OpenQuery(QStringLiteral("SELECT R1ID_1, R2ID_1, R1ID_2, R2ID_2 FROM TB_BDDEBT WHERE ID=?"), {bdid});
+            if (b.next()) {
+                touched.insert({b.value(0).toInt(), b.value(1).toInt()});
+                touched.insert({b.value(2).toInt(), b.value(3).toInt()});
+            }
+            b.finish();
+            touched.insert({r1, r2});
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=13) OR (FLAGS=14))"), {bdid});
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {bdid});
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BDDEBT WHERE ID=?"), {bdid});
+        } else {
+            touched.insert({r1, r2});
+            // 1. its bank movement
+            removeMovements(db, ledger, entryId, true);
+            // 2. its effect on an expense category
+            if (!match.isZero())
+                db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE%1%2 WHERE ID=?")
+                                    .arg(match.isNegative() ? QLatin1Char('+') : QLatin1Char('-'))
+                                    .arg(QLatin1String(kAmountSql)),
+                                {AmountParam(reserv4), mcode});
+            // 3. a loan it made, with the loan's repayment documents and their entries
+            const QVariant loan = db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEBT WHERE RESERV=? ORDER BY ID"), {entryId});
+            if (loan.isValid()) {
+                const int l = loan.toInt();
+                struct Doc { int bid; int mcode; Amount match; int r1, r2; bool hasEntry; };
+                std::vector<Doc> docs;
+                QSqlQuery d = db.OpenQuery(QStringLiteral("SELECT d.BID, b.ID, b.MCODE, b.MATCH, b.R1ID, b.R2ID FROM TB_DOCUMENT d "
+                                                          "LEFT OUTER JOIN TB_BUDGET b ON d.BID=b.ID WHERE d.DID=?"), {l});
+                while (d.next())
+                    docs.push_back({d.value(0).toInt(), d.value(2).toInt(), AmountFromDb(d.value(3)), d.value(4).toInt(),
+                                    d.value(5).toInt(), !d.value(1).isNull()});
+                d.finish();
+                for (const Doc &doc : docs) {
+                    if (doc.hasEntry && !doc.match.isZero())
+                        db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE-%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                                        {AmountParam(doc.match), doc.mcode});
+                    if (doc.hasEntry)
+                        touched.insert({doc.r1, doc.r2});
+                    db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {doc.bid});
+                }
+                db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DOCUMENT WHERE DID=?"), {l});
+                db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEBT WHERE ID=?"), {l});
+            } else {
+                // 4. or the repayment document it stands for
+                QSqlQuery d = db.OpenQuery(QStringLiteral("SELECT FIRST 1 ID, DID, FLAGS FROM TB_DOCUMENT WHERE BID=? ORDER BY ID"), {entryId});
+                if (d.next()) {
+                    const int docId = d.value(0).toInt(), did = d.value(1).toInt(), docFlags = d.value(2).toInt();
+                    d.finish();
+                    if (docFlags == 1)
+                        db.QueryExecSQL(QStringLiteral("UPDATE TB_DEBT SET DOCU=0, DNUMB='', DDATE='' WHERE ID=?"), {did});
+                    else
+                        db.QueryExecSQL(QStringLiteral("UPDATE TB_DEBT SET CASH=0, CNUMB='', CDATE='' WHERE ID=?"), {did});
+                    db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DOCUMENT WHERE ID=?"), {docId});
+                }
+            }
+            // 5. a parent-agency transfer
+            if (flags == 4) {
+                if (reserv1 != 0) {
+                    db.QueryExecSQL(QStringLiteral("UPDATE TB_GOVEN SET WITHDRAWAL=WITHDRAWAL-%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                                    {AmountParam(reserv4), reserv3});
+                } else {
+                    // the deposit takes its withdrawals with it, and their bank movements
+                    std::vector<std::pair<int, std::pair<int, int>>> withdrawals;
+                    QSqlQuery w = db.OpenQuery(QStringLiteral("SELECT ID, R1ID, R2ID FROM TB_BUDGET WHERE RESERV3=? AND FLAGS=4 AND ID<>?"),
+                                               {reserv3, entryId});
+                    while (w.next())
+                        withdrawals.push_back({w.value(0).toInt(), {w.value(1).toInt(), w.value(2).toInt()}});
+                    w.finish();
+                    for (const auto &wd : withdrawals) {
+                        removeMovements(db, ledger, wd.first, false);
+                        touched.insert(wd.second);
+                    }
+                    db.QueryExecSQL(QStringLiteral("DELETE FROM TB_GOVEN WHERE RESERV=?"), {entryId});
+                    db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE RESERV3=? AND FLAGS=4"), {reserv3});
+                }
+            }
+            // 6, 7
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {entryId});
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {entryId});
+        }
+        for (const auto &a : touched)
+            if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {a.first}) &&
+                (a.second == 0 || db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=?"), {a.second})))
+                ledger.RecalcActivity(a.first, a.second, -1);
+        tx.commit();
+    }
+    if (dat.RefreshBalances)
+        dat.RefreshBalances(-1);
+}

@@ -1,0 +1,348 @@
+#include "maintenance.h"
+
+#include "datfrm.h"
+#include "posting.h"
+#include "progress.h"
+
+#include <QSqlQuery>
+#include <array>
+#include <map>
+#include <set>
+
+namespace {
+
+void setTitle(ProgressSink *p, const QString &title, int max)
+{
+    if (p) {
+        p->setTitle(title);
+        p->setMax(max);
+    }
+}
+
+void step(ProgressSink *p)
+{
+    if (p)
+        p->step();
+}
+
+Amount amountAt(const QSqlQuery &q, int column)
+{
+    return AmountFromDb(q.value(column));
+}
+
+// Rebuilds every balance of the year from its rows. With `write` it stores what differs;
+// either way it lists the differences it found.
+class Rebuild {
+public:
+    Rebuild(TDatFrm &dat, bool write, ProgressSink *progress)
+        : m_dat(dat), m_db(dat.Util()), m_write(write), m_progress(progress) {}
+
+    std::vector<Drift> run()
+    {
+        TDataUtil::Transaction tx(m_db);
+        activities();
+        banks();
+        revenue();
+        categories();
+        tx.commit();
+        return std::move(m_drifts);
+    }
+
+private:
+    // Compares and, when writing, stores one amount column of one row.
+    void put(const char *table, int id, const char *column, Amount stored, bool storedNull, Amount expected)
+    {
+        if (!storedNull && stored == expected)
+            return;
+        m_drifts.push_back({QLatin1String(table), id, QLatin1String(column), stored, expected, storedNull});
+        if (!m_write)
+            return;
+        const QString key = QLatin1String(table) + QLatin1Char('.') + QLatin1String(column);
+        auto it = m_updates.find(key);
+        if (it == m_updates.end())
+            it = m_updates.emplace(key, m_db.Prepare(QStringLiteral("UPDATE %1 SET %2=%3 WHERE ID=?")
+                                                         .arg(QLatin1String(table), QLatin1String(column), QLatin1String(kAmountSql))))
+                     .first;
+        it->second.addBindValue(AmountParam(expected));
+        it->second.addBindValue(id);
+        m_db.Exec(it->second, "RecalculateBalances");
+    }
+
+    void putFunds(const char *table, int id, const Funds &stored, bool storedNull, const Funds &expected)
+    {
+        put(table, id, "CASH", stored.cash, storedNull, expected.cash);
+        put(table, id, "BANK", stored.bank, storedNull, expected.bank);
+        put(table, id, "GOVEN", stored.goven, storedNull, expected.goven);
+    }
+
+    Funds runRows(const std::vector<const LedgerRow *> &rows)
+    {
+        std::vector<Funds> running;
+        const Funds total = RunActivity(rows, &running);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]->effect.flags != 7)
+                putFunds("TB_BUDGET", rows[i]->id, rows[i]->stored, rows[i]->storedNull, running[i]);
+        return total;
+    }
+
+    void activities()
+    {
+        // every ledger row in one read, bucketed by activity
+        std::map<int, std::vector<LedgerRow>> byMain;
+        {
+            QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID FROM TB_REGIS1 ORDER BY ID ASC"));
+            while (q.next())
+                m_mains.push_back(q.value(0).toInt());
+        }
+        for (int id : m_mains)
+            byMain[id];
+        {
+            QSqlQuery q = m_db.OpenQuery(QStringLiteral(
+                "SELECT ID, R1ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV4, RECEIVE, DEBT, MATCH, FLAGX, CASH, BANK, GOVEN "
+                "FROM TB_BUDGET ORDER BY BILLDATE ASC, ID ASC"));
+            while (q.next()) {
+                auto it = byMain.find(q.value(1).toInt());
+                if (it == byMain.end())
+                    continue;
+                LedgerRow r;
+                r.id = q.value(0).toInt();
+                r.r2id = q.value(2).toInt();
+                r.effect.flags = q.value(3).toInt();
+                r.effect.reserv1 = q.value(4).toInt();
+                r.effect.reserv2 = q.value(5).toInt();
+                r.effect.reserv4 = amountAt(q, 6);
+                r.effect.receive = amountAt(q, 7);
+                r.effect.debt = amountAt(q, 8);
+                r.effect.match = amountAt(q, 9);
+                r.effect.flagx = q.value(10).toInt();
+                r.stored = {amountAt(q, 11), amountAt(q, 12), amountAt(q, 13)};
+                r.storedNull = q.value(11).isNull() || q.value(12).isNull() || q.value(13).isNull();
+                it->second.push_back(r);
+            }
+        }
+        struct Stored { Funds funds; bool isNull; int r1id; };
+        std::map<int, Stored> mains, subs;
+        std::map<int, std::vector<int>> subsOf;
+        {
+            QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, CASH, BANK, GOVEN FROM TB_REGIS1"));
+            while (q.next())
+                mains[q.value(0).toInt()] = {{amountAt(q, 1), amountAt(q, 2), amountAt(q, 3)},
+                                             q.value(1).isNull() || q.value(2).isNull() || q.value(3).isNull(), 0};
+            q = m_db.OpenQuery(QStringLiteral("SELECT ID, R1ID, CASH, BANK, GOVEN FROM TB_REGIS2 ORDER BY ID ASC"));
+            while (q.next()) {
+                const int id = q.value(0).toInt(), r1 = q.value(1).toInt();
+                subs[id] = {{amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)},
+                            q.value(2).isNull() || q.value(3).isNull() || q.value(4).isNull(), r1};
+                subsOf[r1].push_back(id);
+            }
+        }
+        setTitle(m_progress, QStringLiteral("กำลังคำนวณ - ข้อมูลหลัก"), int(m_mains.size()));
+        for (int r1 : m_mains) {
+            std::map<int, std::vector<const LedgerRow *>> bySub;
+            for (const LedgerRow &r : byMain[r1])
+                bySub[r.r2id].push_back(&r);
+            Funds total;
+            auto subIt = subsOf.find(r1);
+            if (subIt != subsOf.end()) {
+                for (int sub : subIt->second) {
+                    const Funds f = runRows(bySub[sub]);
+                    putFunds("TB_REGIS2", sub, subs[sub].funds, subs[sub].isNull, f);
+                    total += f;
+                }
+            } else {
+                total = runRows(bySub[0]);
+            }
+            putFunds("TB_REGIS1", r1, mains[r1].funds, mains[r1].isNull, total);
+            step(m_progress);
+        }
+    }
+
+    void banks()
+    {
+        struct Move { int id; Amount receive, pay, balance; bool isNull; };
+        std::map<int, std::vector<Move>> moves;
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, BKID, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT ORDER BY BILLDATE ASC, ID ASC"));
+        while (q.next())
+            moves[q.value(1).toInt()].push_back({q.value(0).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4), q.value(4).isNull()});
+        struct Account { int id; Amount balance; bool isNull; };
+        std::vector<Account> accounts;
+        q = m_db.OpenQuery(QStringLiteral("SELECT ID, BALANCE FROM TB_BANK ORDER BY ID ASC"));
+        while (q.next())
+            accounts.push_back({q.value(0).toInt(), amountAt(q, 1), q.value(1).isNull()});
+        q.finish();
+        setTitle(m_progress, QStringLiteral("กำลังคำนวณ - เงินฝากธนาคาร"), int(accounts.size()));
+        for (const Account &a : accounts) {
+            const std::vector<Move> &list = moves[a.id];
+            Amount running;
+            // an opening row (no money in or out) carries the balance the account starts with
+            if (!list.empty() && list.front().receive.isZero() && list.front().pay.isZero())
+                running = list.front().balance;
+            for (const Move &m : list) {
+                running += m.receive - m.pay;
+                put("TB_DEPOSIT", m.id, "BALANCE", m.balance, m.isNull, running);
+            }
+            put("TB_BANK", a.id, "BALANCE", a.balance, a.isNull, running);
+            step(m_progress);
+        }
+    }
+
+    void revenue()
+    {
+        struct Row { int id, rid; Amount in, out, balance, sbalance; bool balanceNull, sbalanceNull; };
+        std::vector<Row> rows;
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, RID, RECEIVE, PAY, BALANCE, SBALANCE FROM TB_RDETAIL ORDER BY BILLDATE ASC, ID ASC"));
+        while (q.next())
+            rows.push_back({q.value(0).toInt(), q.value(1).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4), amountAt(q, 5),
+                            q.value(4).isNull(), q.value(5).isNull()});
+        struct Type { int id; Amount balance; bool isNull; };
+        std::vector<Type> types;
+        q = m_db.OpenQuery(QStringLiteral("SELECT ID, BALANCE FROM TB_RREWD ORDER BY ID ASC"));
+        while (q.next())
+            types.push_back({q.value(0).toInt(), amountAt(q, 1), q.value(1).isNull()});
+        q.finish();
+        setTitle(m_progress, QStringLiteral("กำลังคำนวณ - เงินรายได้แผ่นดิน"), int(types.size()));
+        for (const Type &t : types) {
+            Amount running;
+            for (const Row &r : rows) {
+                if (r.rid != t.id)
+                    continue;
+                running += r.in - r.out;
+                put("TB_RDETAIL", r.id, "SBALANCE", r.sbalance, r.sbalanceNull, running);
+            }
+            put("TB_RREWD", t.id, "BALANCE", t.balance, t.isNull, running);
+            step(m_progress);
+        }
+        setTitle(m_progress, QStringLiteral("กำลังคำนวณ - เงินรายได้แผ่นดิน"), int(rows.size()));
+        Amount all;
+        for (const Row &r : rows) {
+            all += r.in - r.out;
+            put("TB_RDETAIL", r.id, "BALANCE", r.balance, r.balanceNull, all);
+            step(m_progress);
+        }
+    }
+
+    void categories()
+    {
+        std::map<int, Amount> spent;
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT MCODE, SUM(MATCH) FROM TB_BUDGET WHERE MATCH<>0 GROUP BY MCODE"));
+        while (q.next())
+            spent[q.value(0).toInt()] = amountAt(q, 1);
+        q = m_db.OpenQuery(QStringLiteral("SELECT ID, BALANCE FROM TB_MATH ORDER BY ID ASC"));
+        std::vector<std::pair<int, std::pair<Amount, bool>>> cats;
+        while (q.next())
+            cats.push_back({q.value(0).toInt(), {amountAt(q, 1), q.value(1).isNull()}});
+        q.finish();
+        for (const auto &c : cats)
+            put("TB_MATH", c.first, "BALANCE", c.second.first, c.second.second, spent[c.first]);
+    }
+
+    TDatFrm &m_dat;
+    TDataUtil &m_db;
+    bool m_write;
+    ProgressSink *m_progress;
+    std::vector<int> m_mains;
+    std::vector<Drift> m_drifts;
+    std::map<QString, QSqlQuery> m_updates;
+};
+
+}  // namespace
+
+QString Drift::describe() const
+{
+    return QStringLiteral("%1 ID %2 %3: เก็บไว้ %4 ควรเป็น %5")
+        .arg(table)
+        .arg(id)
+        .arg(column, storedNull ? QStringLiteral("(ว่าง)") : stored.toSqlText(), expected.toSqlText());
+}
+
+void RecalculateBalances(TDatFrm &dat, int choice, int selectedMain, int selectedSub, ProgressSink *progress)
+{
+    if (choice == 0) {
+        Ledger(dat).RecalcActivity(selectedMain, selectedSub, -1);
+        return;
+    }
+    Rebuild(dat, true, progress).run();
+    if (dat.RefreshBalances && !dat.Util().InTransaction())
+        dat.RefreshBalances(-1);
+}
+
+std::vector<Drift> CheckBalances(TDatFrm &dat, ProgressSink *progress)
+{
+    return Rebuild(dat, false, progress).run();
+}
+
+void CancelAllData(TDatFrm &dat, ProgressSink *progress)
+{
+    TDataUtil &db = dat.Util();
+    setTitle(progress, QStringLiteral("ยกเลิกข้อมูล"), 13);
+    {
+        TDataUtil::Transaction tx(db);
+        for (const char *sql : {"UPDATE TB_REGIS1 SET CASH=0, BANK=0, GOVEN=0", "UPDATE TB_REGIS2 SET CASH=0, BANK=0, GOVEN=0",
+                                "UPDATE TB_MATH SET BALANCE=0", "UPDATE TB_BANK SET BALANCE=0", "UPDATE TB_RREWD SET BALANCE=0"}) {
+            step(progress);
+            db.QueryExecSQL(QLatin1String(sql));
+        }
+        for (const char *table : {"TB_BUDGET", "TB_INSURE", "TB_DEPOSIT", "TB_DEBT", "TB_GOVEN", "TB_ACCOUNT", "TB_RDETAIL",
+                                  "TB_DOCUMENT"}) {
+            step(progress);
+            db.ClearTable(QLatin1String(table));
+        }
+        tx.commit();
+    }
+    if (dat.RefreshBalances && !db.InTransaction())
+        dat.RefreshBalances(-1);
+}
+
+int JunkCheck(TDatFrm &dat, ProgressSink *progress)
+{
+    TDataUtil &db = dat.Util();
+    int removed = 0;
+    TDataUtil::Transaction tx(db);
+    std::set<int> mains, subs, banks;
+    for (auto [sql, set] : {std::pair<const char *, std::set<int> *>{"SELECT ID FROM TB_REGIS1", &mains},
+                            {"SELECT ID FROM TB_REGIS2", &subs},
+                            {"SELECT ID FROM TB_BANK", &banks}}) {
+        QSqlQuery q = db.OpenQuery(QLatin1String(sql));
+        while (q.next())
+            set->insert(q.value(0).toInt());
+    }
+    std::vector<int> junkEntries, junkMoves;
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, R1ID, R2ID FROM TB_BUDGET ORDER BY ID"));
+        std::vector<std::array<int, 3>> rows;
+        while (q.next())
+            rows.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
+        setTitle(progress, QStringLiteral("บัญชีงบประมาณ"), int(rows.size()));
+        for (const auto &r : rows) {
+            if (!mains.count(r[1]) || (r[2] != 0 && !subs.count(r[2])))
+                junkEntries.push_back(r[0]);
+            step(progress);
+        }
+    }
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, BKID FROM TB_DEPOSIT ORDER BY ID"));
+        std::vector<std::pair<int, int>> rows;
+        while (q.next())
+            rows.push_back({q.value(0).toInt(), q.value(1).toInt()});
+        setTitle(progress, QStringLiteral("บัญชีเงินฝากธนาคาร"), int(rows.size()));
+        for (const auto &r : rows) {
+            if (!banks.count(r.second))
+                junkMoves.push_back(r.first);
+            step(progress);
+        }
+    }
+    QSqlQuery delEntry = db.Prepare(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"));
+    for (int id : junkEntries) {
+        delEntry.addBindValue(id);
+        db.Exec(delEntry, "JunkCheck");
+        ++removed;
+    }
+    QSqlQuery delMove = db.Prepare(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"));
+    for (int id : junkMoves) {
+        delMove.addBindValue(id);
+        db.Exec(delMove, "JunkCheck");
+        ++removed;
+    }
+    tx.commit();
+    return removed;
+}

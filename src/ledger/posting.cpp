@@ -1,0 +1,447 @@
+#include "posting.h"
+
+#include "datfrm.h"
+#include "format.h"
+
+#include <QSqlQuery>
+#include <map>
+
+namespace {
+
+Amount amountAt(const QSqlQuery &q, int column)
+{
+    return AmountFromDb(q.value(column));
+}
+
+}  // namespace
+
+void ApplyEntry(Funds &f, const EntryEffect &e)
+{
+    const Amount r4 = e.reserv4;
+    switch (e.flags) {
+    case 1:
+        if (e.reserv1 == 0)
+            f.cash += e.receive;
+        else if (e.reserv1 == 1)
+            f.bank += e.receive;
+        else if (e.reserv1 == 2)
+            f.goven += e.receive;
+        break;
+    case 2: {
+        // a loan's amount is in DEBT, an expense's in MATCH; DEBT counts from one baht up
+        const Amount amount = (e.debt.units() / Amount::kScale != 0) ? e.debt : e.match;
+        if (e.reserv1 == 0)
+            f.cash -= amount;
+        else if (e.reserv1 == 1)
+            f.bank -= amount;
+        else if (e.reserv1 == 2)
+            f.goven -= amount;
+        break;
+    }
+    case 3:
+        if (e.reserv1 != 0) {
+            f.cash += r4;
+            f.bank -= r4;
+        } else {
+            f.cash -= r4;
+            f.bank += r4;
+        }
+        break;
+    case 4: {
+        Amount &side = e.flagx != 0 ? f.bank : f.cash;
+        if (e.reserv1 != 0) {
+            side += r4;
+            f.goven -= r4;
+        } else {
+            side -= r4;
+            f.goven += r4;
+        }
+        break;
+    }
+    case 5:
+        f.cash += r4;
+        break;
+    case 6:
+        if (e.reserv1 == 0)
+            f.cash += r4;
+        break;
+    case 11:
+        if (e.reserv2 == 1) {
+            if (e.reserv1 == 1)
+                f.cash += r4;
+            else if (e.reserv1 == 2)
+                f.goven += r4;
+        } else if (e.reserv2 == 2) {
+            f.cash -= r4;
+            f.goven += r4;
+        } else if (e.reserv2 == 3) {
+            if (e.reserv1 == 1)
+                f.cash += r4;
+            f.goven -= r4;
+        } else if (e.reserv2 == 4) {
+            f.cash -= r4;
+        }
+        break;
+    case 12:
+        if (e.reserv2 == 1) {
+            if (e.reserv1 == 1)
+                f.cash += r4;
+            else if (e.reserv1 == 2)
+                f.bank += r4;
+        } else if (e.reserv2 == 2) {
+            f.cash -= r4;
+            f.bank += r4;
+        } else if (e.reserv2 == 3) {
+            f.cash += r4;
+            f.bank -= r4;
+        } else if (e.reserv2 == 4) {
+            if (e.reserv1 == 1)
+                f.cash -= r4;
+            else if (e.reserv1 == 2)
+                f.bank -= r4;
+        }
+        break;
+    case 13:
+        (e.reserv1 != 0 ? f.bank : f.cash) += r4;
+        break;
+    case 14:
+        (e.reserv1 != 0 ? f.bank : f.cash) -= r4;
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<LedgerRow> ReadLedgerRows(TDataUtil &db, int r1id, int r2id)
+{
+    QString sql = QStringLiteral(
+        "SELECT ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV4, RECEIVE, DEBT, MATCH, FLAGX, CASH, BANK, GOVEN "
+        "FROM TB_BUDGET WHERE R1ID=?");
+    QVariantList binds{r1id};
+    if (r2id >= 0) {
+        sql += QStringLiteral(" AND R2ID=?");
+        binds << r2id;
+    }
+    sql += QStringLiteral(" ORDER BY BILLDATE ASC, ID ASC");
+    QSqlQuery q = db.OpenQuery(sql, binds);
+    std::vector<LedgerRow> rows;
+    while (q.next()) {
+        LedgerRow r;
+        r.id = q.value(0).toInt();
+        r.r2id = q.value(1).toInt();
+        r.effect.flags = q.value(2).toInt();
+        r.effect.reserv1 = q.value(3).toInt();
+        r.effect.reserv2 = q.value(4).toInt();
+        r.effect.reserv4 = amountAt(q, 5);
+        r.effect.receive = amountAt(q, 6);
+        r.effect.debt = amountAt(q, 7);
+        r.effect.match = amountAt(q, 8);
+        r.effect.flagx = q.value(9).toInt();
+        r.stored = {amountAt(q, 10), amountAt(q, 11), amountAt(q, 12)};
+        r.storedNull = q.value(10).isNull() || q.value(11).isNull() || q.value(12).isNull();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+Funds RunActivity(const std::vector<const LedgerRow *> &rows, std::vector<Funds> *running)
+{
+    Funds f;
+    const LedgerRow *opening = nullptr;
+    for (const LedgerRow *r : rows)
+        if (r->effect.flags == 7 && (!opening || r->id < opening->id))
+            opening = r;
+    if (opening)
+        f = opening->stored;
+    if (running)
+        running->assign(rows.size(), Funds());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const LedgerRow *r = rows[i];
+        if (r->effect.flags == 7) {
+            if (running)
+                (*running)[i] = r->stored;   // opening rows hold the opening balances themselves
+            continue;
+        }
+        ApplyEntry(f, r->effect);
+        if (running)
+            (*running)[i] = f;
+    }
+    return f;
+}
+
+Funds RevenueFunds(const std::vector<RevenueRow> &rows)
+{
+    Funds f;
+    for (const RevenueRow &r : rows) {
+        EntryEffect e;
+        e.flags = 12;
+        e.reserv1 = r.bd1;
+        e.reserv2 = r.bd2;
+        e.reserv4 = r.r4;
+        ApplyEntry(f, e);
+    }
+    return f;
+}
+
+Ledger::Ledger(TDatFrm &dat) : m_dat(dat), m_db(dat.Util()) {}
+
+void Ledger::requireRow(const char *table, int id, const QString &what)
+{
+    if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM %1 WHERE ID=?").arg(QLatin1String(table)), {id}))
+        throw DbError(QStringLiteral("ไม่พบ%1 รหัส %2 (อาจถูกลบไปแล้ว)").arg(what).arg(id));
+}
+
+Funds Ledger::retotalRows(const std::vector<const LedgerRow *> &rows)
+{
+    std::vector<Funds> running;
+    const Funds total = RunActivity(rows, &running);
+    QSqlQuery update;
+    bool prepared = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const LedgerRow *r = rows[i];
+        if (r->effect.flags == 7 || (!r->storedNull && r->stored == running[i]))
+            continue;
+        if (!prepared) {
+            update = m_db.Prepare(QStringLiteral("UPDATE TB_BUDGET SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?")
+                                      .arg(QLatin1String(kAmountSql)));
+            prepared = true;
+        }
+        update.addBindValue(AmountParam(running[i].cash));
+        update.addBindValue(AmountParam(running[i].bank));
+        update.addBindValue(AmountParam(running[i].goven));
+        update.addBindValue(r->id);
+        m_db.Exec(update, "RetotalActivity");
+        ++rowsWritten;
+    }
+    return total;
+}
+
+Funds Ledger::RetotalActivity(int r1id, int r2id)
+{
+    TDataUtil::Transaction tx(m_db);
+    const std::vector<LedgerRow> rows = ReadLedgerRows(m_db, r1id, r2id);
+    std::vector<const LedgerRow *> ptrs;
+    ptrs.reserve(rows.size());
+    for (const LedgerRow &r : rows)
+        ptrs.push_back(&r);
+    const Funds f = retotalRows(ptrs);
+    tx.commit();
+    return f;
+}
+
+void Ledger::RecalcActivity(int r1id, int r2id, int selectId)
+{
+    TDataUtil::Transaction tx(m_db);
+    if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {r1id}))
+        throw DbError(QStringLiteral("ไม่พบกิจกรรมหลัก รหัส %1 (อาจถูกลบไปแล้ว)").arg(r1id));
+    if (r2id != 0)
+        requireRow("TB_REGIS2", r2id, QStringLiteral("กิจกรรมย่อย"));
+    RecalcMainFromRows(r1id, r2id != 0, ReadLedgerRows(m_db, r1id, r2id != 0 ? -1 : 0));
+    tx.commit();
+    if (m_dat.RefreshBalances && !m_db.InTransaction())
+        m_dat.RefreshBalances(selectId);
+}
+
+void Ledger::RecalcMainFromRows(int r1id, bool perSubActivity, const std::vector<LedgerRow> &rows)
+{
+    TDataUtil::Transaction tx(m_db);
+    QSqlQuery main = m_db.OpenQuery(QStringLiteral("SELECT CASH, BANK, GOVEN FROM TB_REGIS1 WHERE ID=?"), {r1id});
+    if (!main.next())
+        throw DbError(QStringLiteral("ไม่พบกิจกรรมหลัก รหัส %1 (อาจถูกลบไปแล้ว)").arg(r1id));
+    const Funds storedMain{amountAt(main, 0), amountAt(main, 1), amountAt(main, 2)};
+    const bool mainNull = main.value(0).isNull() || main.value(1).isNull() || main.value(2).isNull();
+    main.finish();
+
+    std::map<int, std::vector<const LedgerRow *>> bySub;
+    for (const LedgerRow &r : rows)
+        bySub[r.r2id].push_back(&r);
+    Funds totals;
+    if (perSubActivity) {
+        QSqlQuery subs = m_db.OpenQuery(QStringLiteral("SELECT ID, CASH, BANK, GOVEN FROM TB_REGIS2 WHERE R1ID=? ORDER BY ID ASC"),
+                                        {r1id});
+        struct Sub { int id; Funds stored; bool isNull; };
+        std::vector<Sub> list;
+        while (subs.next())
+            list.push_back({subs.value(0).toInt(), {amountAt(subs, 1), amountAt(subs, 2), amountAt(subs, 3)},
+                            subs.value(1).isNull() || subs.value(2).isNull() || subs.value(3).isNull()});
+        subs.finish();
+        QSqlQuery update;
+        bool prepared = false;
+        for (const Sub &s : list) {
+            const Funds f = retotalRows(bySub[s.id]);
+            totals += f;
+            if (!s.isNull && f == s.stored)
+                continue;
+            if (!prepared) {
+                update = m_db.Prepare(QStringLiteral("UPDATE TB_REGIS2 SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?")
+                                          .arg(QLatin1String(kAmountSql)));
+                prepared = true;
+            }
+            update.addBindValue(AmountParam(f.cash));
+            update.addBindValue(AmountParam(f.bank));
+            update.addBindValue(AmountParam(f.goven));
+            update.addBindValue(s.id);
+            m_db.Exec(update, "RecalcActivity");
+        }
+    } else {
+        totals = retotalRows(bySub[0]);
+    }
+    if (mainNull || totals != storedMain) {
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS1 SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                          {AmountParam(totals.cash), AmountParam(totals.bank), AmountParam(totals.goven), r1id});
+    }
+    tx.commit();
+}
+
+void Ledger::PostBankMovement(int bkid, Amount delta)
+{
+    if (delta.isZero())
+        return;
+    TDataUtil::Transaction tx(m_db);
+    QSqlQuery acc = m_db.OpenQuery(QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {bkid});
+    if (!acc.next())
+        throw DbError(QStringLiteral("ไม่พบบัญชีธนาคาร รหัส %1 (อาจถูกลบไปแล้ว)").arg(bkid));
+    const Amount newBalance = amountAt(acc, 0) + delta;
+    acc.finish();
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                      {AmountParam(newBalance), bkid});
+
+    struct Move { int id; int reserv; Amount receive, pay, balance; bool isNull; };
+    std::vector<Move> moves;
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, RESERV, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT WHERE BKID=? "
+                                                "ORDER BY BILLDATE DESC, ID DESC"), {bkid});
+    while (q.next())
+        moves.push_back({q.value(0).toInt(), q.value(1).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4),
+                         q.value(4).isNull()});
+    q.finish();
+
+    static const Amount kOneBaht = Amount::fromBaht(1);
+    Amount running = newBalance;
+    QSqlQuery update, remove;
+    bool prepared = false;
+    int survivingOpening = 0;
+    Amount survivingOpeningBalance;
+    for (const Move &m : moves) {
+        if (!prepared) {
+            update = m_db.Prepare(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)));
+            remove = m_db.Prepare(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"));
+            prepared = true;
+        }
+        if (running >= kOneBaht || m.reserv >= 0) {
+            if (m.isNull || m.balance != running) {
+                update.addBindValue(AmountParam(running));
+                update.addBindValue(m.id);
+                m_db.Exec(update, "PostBankMovement");
+            }
+            if (m.reserv < 0 && survivingOpening == 0) {
+                survivingOpening = m.id;
+                survivingOpeningBalance = running;
+            }
+        } else {
+            // an opening row with nothing left to carry goes away
+            remove.addBindValue(m.id);
+            m_db.Exec(remove, "PostBankMovement");
+        }
+        running = running - m.receive + m.pay;
+    }
+    if (running > Amount()) {
+        if (survivingOpening != 0) {
+            if (survivingOpeningBalance != running)
+                m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                                  {AmountParam(running), survivingOpening});
+        } else {
+            m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, "
+                                             "BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
+                                             "VALUES (?, 0, 0, ' ', ?, ?, 0, 0, %1, -1, ' ', 0, 0)").arg(QLatin1String(kAmountSql)),
+                              {bkid, QStringLiteral("%1").arg(m_dat.FiscalYear - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001"),
+                               QStringLiteral("ยอดยกมา"), AmountParam(running)});
+        }
+    }
+    tx.commit();
+}
+
+void Ledger::PostCategoryAmount(int mcode, Amount delta)
+{
+    TDataUtil::Transaction tx(m_db);
+    requireRow("TB_MATH", mcode, QStringLiteral("หมวดรายจ่าย"));
+    if (!delta.isZero())
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                          {AmountParam(delta), mcode});
+    tx.commit();
+}
+
+void Ledger::RecalcRevenue(int rid)
+{
+    TDataUtil::Transaction tx(m_db);
+    requireRow("TB_RREWD", rid, QStringLiteral("ประเภทเงินรายได้แผ่นดิน"));
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, RID, RECEIVE, PAY, BALANCE, SBALANCE FROM TB_RDETAIL "
+                                                "ORDER BY BILLDATE ASC, ID ASC"));
+    struct Row { int id; int rid; Amount in, out, balance, sbalance; bool balanceNull, sbalanceNull; };
+    std::vector<Row> rows;
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), q.value(1).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4),
+                        amountAt(q, 5), q.value(4).isNull(), q.value(5).isNull()});
+    q.finish();
+    Amount all, own;
+    QSqlQuery setBoth = m_db.Prepare(QStringLiteral("UPDATE TB_RDETAIL SET BALANCE=%1, SBALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)));
+    QSqlQuery setAll = m_db.Prepare(QStringLiteral("UPDATE TB_RDETAIL SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)));
+    for (const Row &r : rows) {
+        all += r.in - r.out;
+        if (r.rid == rid) {
+            own += r.in - r.out;
+            if (r.balanceNull || r.sbalanceNull || r.balance != all || r.sbalance != own) {
+                setBoth.addBindValue(AmountParam(all));
+                setBoth.addBindValue(AmountParam(own));
+                setBoth.addBindValue(r.id);
+                m_db.Exec(setBoth, "RecalcRevenue");
+            }
+        } else if (r.balanceNull || r.balance != all) {
+            setAll.addBindValue(AmountParam(all));
+            setAll.addBindValue(r.id);
+            m_db.Exec(setAll, "RecalcRevenue");
+        }
+    }
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_RREWD SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                      {AmountParam(own), rid});
+    tx.commit();
+}
+
+void Ledger::LinkLastDeposit(int entryId)
+{
+    const qint64 id = m_db.LastID(QStringLiteral("TB_DEPOSIT"));
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {id, entryId});
+}
+
+QString Ledger::ActivityName(int level, int id)
+{
+    if (id == 0)
+        return QString();
+    const QString table = level == 1 ? QStringLiteral("TB_REGIS1") : QStringLiteral("TB_REGIS2");
+    return m_db.Scalar(QStringLiteral("SELECT RNAME FROM %1 WHERE ID=?").arg(table), {id}).toString().trimmed();
+}
+
+QString Ledger::ActivityItemText(int level, int id)
+{
+    if (id == 0)
+        return QStringLiteral("0..ไม่มีกิจกรรมย่อย");
+    return QStringLiteral("%1..%2").arg(id).arg(ActivityName(level, id));
+}
+
+QStringList Ledger::CategoryItems()
+{
+    return m_db.FillList(QStringLiteral("SELECT * FROM TB_MATH ORDER BY ID ASC"), {QStringLiteral("ID"), QStringLiteral("MNAME")});
+}
+
+QStringList Ledger::BankItems()
+{
+    return m_db.FillList(QStringLiteral("SELECT * FROM TB_BANK ORDER BY BACC ASC"),
+                         {QStringLiteral("ID"), QStringLiteral("BACC"), QStringLiteral("> :: "), QStringLiteral("BNAME")});
+}
+
+QString Ledger::BankBalanceText(const QString &bankItem)
+{
+    if (bankItem.trimmed().isEmpty())
+        return QStringLiteral("0.00");
+    const Amount balance = AmountFromDb(m_db.Scalar(QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {ItemID(bankItem)}));
+    return FormatMoney(QString::fromLatin1(kMoneyFormat), balance);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Keeping the stored balances in line with the entries: running balances of the ledger
+// rows and activity totals, bank accounts and their movements, expense categories and
+// state revenue. Each primitive is one operation (it joins the caller's transaction or
+// runs in its own); it reads a whole set in one query, computes in memory and writes
+// only the rows whose stored value changes.
+
+#include "amount.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TDatFrm;
+class TDataUtil;
+
+// Entry kinds (TB_BUDGET.FLAGS).
+enum class EntryKind : int {
+    Receipt = 1,
+    Payment = 2,
+    BankTransfer = 3,
+    AgencyTransfer = 4,
+    ExpenseRefund = 5,
+    LoanRepayment = 6,
+    OpeningEntry = 7,
+    GuaranteeMovement = 11,
+    RevenueMovement = 12,
+    InterActivityIn = 13,
+    InterActivityOut = 14,
+};
+
+struct Funds {
+    Amount cash;
+    Amount bank;
+    Amount goven;
+    Funds &operator+=(const Funds &o) { cash += o.cash; bank += o.bank; goven += o.goven; return *this; }
+    bool operator==(const Funds &o) const { return cash == o.cash && bank == o.bank && goven == o.goven; }
+    bool operator!=(const Funds &o) const { return !(*this == o); }
+    Amount total() const { return cash + bank + goven; }
+};
+
+// The columns of a ledger row that move the funds.
+struct EntryEffect {
+    int flags = 0;
+    int reserv1 = 0;
+    int reserv2 = 0;
+    Amount reserv4;
+    Amount receive;
+    Amount debt;
+    Amount match;
+    int flagx = 0;
+};
+
+// What one entry does to the running funds of its activity.
+void ApplyEntry(Funds &funds, const EntryEffect &e);
+
+// A ledger row as the re-total reads it.
+struct LedgerRow {
+    int id = 0;
+    int r2id = 0;
+    EntryEffect effect;
+    Funds stored;
+    bool storedNull = false;
+};
+
+// Reads the entries of a main activity (optionally of one sub-activity), oldest first
+// (date, then ID).
+std::vector<LedgerRow> ReadLedgerRows(TDataUtil &db, int r1id, int r2id = -1);
+// Running balances over rows of one activity: the opening entry (the first kind-7 row)
+// is the start; every other row gets the balances after it in `running` (same order).
+Funds RunActivity(const std::vector<const LedgerRow *> &rows, std::vector<Funds> *running);
+
+// An amount as a bound statement parameter: write "CAST(? AS BIGINT)*0.0001" in the SQL
+// and bind AmountParam(x). Exact for every value (a decimal bound as text or double is not).
+inline constexpr const char *kAmountSql = "CAST(? AS BIGINT)*0.0001";
+inline qint64 AmountParam(Amount a) { return a.units(); }
+
+class Ledger {
+public:
+    explicit Ledger(TDatFrm &dat);
+
+    Funds RetotalActivity(int r1id, int r2id);
+    // Re-totals the main activity (every sub-activity of it when r2id is not 0) and, once
+    // the outermost operation is committed, asks the window to refresh.
+    void RecalcActivity(int r1id, int r2id, int selectId);
+    // The same from rows already read: every row of main activity r1id, oldest first.
+    void RecalcMainFromRows(int r1id, bool perSubActivity, const std::vector<LedgerRow> &rows);
+    void PostBankMovement(int bkid, Amount delta);
+    void PostCategoryAmount(int mcode, Amount delta);
+    void RecalcRevenue(int rid);
+    void LinkLastDeposit(int entryId);
+
+    QString ActivityName(int level, int id);
+    // "<id>..<name>" of an activity, "0..ไม่มีกิจกรรมย่อย" for sub-activity 0.
+    QString ActivityItemText(int level, int id);
+    QStringList CategoryItems();
+    QStringList BankItems();
+    // Balance of the account named by a bank list item, formatted; "0.00" for no item.
+    QString BankBalanceText(const QString &bankItem);
+
+    // Number of ledger rows written by the last re-totals (benchmarks and tests).
+    qint64 rowsWritten = 0;
+
+    Funds retotalRows(const std::vector<const LedgerRow *> &rows);
+private:
+    void requireRow(const char *table, int id, const QString &what);
+
+    TDatFrm &m_dat;
+    TDataUtil &m_db;
+};
+
+// Cash and bank effect of state-revenue entries (their RESERV1, RESERV2 and RESERV4).
+struct RevenueRow {
+    int bd1 = 0;
+    int bd2 = 0;
+    Amount r4;
+};
+Funds RevenueFunds(const std::vector<RevenueRow> &rows);

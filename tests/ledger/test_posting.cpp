@@ -1,0 +1,242 @@
+// Posting primitives: the effect of each entry kind, re-totals, bank running balances,
+// categories and state revenue.
+#include "format.h"
+#include "tempyear.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Funds funds(double c, double b, double g) { return {Baht(c), Baht(b), Baht(g)}; }
+
+Funds storedRow(TDataUtil &db, const char *table, int id)
+{
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT CASH, BANK, GOVEN FROM %1 WHERE ID=?").arg(QLatin1String(table)), {id});
+    EXPECT_TRUE(q.next());
+    return {AmountFromDb(q.value(0)), AmountFromDb(q.value(1)), AmountFromDb(q.value(2))};
+}
+
+}  // namespace
+
+void PrintTo(const Funds &f, std::ostream *os)
+{
+    *os << "(" << f.cash.toSqlText().toStdString() << ", " << f.bank.toSqlText().toStdString() << ", "
+        << f.goven.toSqlText().toStdString() << ")";
+}
+
+TEST(ApplyEntry, EveryKindMovesItsFunds)
+{
+    struct Case { const char *what; EntryEffect e; Funds expected; };
+    auto eff = [](int flags, int r1, int r2, double r4, double receive = 0, double debt = 0, double match = 0, int flagx = 0) {
+        EntryEffect e;
+        e.flags = flags; e.reserv1 = r1; e.reserv2 = r2; e.reserv4 = Baht(r4);
+        e.receive = Baht(receive); e.debt = Baht(debt); e.match = Baht(match); e.flagx = flagx;
+        return e;
+    };
+    const Case cases[] = {
+        {"receipt cash", eff(1, 0, 0, 100, 100), funds(100, 0, 0)},
+        {"receipt bank", eff(1, 1, 0, 100, 100), funds(0, 100, 0)},
+        {"receipt agency", eff(1, 2, 0, 100, 100), funds(0, 0, 100)},
+        {"receipt other fund", eff(1, 3, 0, 100, 100), funds(0, 0, 0)},
+        {"payment expense cash", eff(2, 0, 0, 40, 0, 0, 40), funds(-40, 0, 0)},
+        {"payment loan bank", eff(2, 1, 0, 40, 0, 40, 0), funds(0, -40, 0)},
+        {"payment debt below one baht uses match", eff(2, 0, 0, 0, 0, 0.5, 30), funds(-30, 0, 0)},
+        {"payment other fund", eff(2, 5, 0, 40, 0, 0, 40), funds(0, 0, 0)},
+        {"cash into bank", eff(3, 0, 0, 25), funds(-25, 25, 0)},
+        {"bank to cash", eff(3, 1, 0, 25), funds(25, -25, 0)},
+        {"deposit with agency from cash", eff(4, 0, 0, 10), funds(-10, 0, 10)},
+        {"withdrawal from agency to bank", eff(4, 1, 0, 10, 0, 0, 0, 3), funds(0, 10, -10)},
+        {"refund", eff(5, 0, 0, 7, 0, 0, -7), funds(7, 0, 0)},
+        {"loan repaid in cash", eff(6, 0, 0, 9, 0, -9), funds(9, 0, 0)},
+        {"loan settled by documents", eff(6, 1, 0, 9, 0, -9, 9), funds(0, 0, 0)},
+        {"guarantee received in cash", eff(11, 1, 1, 5), funds(5, 0, 0)},
+        {"guarantee received at agency", eff(11, 2, 1, 5), funds(0, 0, 5)},
+        {"guarantee sent to agency", eff(11, 1, 2, 5), funds(-5, 0, 5)},
+        {"guarantee withdrawn to cash", eff(11, 1, 3, 5), funds(5, 0, -5)},
+        {"guarantee withdrawn elsewhere", eff(11, 2, 3, 5), funds(0, 0, -5)},
+        {"guarantee paid back", eff(11, 1, 4, 5), funds(-5, 0, 0)},
+        {"revenue received in bank", eff(12, 2, 1, 6), funds(0, 6, 0)},
+        {"revenue cash into bank", eff(12, 1, 2, 6), funds(-6, 6, 0)},
+        {"revenue bank to cash", eff(12, 1, 3, 6), funds(6, -6, 0)},
+        {"revenue remitted from bank", eff(12, 2, 4, 6), funds(0, -6, 0)},
+        {"revenue unknown step", eff(12, 1, 9, 6), funds(0, 0, 0)},
+        {"borrowed into bank", eff(13, 1, 0, 8), funds(0, 8, 0)},
+        {"lent from cash", eff(14, 0, 0, 8), funds(-8, 0, 0)},
+        {"kind 8 moves nothing", eff(8, 0, 0, 8, 8), funds(0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        Funds f;
+        ApplyEntry(f, c.e);
+        EXPECT_EQ(f, c.expected) << c.what;
+    }
+}
+
+TEST(Retotal, StartsFromTheOpeningEntryAndOrdersByDateThenId)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    TestEntry open{};
+    open.flags = 7;
+    open.cash = Baht(1000);
+    open.bank = Baht(500);
+    open.date = "25681001";   // an opening entry counts first whatever its date
+    const int o = InsertEntry(db, open);
+    Ledger ledger(y.dat());
+    EXPECT_EQ(ledger.RetotalActivity(1, 0), funds(1000, 500, 0));
+    EXPECT_EQ(ledger.rowsWritten, 0);
+
+    TestEntry later{};
+    later.date = "25671005";
+    later.receive = later.r4 = Baht(10);
+    const int a = InsertEntry(db, later);
+    TestEntry pay{};
+    pay.flags = 2;
+    pay.date = "25671003";
+    pay.match = pay.r4 = Baht(100.25);
+    const int b = InsertEntry(db, pay);
+    TestEntry sameDay = pay;   // same date, higher ID: applied after b
+    sameDay.match = sameDay.r4 = Baht(0.0001);
+    const int c = InsertEntry(db, sameDay);
+    EXPECT_EQ(ledger.RetotalActivity(1, 0), funds(909.7499, 500, 0));
+    EXPECT_EQ(storedRow(db, "TB_BUDGET", b), funds(899.75, 500, 0));
+    EXPECT_EQ(storedRow(db, "TB_BUDGET", c), funds(899.7499, 500, 0));
+    EXPECT_EQ(storedRow(db, "TB_BUDGET", a), funds(909.7499, 500, 0));
+    EXPECT_EQ(storedRow(db, "TB_BUDGET", o), funds(1000, 500, 0));
+    // a second re-total finds nothing to write
+    ledger.rowsWritten = 0;
+    ledger.RetotalActivity(1, 0);
+    EXPECT_EQ(ledger.rowsWritten, 0);
+}
+
+TEST(Recalc, SubActivitiesAddUpToTheMainActivityAndTheWindowIsTold)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    // main activity 11 carries the sixteen seeded sub-activities 1..16
+    TestEntry e{};
+    e.r1 = 11;
+    e.r2 = 2;
+    e.receive = e.r4 = Baht(300);
+    InsertEntry(db, e);
+    e.r2 = 5;
+    e.reserv1 = 1;   // into the bank
+    e.receive = e.r4 = Baht(200);
+    const int last = InsertEntry(db, e);
+    int refreshed = -100;
+    y.dat().RefreshBalances = [&](int id) { refreshed = id; };
+    Ledger(y.dat()).RecalcActivity(11, 5, last);
+    EXPECT_EQ(refreshed, last);
+    EXPECT_EQ(storedRow(db, "TB_REGIS2", 2), funds(300, 0, 0));   // re-totalled though not named
+    EXPECT_EQ(storedRow(db, "TB_REGIS2", 5), funds(0, 200, 0));
+    EXPECT_EQ(storedRow(db, "TB_REGIS1", 11), funds(300, 200, 0));
+}
+
+TEST(Recalc, MissingActivityIsAClearErrorAndWritesNothing)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    TestEntry e{};
+    e.r1 = 99;
+    e.receive = e.r4 = Baht(1);
+    InsertEntry(db, e);
+    Ledger ledger(y.dat());
+    EXPECT_THROW(ledger.RecalcActivity(99, 0, -1), DbError);
+    EXPECT_THROW(ledger.RecalcActivity(11, 999, -1), DbError);
+    EXPECT_THROW(ledger.PostBankMovement(77, Baht(5)), DbError);
+    EXPECT_THROW(ledger.PostCategoryAmount(77, Baht(5)), DbError);
+    EXPECT_THROW(ledger.RecalcRevenue(77), DbError);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE CASH IS NOT NULL AND CASH<>0"), 0);
+}
+
+TEST(BankPosting, RunningBalancesAreRebuiltNewestFirst)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    const int bk = InsertBank(db, "001", Baht(1000));
+    const int m1 = InsertMovement(db, bk, "25671002", Baht(1000), Amount(), 1, Baht(1000));
+    const int m2 = InsertMovement(db, bk, "25671010", Amount(), Baht(300), 2);
+    Ledger ledger(y.dat());
+    ledger.PostBankMovement(bk, Amount());   // nothing at all
+    EXPECT_TRUE(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE ID=?", {m2}).isZero());
+    ledger.PostBankMovement(bk, -Baht(300));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(700));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE ID=?", {m2}), Baht(700));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE ID=?", {m1}), Baht(1000));
+    // movements sum exactly to the balance: no opening row
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE RESERV<0"), 0);
+}
+
+TEST(BankPosting, OpeningRowCarriesWhatTheMovementsDoNotExplain)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    const int bk = InsertBank(db, "001");
+    Ledger ledger(y.dat());
+    InsertMovement(db, bk, "25671002", Baht(100), Amount(), 1);
+    ledger.PostBankMovement(bk, Baht(600));   // 500 more than the movements explain
+    for (int i = 0; i < 3; ++i) {
+        InsertMovement(db, bk, "25671005", Baht(10), Amount(), 2);
+        ledger.PostBankMovement(bk, Baht(10));
+    }
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE RESERV<0"), 1);
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE RESERV<0"), Baht(500));
+    EXPECT_EQ(ScalarText(db, "SELECT BILLDATE FROM TB_DEPOSIT WHERE RESERV<0"), "25671001");
+    EXPECT_EQ(ScalarText(db, "SELECT SCRIPT FROM TB_DEPOSIT WHERE RESERV<0"), QStringLiteral("ยอดยกมา"));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(630));
+
+    // once the movements explain the whole balance, the opening row goes away
+    ledger.PostBankMovement(bk, -Baht(500));
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE RESERV<0"), 0);
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(130));
+}
+
+TEST(CategoriesAndRevenue, CategoryDeltasAndRevenueRunningBalances)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    Ledger ledger(y.dat());
+    ledger.PostCategoryAmount(3, Baht(100));
+    ledger.PostCategoryAmount(3, -Baht(30.5));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_MATH WHERE ID=3"), Baht(69.5));
+
+    db.QueryExecSQL("INSERT INTO TB_RREWD (RNAME, BALANCE, FLAGS) VALUES ('A', 0, 0)");
+    db.QueryExecSQL("INSERT INTO TB_RREWD (RNAME, BALANCE, FLAGS) VALUES ('B', 0, 0)");
+    auto detail = [&](int rid, const char *date, double in, double out) {
+        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_RDETAIL (RID, BILLDATE, RECEIVE, PAY, SBALANCE) VALUES (?, ?, %1, %2, 999)")
+                            .arg(Baht(in).toSqlText(), Baht(out).toSqlText()), {rid, QString::fromLatin1(date)});
+        return int(db.LastID("TB_RDETAIL"));
+    };
+    const int a1 = detail(1, "25671005", 100, 0);
+    const int b1 = detail(2, "25671001", 40, 0);
+    const int a2 = detail(1, "25671009", 0, 30);
+    ledger.RecalcRevenue(1);
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_RDETAIL WHERE ID=?", {b1}), Baht(40));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_RDETAIL WHERE ID=?", {a1}), Baht(140));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_RDETAIL WHERE ID=?", {a2}), Baht(110));
+    EXPECT_EQ(ScalarAmount(db, "SELECT SBALANCE FROM TB_RDETAIL WHERE ID=?", {a2}), Baht(70));
+    EXPECT_EQ(ScalarAmount(db, "SELECT SBALANCE FROM TB_RDETAIL WHERE ID=?", {b1}), Baht(999));   // other type untouched
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_RREWD WHERE ID=1"), Baht(70));
+
+    const Funds f = RevenueFunds({{1, 1, Baht(10)}, {2, 1, Baht(5)}, {1, 2, Baht(3)}, {2, 4, Baht(1)}});
+    EXPECT_EQ(f, funds(7, 7, 0));
+}
+
+TEST(ListTexts, ItemsNamesAndBalances)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    Ledger ledger(y.dat());
+    InsertBank(db, "900-1", Baht(1234.5));
+    InsertBank(db, "100-2");
+    EXPECT_EQ(ledger.BankItems(), QStringList({QStringLiteral("2..100-2 :: ธนาคาร"), QStringLiteral("1..900-1 :: ธนาคาร")}));
+    EXPECT_EQ(ledger.BankBalanceText(ledger.BankItems().at(1)), "1,234.50");
+    EXPECT_EQ(ledger.BankBalanceText(""), "0.00");
+    EXPECT_EQ(ledger.ActivityItemText(2, 0), QStringLiteral("0..ไม่มีกิจกรรมย่อย"));
+    EXPECT_EQ(ledger.ActivityItemText(1, 7), QStringLiteral("7..เงินรายได้แผ่นดิน"));
+    EXPECT_EQ(ledger.ActivityName(2, 0), "");
+    EXPECT_EQ(ledger.CategoryItems().size(), 7);
+    const int entry = InsertEntry(db, TestEntry{});
+    InsertMovement(db, 1, "25671001", Baht(1), Amount(), entry);
+    ledger.LinkLastDeposit(entry);
+    EXPECT_EQ(ScalarInt(db, "SELECT RESERV2 FROM TB_BUDGET WHERE ID=?", {entry}), db.LastID("TB_DEPOSIT"));
+}
