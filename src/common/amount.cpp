@@ -158,6 +158,12 @@ Amount AmountFromDb(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return Amount();
+    if (value.typeId() == QMetaType::Double) {
+        // The driver hands DECIMAL(x,4) over as the double nearest to units/10000;
+        // scaling back and rounding recovers the units exactly below 2^51.
+        const double units = value.toDouble() * double(Amount::kScale);
+        return Amount::fromUnits(qRound64(units));
+    }
     Amount a;
     if (Amount::parse(value.toString(), &a))
         return a;

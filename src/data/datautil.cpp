@@ -478,7 +478,7 @@ QSqlQuery TDataUtil::OpenQuery(const QString &sql, const QVariantList &binds)
         throw DbError(QStringLiteral("<OpenQuery>: SQL Query not assign!"));
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     bool ok = q.prepare(text);
     if (ok) {
         for (const QVariant &v : binds)
@@ -495,7 +495,7 @@ QSqlQuery TDataUtil::Prepare(const QString &sql)
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!q.prepare(sql))
         fail("Prepare", q, sql);
     return q;

@@ -65,7 +65,8 @@ public:
     // Runs one statement; values are bound to its '?' placeholders in order.
     // Returns the number of rows affected.
     int QueryExecSQL(const QString &sql, const QVariantList &binds = {});
-    // A forward-only query positioned before its first row; decimals come as text.
+    // A forward-only query positioned before its first row. Decimals come as doubles
+    // (the driver goes through a double either way); read them with AmountFromDb.
     QSqlQuery OpenQuery(const QString &sql, const QVariantList &binds = {});
     // A prepared statement to run many times (inside one operation).
     QSqlQuery Prepare(const QString &sql);

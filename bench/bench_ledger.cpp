@@ -1,0 +1,283 @@
+// Ledger speed on a large year, against the literal approach of one autocommitted
+// statement per row measured in the same run.
+//
+//   bench_ledger [--entries 50000] [--skip-literal-full]
+//
+// The year: one activity of 20,000 entries, 10 bank accounts with about 20,000
+// movements, 2,000 state revenue movements.
+
+#include "datfrm.h"
+#include "format.h"
+#include "generate.h"
+#include "maintenance.h"
+#include "posting.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// ---- the literal approach: read a set, then one autocommitted statement per row ----
+
+Funds literalRetotal(TDataUtil &db, int r1, int r2)
+{
+    Funds f;
+    QSqlQuery open = db.OpenQuery(QStringLiteral("SELECT CASH, BANK, GOVEN FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND FLAGS=7"), {r1, r2});
+    if (open.next())
+        f = {AmountFromDb(open.value(0)), AmountFromDb(open.value(1)), AmountFromDb(open.value(2))};
+    open.finish();
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, FLAGS, RESERV1, RESERV2, RESERV4, RECEIVE, DEBT, MATCH, FLAGX FROM TB_BUDGET "
+                                              "WHERE R1ID=? AND R2ID=? AND FLAGS<>7 ORDER BY BILLDATE ASC, ID ASC"), {r1, r2});
+    std::vector<std::pair<int, EntryEffect>> rows;
+    while (q.next()) {
+        EntryEffect e;
+        e.flags = q.value(1).toInt();
+        e.reserv1 = q.value(2).toInt();
+        e.reserv2 = q.value(3).toInt();
+        e.reserv4 = AmountFromDb(q.value(4));
+        e.receive = AmountFromDb(q.value(5));
+        e.debt = AmountFromDb(q.value(6));
+        e.match = AmountFromDb(q.value(7));
+        e.flagx = q.value(8).toInt();
+        rows.push_back({q.value(0).toInt(), e});
+    }
+    q.finish();
+    for (const auto &r : rows) {
+        ApplyEntry(f, r.second);
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET CASH=%1, BANK=%2, GOVEN=%3 WHERE ID=%4")
+                            .arg(f.cash.toSqlText(), f.bank.toSqlText(), f.goven.toSqlText()).arg(r.first));
+    }
+    return f;
+}
+
+void literalRecalcActivity(TDataUtil &db, int r1, int r2)
+{
+    Funds total;
+    if (r2 != 0) {
+        std::vector<int> subs;
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID FROM TB_REGIS2 WHERE R1ID=? ORDER BY ID"), {r1});
+        while (q.next())
+            subs.push_back(q.value(0).toInt());
+        q.finish();
+        for (int s : subs) {
+            const Funds f = literalRetotal(db, r1, s);
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS2 SET CASH=%1, BANK=%2, GOVEN=%3 WHERE ID=%4")
+                                .arg(f.cash.toSqlText(), f.bank.toSqlText(), f.goven.toSqlText()).arg(s));
+            total += f;
+        }
+    } else {
+        total = literalRetotal(db, r1, 0);
+    }
+    db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS1 SET CASH=%1, BANK=%2, GOVEN=%3 WHERE ID=%4")
+                        .arg(total.cash.toSqlText(), total.bank.toSqlText(), total.goven.toSqlText()).arg(r1));
+}
+
+void literalPostBankMovement(TDataUtil &db, int bk, Amount delta)
+{
+    const Amount balance = AmountFromDb(db.Scalar(QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {bk})) + delta;
+    db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=%1 WHERE ID=%2").arg(balance.toSqlText()).arg(bk));
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RECEIVE, PAY FROM TB_DEPOSIT WHERE BKID=? ORDER BY BILLDATE DESC, ID DESC"), {bk});
+    std::vector<std::tuple<int, Amount, Amount>> rows;
+    while (q.next())
+        rows.emplace_back(q.value(0).toInt(), AmountFromDb(q.value(1)), AmountFromDb(q.value(2)));
+    q.finish();
+    Amount running = balance;
+    for (const auto &r : rows) {
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=%2").arg(running.toSqlText()).arg(std::get<0>(r)));
+        running = running - std::get<1>(r) + std::get<2>(r);
+    }
+}
+
+void literalRecalculateBalances(TDataUtil &db)
+{
+    std::vector<int> mains;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID FROM TB_REGIS1 ORDER BY ID"));
+    while (q.next())
+        mains.push_back(q.value(0).toInt());
+    q.finish();
+    for (int m : mains) {
+        std::vector<int> subs;
+        QSqlQuery s = db.OpenQuery(QStringLiteral("SELECT ID FROM TB_REGIS2 WHERE R1ID=? ORDER BY ID"), {m});
+        while (s.next())
+            subs.push_back(s.value(0).toInt());
+        s.finish();
+        if (subs.empty())
+            literalRecalcActivity(db, m, 0);
+        for (int sub : subs)
+            literalRecalcActivity(db, m, sub);
+    }
+    std::vector<int> banks;
+    q = db.OpenQuery(QStringLiteral("SELECT ID FROM TB_BANK ORDER BY ID"));
+    while (q.next())
+        banks.push_back(q.value(0).toInt());
+    q.finish();
+    for (int b : banks) {
+        QSqlQuery d = db.OpenQuery(QStringLiteral("SELECT ID, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT WHERE BKID=? ORDER BY BILLDATE, ID"), {b});
+        std::vector<std::tuple<int, Amount, Amount, Amount>> rows;
+        while (d.next())
+            rows.emplace_back(d.value(0).toInt(), AmountFromDb(d.value(1)), AmountFromDb(d.value(2)), AmountFromDb(d.value(3)));
+        d.finish();
+        Amount running;
+        if (!rows.empty() && std::get<1>(rows.front()).isZero() && std::get<2>(rows.front()).isZero())
+            running = std::get<3>(rows.front());
+        for (const auto &r : rows) {
+            running = running + std::get<1>(r) - std::get<2>(r);
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=%2").arg(running.toSqlText()).arg(std::get<0>(r)));
+        }
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=%1 WHERE ID=%2").arg(running.toSqlText()).arg(b));
+    }
+    // state revenue per type, then over all types
+    std::vector<std::tuple<int, int, Amount>> rev;
+    q = db.OpenQuery(QStringLiteral("SELECT ID, RID, RECEIVE, PAY FROM TB_RDETAIL ORDER BY BILLDATE, ID"));
+    while (q.next())
+        rev.emplace_back(q.value(0).toInt(), q.value(1).toInt(), AmountFromDb(q.value(2)) - AmountFromDb(q.value(3)));
+    q.finish();
+    std::map<int, Amount> own;
+    for (const auto &r : rev) {
+        own[std::get<1>(r)] += std::get<2>(r);
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_RDETAIL SET SBALANCE=%1 WHERE ID=%2").arg(own[std::get<1>(r)].toSqlText()).arg(std::get<0>(r)));
+    }
+    for (const auto &o : own)
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_RREWD SET BALANCE=%1 WHERE ID=%2").arg(o.second.toSqlText()).arg(o.first));
+    Amount all;
+    for (const auto &r : rev) {
+        all += std::get<2>(r);
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_RDETAIL SET BALANCE=%1 WHERE ID=%2").arg(all.toSqlText()).arg(std::get<0>(r)));
+    }
+    db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=0"));
+    q = db.OpenQuery(QStringLiteral("SELECT MCODE, MATCH FROM TB_BUDGET WHERE MATCH<>0 ORDER BY MCODE"));
+    std::vector<std::pair<int, Amount>> m;
+    while (q.next())
+        m.push_back({q.value(0).toInt(), AmountFromDb(q.value(1))});
+    q.finish();
+    for (const auto &x : m)
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE+%1 WHERE ID=%2").arg(x.second.toSqlText()).arg(x.first));
+}
+
+int addEntry(TDataUtil &db, int r1, const QString &date, Amount amount)
+{
+    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, "
+                                   "GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) VALUES (?, 0, 'B', ?, 'bench', "
+                                   "%1, 0, 0, 0, 0, 0, 0, 0, 0, 0, %1, ' ', 0, 0, 1)").arg(amount.toSqlText()),
+                    {r1, date});
+    return int(db.LastID(QStringLiteral("TB_BUDGET")));
+}
+
+void row(const char *what, double ours, double literal)
+{
+    if (literal > 0)
+        std::printf("%-58s %10.1f ms   literal %10.1f ms   ratio %6.1fx\n", what, ours, literal, literal / ours);
+    else
+        std::printf("%-58s %10.1f ms\n", what, ours);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int entries = 50000;
+    bool literalFull = true;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--entries") && i + 1 < args.size())
+            entries = args[++i].toInt();
+        else if (args[i] == QLatin1String("--skip-literal-full"))
+            literalFull = false;
+    }
+    QTemporaryDir dir;
+    TDatFrm dat(dir.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
+    QElapsedTimer t;
+    t.start();
+    dat.OpenYear(2568);
+    std::printf("create year: %.1f ms\n", ms(t));
+    t.restart();
+    dat.Util().Disconnect();
+    dat.OpenYear(2568);
+    std::printf("open existing year: %.1f ms\n", ms(t));
+
+    GenerateOptions g;
+    g.entries = entries;
+    g.seed = 2568;
+    g.bankAccounts = 10;
+    g.revenueMovements = entries / 25;
+    g.bigActivityShare = 0.4 * entries / (entries - g.revenueMovements);
+    t.restart();
+    const GenerateResult r = GenerateSampleYear(dat, g);
+    TDataUtil &db = dat.Util();
+    const int big = int(db.Scalar(QStringLiteral("SELECT FIRST 1 R1ID FROM TB_BUDGET GROUP BY R1ID ORDER BY COUNT(*) DESC")).toInt());
+    const int bigCount = int(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET WHERE R1ID=?"), {big}).toInt());
+    const int busiest = int(db.Scalar(QStringLiteral("SELECT FIRST 1 BKID FROM TB_DEPOSIT GROUP BY BKID ORDER BY COUNT(*) DESC")).toInt());
+    const int busiestCount = int(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=?"), {busiest}).toInt());
+    std::printf("generated %d entries (%d on activity %d), %d bank movements on %d accounts (%d on the busiest), %d revenue "
+                "movements in %.0f ms\n\n",
+                r.entries, bigCount, big, r.bankMovements, r.bankAccounts, busiestCount, r.revenueMovements, ms(t));
+
+    Ledger ledger(dat);
+    const int fy = dat.FiscalYear;
+    const QString lastDay = QStringLiteral("%1").arg(fy) + QStringLiteral("0930");
+    const QString firstDay = QStringLiteral("%1").arg(fy - 1) + QStringLiteral("1001");
+
+    // one entry appended at the end of the big activity
+    addEntry(db, big, lastDay, Amount::fromBaht(100));
+    t.restart();
+    ledger.RecalcActivity(big, 0, -1);
+    const double appendOurs = ms(t);
+    addEntry(db, big, lastDay, Amount::fromBaht(100));
+    t.restart();
+    literalRecalcActivity(db, big, 0);
+    row("RecalcActivity, one entry appended at the end", appendOurs, ms(t));
+
+    // one entry at the start of the year: every running balance changes
+    addEntry(db, big, firstDay, Amount::fromBaht(100));
+    ledger.rowsWritten = 0;
+    t.restart();
+    ledger.RecalcActivity(big, 0, -1);
+    const double startOurs = ms(t);
+    const qint64 written = ledger.rowsWritten;
+    addEntry(db, big, firstDay, Amount::fromBaht(100));
+    t.restart();
+    literalRecalcActivity(db, big, 0);
+    row("RecalcActivity, one entry inserted at the start", startOurs, ms(t));
+    std::printf("  (%lld ledger rows rewritten)\n", static_cast<long long>(written));
+
+    // bank posting on the busiest account, a movement at the end and one at the start
+    t.restart();
+    ledger.PostBankMovement(busiest, Amount::fromBaht(50));
+    const double bankOurs = ms(t);
+    t.restart();
+    literalPostBankMovement(db, busiest, Amount::fromBaht(50));
+    row("PostBankMovement on the busiest account", bankOurs, ms(t));
+
+    RecalculateBalances(dat, 1, 0, 0);
+    t.restart();
+    RecalculateBalances(dat, 1, 0, 0);
+    row("RecalculateBalances, year already consistent", ms(t), 0);
+    const QString zero = QStringLiteral("UPDATE TB_BUDGET SET CASH=0, BANK=0, GOVEN=0 WHERE FLAGS<>7");
+    db.QueryExecSQL(zero);
+    db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=0 WHERE RESERV>=0"));
+    t.restart();
+    RecalculateBalances(dat, 1, 0, 0);
+    const double fullOurs = ms(t);
+    double fullLiteral = 0;
+    if (literalFull) {
+        db.QueryExecSQL(zero);
+        t.restart();
+        literalRecalculateBalances(db);
+        fullLiteral = ms(t);
+    }
+    row("RecalculateBalances, every stored balance zeroed first", fullOurs, fullLiteral);
+    RecalculateBalances(dat, 1, 0, 0);
+
+    t.restart();
+    const auto drifts = CheckBalances(dat);
+    row("check (recompute everything, compare)", ms(t), 0);
+    std::printf("  (%zu drifts)\n", drifts.size());
+    return drifts.empty() ? 0 : 1;
+}
