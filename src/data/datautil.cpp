@@ -447,35 +447,11 @@ void TDataUtil::fail(const char *operation, const QSqlQuery &query, const QStrin
                       .arg(QLatin1String(operation), friendlyDriverText(query.lastError()), sql.left(500)));
 }
 
-int TDataUtil::QueryExecSQL(const QString &sql, const QVariantList &binds)
+QSqlQuery TDataUtil::run(const char *operation, const QString &sql, const QVariantList &binds)
 {
     const QString text = sql.trimmed();
     if (text.isEmpty())
-        throw DbError(QStringLiteral("<QueryExecSQL>: SQL Query not assign!"));
-    QSqlQuery q(m_db);
-    bool ok;
-    if (binds.isEmpty()) {
-        ok = q.exec(text);
-    } else {
-        ok = q.prepare(text);
-        if (ok) {
-            for (const QVariant &v : binds)
-                q.addBindValue(v);
-            ok = q.exec();
-        }
-    }
-    ++m_statements;
-    if (!ok)
-        fail("QueryExecSQL", q, text);
-    static const QRegularExpression dml(QStringLiteral("^(INSERT|UPDATE|DELETE)\\b"), QRegularExpression::CaseInsensitiveOption);
-    return dml.match(text).hasMatch() ? q.numRowsAffected() : 0;
-}
-
-QSqlQuery TDataUtil::OpenQuery(const QString &sql, const QVariantList &binds)
-{
-    const QString text = sql.trimmed();
-    if (text.isEmpty())
-        throw DbError(QStringLiteral("<OpenQuery>: SQL Query not assign!"));
+        throw DbError(QStringLiteral("<%1>: SQL Query not assign!").arg(QLatin1String(operation)));
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -487,8 +463,20 @@ QSqlQuery TDataUtil::OpenQuery(const QString &sql, const QVariantList &binds)
     }
     ++m_statements;
     if (!ok)
-        fail("OpenQuery", q, text);
+        fail(operation, q, text);
     return q;
+}
+
+int TDataUtil::QueryExecSQL(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run("QueryExecSQL", sql, binds);
+    static const QRegularExpression dml(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return dml.match(sql).hasMatch() ? q.numRowsAffected() : 0;
+}
+
+QSqlQuery TDataUtil::OpenQuery(const QString &sql, const QVariantList &binds)
+{
+    return run("OpenQuery", sql, binds);
 }
 
 QSqlQuery TDataUtil::Prepare(const QString &sql)

@@ -131,6 +131,7 @@ private:
     QString databasePathFor(const QString &name) const;
     QString defaultPassword() const;
     void ensureLockFolder() const;
+    QSqlQuery run(const char *operation, const QString &sql, const QVariantList &binds);
     [[noreturn]] void fail(const char *operation, const QSqlQuery &query, const QString &sql) const;
     void beginTx();
     void endTx(bool commit);

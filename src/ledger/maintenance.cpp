@@ -97,27 +97,12 @@ private:
         for (int id : m_mains)
             byMain[id];
         {
-            QSqlQuery q = m_db.OpenQuery(QStringLiteral(
-                "SELECT ID, R1ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV4, RECEIVE, DEBT, MATCH, FLAGX, CASH, BANK, GOVEN "
-                "FROM TB_BUDGET ORDER BY BILLDATE ASC, ID ASC"));
+            QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT %1, R1ID FROM TB_BUDGET ORDER BY BILLDATE ASC, ID ASC")
+                                             .arg(QLatin1String(kLedgerColumns)));
             while (q.next()) {
-                auto it = byMain.find(q.value(1).toInt());
-                if (it == byMain.end())
-                    continue;
-                LedgerRow r;
-                r.id = q.value(0).toInt();
-                r.r2id = q.value(2).toInt();
-                r.effect.flags = q.value(3).toInt();
-                r.effect.reserv1 = q.value(4).toInt();
-                r.effect.reserv2 = q.value(5).toInt();
-                r.effect.reserv4 = amountAt(q, 6);
-                r.effect.receive = amountAt(q, 7);
-                r.effect.debt = amountAt(q, 8);
-                r.effect.match = amountAt(q, 9);
-                r.effect.flagx = q.value(10).toInt();
-                r.stored = {amountAt(q, 11), amountAt(q, 12), amountAt(q, 13)};
-                r.storedNull = q.value(11).isNull() || q.value(12).isNull() || q.value(13).isNull();
-                it->second.push_back(r);
+                auto it = byMain.find(q.value(13).toInt());
+                if (it != byMain.end())
+                    it->second.push_back(LedgerRowAt(q));
             }
         }
         struct Stored { Funds funds; bool isNull; int r1id; };

@@ -112,11 +112,27 @@ void ApplyEntry(Funds &f, const EntryEffect &e)
     }
 }
 
+LedgerRow LedgerRowAt(const QSqlQuery &q)
+{
+    LedgerRow r;
+    r.id = q.value(0).toInt();
+    r.r2id = q.value(1).toInt();
+    r.effect.flags = q.value(2).toInt();
+    r.effect.reserv1 = q.value(3).toInt();
+    r.effect.reserv2 = q.value(4).toInt();
+    r.effect.reserv4 = amountAt(q, 5);
+    r.effect.receive = amountAt(q, 6);
+    r.effect.debt = amountAt(q, 7);
+    r.effect.match = amountAt(q, 8);
+    r.effect.flagx = q.value(9).toInt();
+    r.stored = {amountAt(q, 10), amountAt(q, 11), amountAt(q, 12)};
+    r.storedNull = q.value(10).isNull() || q.value(11).isNull() || q.value(12).isNull();
+    return r;
+}
+
 std::vector<LedgerRow> ReadLedgerRows(TDataUtil &db, int r1id, int r2id)
 {
-    QString sql = QStringLiteral(
-        "SELECT ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV4, RECEIVE, DEBT, MATCH, FLAGX, CASH, BANK, GOVEN "
-        "FROM TB_BUDGET WHERE R1ID=?");
+    QString sql = QStringLiteral("SELECT %1 FROM TB_BUDGET WHERE R1ID=?").arg(QLatin1String(kLedgerColumns));
     QVariantList binds{r1id};
     if (r2id >= 0) {
         sql += QStringLiteral(" AND R2ID=?");
@@ -125,22 +141,8 @@ std::vector<LedgerRow> ReadLedgerRows(TDataUtil &db, int r1id, int r2id)
     sql += QStringLiteral(" ORDER BY BILLDATE ASC, ID ASC");
     QSqlQuery q = db.OpenQuery(sql, binds);
     std::vector<LedgerRow> rows;
-    while (q.next()) {
-        LedgerRow r;
-        r.id = q.value(0).toInt();
-        r.r2id = q.value(1).toInt();
-        r.effect.flags = q.value(2).toInt();
-        r.effect.reserv1 = q.value(3).toInt();
-        r.effect.reserv2 = q.value(4).toInt();
-        r.effect.reserv4 = amountAt(q, 5);
-        r.effect.receive = amountAt(q, 6);
-        r.effect.debt = amountAt(q, 7);
-        r.effect.match = amountAt(q, 8);
-        r.effect.flagx = q.value(9).toInt();
-        r.stored = {amountAt(q, 10), amountAt(q, 11), amountAt(q, 12)};
-        r.storedNull = q.value(10).isNull() || q.value(11).isNull() || q.value(12).isNull();
-        rows.push_back(r);
-    }
+    while (q.next())
+        rows.push_back(LedgerRowAt(q));
     return rows;
 }
 

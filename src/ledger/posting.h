@@ -63,6 +63,12 @@ struct LedgerRow {
     bool storedNull = false;
 };
 
+// The columns LedgerRowAt reads, in its order.
+inline constexpr const char *kLedgerColumns =
+    "ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV4, RECEIVE, DEBT, MATCH, FLAGX, CASH, BANK, GOVEN";
+class QSqlQuery;
+LedgerRow LedgerRowAt(const QSqlQuery &q);
+
 // Reads the entries of a main activity (optionally of one sub-activity), oldest first
 // (date, then ID).
 std::vector<LedgerRow> ReadLedgerRows(TDataUtil &db, int r1id, int r2id = -1);
