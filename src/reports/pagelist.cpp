@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <optional>
 
 QFont TFontSpec::toFont() const
@@ -47,6 +48,9 @@ uint16_t TPageList::FontIndex(const TFontSpec &font)
 }
 
 namespace {
+
+// Diameter of the dots of a dotted line, inches.
+constexpr double kDotSize = 0.006;
 
 struct ReplayFont {
     QFont font;
@@ -127,8 +131,14 @@ void ReplayPage(const TPageList &doc, int n, QPainter &painter, const QPointF &o
         }
         case TOpKind::Line:
         case TOpKind::Rect: {
-            QPen pen(QColor::fromRgb(op.color), op.penWidth * unit,
-                     op.style == psDot ? Qt::DotLine : Qt::SolidLine);
+            QPen pen(QColor::fromRgb(op.color), op.penWidth * unit, Qt::SolidLine);
+            if (op.style == psDot) {
+                // Dots the size of a printed leader dot, whatever the pen's hairline
+                // width at the composing resolution.
+                pen.setWidthF(std::max<double>(op.penWidth, kDotSize) * unit);
+                pen.setCapStyle(Qt::RoundCap);
+                pen.setDashPattern({0.01, 2.5});
+            }
             painter.setPen(pen);
             if (op.kind == TOpKind::Line)
                 painter.drawLine(QPointF(op.x1 * unit, op.y1 * unit),

@@ -212,6 +212,30 @@ QToolButton *toolButton(QWidget *parent, const char *name, int x, QStyle::Standa
     return b;
 }
 
+// Plain drawn icons for the buttons the style has no picture for.
+QIcon drawnIcon(int kind)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.2));
+    p.setBrush(Qt::white);
+    if (kind == 0) {            // whole page
+        p.drawRect(QRectF(5.5, 1.5, 9, 17));
+        p.drawLine(QPointF(7.5, 5.5), QPointF(12.5, 5.5));
+        p.drawLine(QPointF(7.5, 8.5), QPointF(12.5, 8.5));
+    } else {                    // page width
+        p.drawRect(QRectF(1.5, 4.5, 17, 11));
+        p.drawLine(QPointF(4, 10), QPointF(16, 10));
+        p.drawLine(QPointF(4, 10), QPointF(6.5, 7.5));
+        p.drawLine(QPointF(4, 10), QPointF(6.5, 12.5));
+        p.drawLine(QPointF(16, 10), QPointF(13.5, 7.5));
+        p.drawLine(QPointF(16, 10), QPointF(13.5, 12.5));
+    }
+    return QIcon(pm);
+}
+
 QIcon gridIcon()
 {
     QPixmap pm(20, 20);
@@ -279,6 +303,8 @@ void TPreview::buildUi()
     m_gridBtn = toolButton(m_panel, "GridBtn", 369, QStyle::SP_FileDialogDetailedView,
                            QStringLiteral("Show grid"));
     m_gridBtn->setIcon(gridIcon());
+    m_fullBtn->setIcon(drawnIcon(0));
+    m_widthBtn->setIcon(drawnIcon(1));
     m_gridBtn->setCheckable(true);
 
     m_pdfBtn = new QPushButton(QStringLiteral("บันทึก PDF"), m_panel);
@@ -422,7 +448,11 @@ void TPreview::resizeEvent(QResizeEvent *event)
     m_closeBtn->move(w - m_closeBtn->width() - 6, 2);
     m_printBtn->move(m_closeBtn->x() - m_printBtn->width() - 4, 2);
     m_pdfBtn->move(m_printBtn->x() - m_pdfBtn->width() - 4, 2);
-    if (!m_pageSize.isEmpty())
+    if (m_fit == Fit::FullPage)
+        FullBtnClick();
+    else if (m_fit == Fit::PageWidth)
+        WidthBtnClick();
+    else if (!m_pageSize.isEmpty())
         setPageSize(m_pageSize);
 }
 
@@ -504,13 +534,22 @@ void TPreview::placePage(const QPointF &fraction, const QPoint &atViewport)
 
 void TPreview::FullBtnClick()
 {
-    const int h = std::max(1, m_previewBox->viewport()->height() - 30);
-    const int w = std::max(1, int(h / paperAspect()));
+    m_fit = Fit::FullPage;
+    // The whole sheet in view: as high as the box allows, narrower when a landscape
+    // sheet would not fit across.
+    const QSize vp = m_previewBox->viewport()->size();
+    int h = std::max(1, vp.height() - 30);
+    int w = std::max(1, int(h / paperAspect()));
+    if (w > vp.width() - 30 && vp.width() > 31) {
+        w = vp.width() - 30;
+        h = std::max(1, int(w * paperAspect()));
+    }
     setPageSize(QSize(w, h));
 }
 
 void TPreview::WidthBtnClick()
 {
+    m_fit = Fit::PageWidth;
     const int w = std::max(1, m_previewBox->viewport()->width() - 30);
     const int h = std::max(1, int(w * paperAspect()));
     setPageSize(QSize(w, h));
@@ -528,6 +567,7 @@ void TPreview::ZoomAt(const QPoint &pos, bool enlarge)
 {
     if (m_pageSize.isEmpty())
         return;
+    m_fit = Fit::None;
     const QPointF fraction(double(pos.x()) / m_pageSize.width(),
                            double(pos.y()) / m_pageSize.height());
     setPageSize(ZoomStep(m_pageSize, enlarge, maxPageWidth()));

@@ -121,7 +121,10 @@ private:
     double paperAspect() const;   // height / width of the current page's paper
     int maxPageWidth() const;
 
+    enum class Fit { None, FullPage, PageWidth };
+
     TPrintControl *m_control;
+    Fit m_fit = Fit::FullPage;   // kept while the window is resized, until a zoom
     int m_current = 1;
     bool m_grid = false;
     bool m_syncingThumb = false;
