@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -263,8 +264,7 @@ TPreview::~TPreview() = default;
 void TPreview::buildUi()
 {
     setWindowTitle(QStringLiteral("ภาพตัวอย่างก่อนพิมพ์ . . ."));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));
@@ -679,6 +679,16 @@ bool TPreview::handleKey(QKeyEvent *event, bool released, QObject *watched)
 
 bool TPreview::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel
+        && (watched == m_previewBox->viewport() || watched == m_canvas
+            || watched == m_previewImg)) {
+        // One notch of the wheel scrolls the page by one line.
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        m_previewBox->verticalScrollBar()->triggerAction(
+            wheel->angleDelta().y() < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                        : QAbstractSlider::SliderSingleStepSub);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         if (handleKey(static_cast<QKeyEvent *>(event), event->type() == QEvent::KeyRelease,
                       watched))

@@ -4,6 +4,8 @@
 // It only replays recorded pages: nothing is composed again and the database is never
 // read.
 
+#include "printwindows.h"
+
 #include <QAbstractListModel>
 #include <QCache>
 #include <QDialog>
@@ -147,9 +149,3 @@ private:
     std::function<QString()> m_saveFileHook;
     std::function<void(const QString &)> m_messageHook;
 };
-
-// Shows the preview window over the control's pages, modally; used by
-// TPrintControl::Preview. Does nothing without a widget application.
-void RunPreview(TPrintControl &control);
-// An information message box (a warning on the console without a widget application).
-void ShowPrintMessage(const QString &text);

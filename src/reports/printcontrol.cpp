@@ -1,7 +1,7 @@
 #include "printcontrol.h"
 
-#include "preview.h"
 #include "printoutput.h"
+#include "printwindows.h"
 #include "reportfont.h"
 
 #include <QCoreApplication>

@@ -71,6 +71,3 @@ public:
     virtual bool Cancelled() const = 0;
     virtual void Finish() = 0;
 };
-
-// A QProgressDialog-based progress window; null without a widget application.
-std::unique_ptr<TPrintProgress> MakeProgressWindow();

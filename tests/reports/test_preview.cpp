@@ -224,6 +224,7 @@ TEST_F(PreviewTest, GridMarksEveryWholeInch)
 TEST_F(PreviewTest, PrintsAllPagesOrARangeOnTheChosenPrinter)
 {
     open(5);
+    pc->SetShowProgress(true);   // the real progress window, headless
     QTemporaryDir dir;
     struct Case { bool accept; bool range; int from, to; int wantPages; };
     const Case cases[] = {{true, true, 2, 3, 2}, {true, false, 0, 0, 5}, {false, true, 2, 3, -1}};
