@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-QFont TFontSpec::toFont() const
+QFont TFontDesc::toFont() const
 {
     QFont font(resolved.isEmpty() ? family : resolved);
     font.setBold(style & fsBold);
@@ -36,7 +36,7 @@ void TPageList::Clear()
     m_fonts.clear();
 }
 
-uint16_t TPageList::FontIndex(const TFontSpec &font)
+uint16_t TPageList::FontIndex(const TFontDesc &font)
 {
     // Reports use a handful of fonts; a linear search from the most recent one is enough.
     for (size_t i = m_fonts.size(); i-- > 0;) {
@@ -92,10 +92,10 @@ void ReplayPage(const TPageList &doc, int n, QPainter &painter, const QPointF &o
     auto fontFor = [&](uint16_t index) -> const ReplayFont & {
         std::optional<ReplayFont> &slot = fonts.at(index);
         if (!slot) {
-            const TFontSpec &spec = doc.Font(index);
+            const TFontDesc &desc = doc.Font(index);
             ReplayFont f;
-            f.font = spec.toFont();
-            f.font.setPointSizeF(spec.size * unit / deviceDpiY);
+            f.font = desc.toFont();
+            f.font.setPointSizeF(desc.size * unit / deviceDpiY);
             f.ascent = device ? QFontMetricsF(f.font, device).ascent()
                               : QFontMetricsF(f.font).ascent();
             slot = f;
@@ -170,7 +170,7 @@ QString colorText(QRgb c)
     return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0'));
 }
 
-QString fontText(const TFontSpec &f)
+QString fontText(const TFontDesc &f)
 {
     QString s = f.resolved.isEmpty() ? f.family : f.resolved;
     s += QLatin1Char(' ') + QString::number(f.size);

@@ -27,19 +27,19 @@ enum TFontStyle : uint8_t {
     fsStrikeOut = 8,
 };
 
-struct TFontSpec {
+struct TFontDesc {
     QString family;       // as asked for by the report
     QString resolved;     // the installed family actually used
     double size = 10;     // points
     uint8_t style = fsPlain;
     QRgb color = 0xff000000;
 
-    bool operator==(const TFontSpec &o) const
+    bool operator==(const TFontDesc &o) const
     {
         return family == o.family && resolved == o.resolved && size == o.size
             && style == o.style && color == o.color;
     }
-    bool operator!=(const TFontSpec &o) const { return !(*this == o); }
+    bool operator!=(const TFontDesc &o) const { return !(*this == o); }
     // The QFont to draw with; its point size is set by the caller for the device.
     QFont toFont() const;
 };
@@ -101,8 +101,8 @@ public:
     void Clear();
 
     // The index of a font in the table, adding it when new.
-    uint16_t FontIndex(const TFontSpec &font);
-    const TFontSpec &Font(uint16_t index) const { return m_fonts.at(index); }
+    uint16_t FontIndex(const TFontDesc &font);
+    const TFontDesc &Font(uint16_t index) const { return m_fonts.at(index); }
     int FontCount() const { return int(m_fonts.size()); }
 
     // The resolution the text was measured at; replays lay text out at this size.
@@ -114,7 +114,7 @@ public:
 
 private:
     std::vector<TPage> m_pages;
-    std::vector<TFontSpec> m_fonts;
+    std::vector<TFontDesc> m_fonts;
     int m_resolution = 600;
     QString m_title;
 };

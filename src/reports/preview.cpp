@@ -395,7 +395,7 @@ QSize TPreview::PageSize() const
     return m_pageSize;
 }
 
-double TPreview::paperAspect() const
+double TPreview::paperRatio() const
 {
     const TPageList &doc = m_control->Pages();
     if (m_current >= 1 && m_current <= doc.Count()) {
@@ -539,10 +539,10 @@ void TPreview::FullBtnClick()
     // sheet would not fit across.
     const QSize vp = m_previewBox->viewport()->size();
     int h = std::max(1, vp.height() - 30);
-    int w = std::max(1, int(h / paperAspect()));
+    int w = std::max(1, int(h / paperRatio()));
     if (w > vp.width() - 30 && vp.width() > 31) {
         w = vp.width() - 30;
-        h = std::max(1, int(w * paperAspect()));
+        h = std::max(1, int(w * paperRatio()));
     }
     setPageSize(QSize(w, h));
 }
@@ -551,7 +551,7 @@ void TPreview::WidthBtnClick()
 {
     m_fit = Fit::PageWidth;
     const int w = std::max(1, m_previewBox->viewport()->width() - 30);
-    const int h = std::max(1, int(w * paperAspect()));
+    const int h = std::max(1, int(w * paperRatio()));
     setPageSize(QSize(w, h));
     placePage(QPointF(0, 0), QPoint(0, 0));
 }

@@ -120,7 +120,7 @@ private:
     void placePage(const QPointF &keepPageFraction, const QPoint &atViewport);
     bool handleKey(QKeyEvent *event, bool released, QObject *watched);
     void message(const QString &text);
-    double paperAspect() const;   // height / width of the current page's paper
+    double paperRatio() const;   // height / width of the current page's paper
     int maxPageWidth() const;
 
     enum class Fit { None, FullPage, PageWidth };

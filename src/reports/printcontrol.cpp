@@ -235,7 +235,7 @@ void TPrintControl::printerSetup()
         m_measureDevice.setDotsPerMeterY(qRound(m.ydpi / 0.0254));
         m_pages.SetResolution(m.ydpi);
     }
-    setFontSpec(m_font);
+    setFontDesc(m_font);
 
     m_marginLeft = std::max(m_marginLeft, m.leftOffset);
     m_marginTop = std::max(m_marginTop, m.topOffset);
@@ -283,10 +283,10 @@ void TPrintControl::applyMargins()
     m_y = m_topMarginInch;
 }
 
-void TPrintControl::setFontSpec(const TFontSpec &spec)
+void TPrintControl::setFontDesc(const TFontDesc &desc)
 {
-    TFontSpec resolved = spec;
-    resolved.resolved = ResolveFontFamily(spec.family);
+    TFontDesc resolved = desc;
+    resolved.resolved = ResolveFontFamily(desc.family);
     const bool sameFont = m_metricsF && resolved == m_font;
     if (resolved != m_font)
         m_fontIndexValid = false;
@@ -302,12 +302,12 @@ void TPrintControl::setFontSpec(const TFontSpec &spec)
 
 void TPrintControl::SetFont(const QString &name, int size, uint8_t style, QRgb color)
 {
-    TFontSpec spec;
-    spec.family = name;
-    spec.size = size;
-    spec.style = style;
-    spec.color = color | 0xff000000;
-    setFontSpec(spec);
+    TFontDesc desc;
+    desc.family = name;
+    desc.size = size;
+    desc.style = style;
+    desc.color = color | 0xff000000;
+    setFontDesc(desc);
 }
 
 void TPrintControl::SetFontStyle(uint8_t style)
@@ -367,9 +367,9 @@ void TPrintControl::stampPageNumber()
     if (!m_pageNumber || !m_page)
         return;
     const QString text = m_pnText + QLatin1Char(' ') + QString::number(PageCount());
-    const TFontSpec saved = m_font;
+    const TFontDesc saved = m_font;
     const bool autoPaging = m_autoPaging;
-    setFontSpec(m_pnFont);
+    setFontDesc(m_pnFont);
     m_autoPaging = false;
     m_y = m_pnY;
     if (m_pnAlignment == 1)
@@ -378,7 +378,7 @@ void TPrintControl::stampPageNumber()
         WriteLineCenter(text);
     else
         WriteLine(text);
-    setFontSpec(saved);
+    setFontDesc(saved);
     m_autoPaging = autoPaging;
 }
 
@@ -666,7 +666,7 @@ QString checkBoxFamily()
 
 void TPrintControl::WriteCheckBox(const QString &text, bool checked, double x, double y)
 {
-    const TFontSpec saved = m_font;
+    const TFontDesc saved = m_font;
     const QString family = checkBoxFamily();
     if (!family.isEmpty()) {
         SetFont(family, int(m_font.size), fsPlain, 0xff000000);
@@ -685,14 +685,14 @@ void TPrintControl::WriteCheckBox(const QString &text, bool checked, double x, d
             drawLine(2, x + side * 0.45, top + side * 0.8, x + side * 0.85, top + side * 0.15, psSolid);
         }
     }
-    setFontSpec(saved);
+    setFontDesc(saved);
     WriteAt(text, x + 0.25, y);
 }
 
 void TPrintControl::WriteLabelValue(const QString &label, const QString &value, double x,
                                     double y, double width, int alignment, bool underline)
 {
-    const TFontSpec saved = m_font;
+    const TFontDesc saved = m_font;
     SetFontStyle(fsBold);
     if (label.isEmpty())
         m_x = x;
@@ -710,7 +710,7 @@ void TPrintControl::WriteLabelValue(const QString &label, const QString &value, 
         drawLine(1, start + 0.01, y + LineHeight() * 3 / 4, start + width + 0.01,
                  y + LineHeight() * 3 / 4, psDot);
     m_x = start + width;
-    setFontSpec(saved);
+    setFontDesc(saved);
 }
 
 // ---- line advance ------------------------------------------------------------------

@@ -138,7 +138,7 @@ public:
                                   QRgb color);
     bool IsOpen() const { return m_open; }
     // The current font, with the installed family it resolved to.
-    const TFontSpec &Font() const { return m_font; }
+    const TFontDesc &Font() const { return m_font; }
 
     // ---- position and measurement, inches
     double GetX() const { return m_x; }
@@ -228,7 +228,7 @@ public:
 private:
     void printerSetup();
     void applyMargins();
-    void setFontSpec(const TFontSpec &spec);
+    void setFontDesc(const TFontDesc &desc);
     void closePage();
     void stampPageNumber();
     void message(const QString &text);
@@ -268,13 +268,13 @@ private:
     double m_topMarginInch = 0, m_lowerLimit = 0;
 
     double m_x = 0, m_y = 0;
-    TFontSpec m_font;
+    TFontDesc m_font;
     uint16_t m_fontIndex = 0;
     bool m_fontIndexValid = false;
     std::unique_ptr<QFontMetricsF> m_metricsF;
     int m_cellHeight = 0, m_externalLeading = 0;
     QRgb m_lineColor = 0xff000000;
-    TFontSpec m_savedFont;
+    TFontDesc m_savedFont;
 
     struct Column { double left = 0, width = 0; };
     Column m_columns[kMaxColumns + 1];
@@ -283,7 +283,7 @@ private:
     QString m_pnText;
     int m_pnAlignment = 1;
     double m_pnY = 0;
-    TFontSpec m_pnFont;
+    TFontDesc m_pnFont;
 
     // Stands in for the device when measuring: an image with the device's resolution.
     QImage m_measureDevice;

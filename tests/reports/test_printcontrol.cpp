@@ -158,7 +158,7 @@ TEST_F(Compose, TextIsPlacedInInchesFromThePaperCorner)
     EXPECT_FLOAT_EQ(lastOp().y1, 0);
     EXPECT_NEAR(pc->GetY(), 0.05, 1e-9);
 
-    const TFontSpec &font = pc->Pages().Font(op.font);
+    const TFontDesc &font = pc->Pages().Font(op.font);
     EXPECT_EQ(font.family, "AngsanaUPC");
     EXPECT_EQ(font.resolved, "Laksaman");
     EXPECT_EQ(font.size, 14);
