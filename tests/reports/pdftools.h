@@ -1,0 +1,15 @@
+#pragma once
+// Reading PDF files back with poppler's command-line tools.
+
+#include <QSizeF>
+#include <QString>
+
+// Number of pages by pdfinfo; -1 when the file cannot be read.
+int PdfPageCount(const QString &path);
+// Size of a page in points by pdfinfo; empty when unknown.
+QSizeF PdfPageSize(const QString &path, int page = 1);
+// Text of the file by pdftotext (UTF-8).
+QString PdfText(const QString &path);
+// Only the Thai consonants of a text: text extraction may split Thai words with
+// spaces and lose tone marks, the consonants survive.
+QString ThaiConsonants(const QString &text);
