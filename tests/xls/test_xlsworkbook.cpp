@@ -208,6 +208,10 @@ TEST_F(XlsRoundTrip, ValuesStylesAndLayout)
             EXPECT_EQ(x["wrap"].toBool(), c.wrap) << i;
             EXPECT_EQ(x["borders"].toArray(),
                       (QJsonArray{c.borders[0], c.borders[1], c.borders[2], c.borders[3]})) << i;
+            // Lines in the automatic colour (black), and nothing drawn across the cell.
+            for (int side = 0; side < 4; ++side)
+                EXPECT_EQ(x["border_colours"].toArray()[side].toInt(), c.borders[size_t(side)] ? 0x40 : 0) << i;
+            EXPECT_EQ(x["diagonals"].toArray(), (QJsonArray{0, 0, 0})) << i;
             EXPECT_FALSE(x["is_style"].toBool()) << i;
         }
     }
@@ -327,38 +331,53 @@ TEST_F(XlsRoundTrip, MergedRangesAcrossSeveralRecords)
 // records, with strings split across the boundaries (UTF-16 Thai and one-byte Latin alike).
 TEST_F(XlsRoundTrip, SharedStringsContinueAcrossRecords)
 {
-    XlsWorkbook book(QStringLiteral("Strings"));
-    QStringList strings;
-    // The table's data starts with 8 bytes of counts; an empty string's 3-byte header puts
-    // the next string's characters at byte 14, so a run of surrogate pairs reaches the end
-    // of the record with half a pair: the pair has to move to the next record whole.
-    strings << QString() << QString::fromUtf8("😀").repeated(3000);
+    // Writes the strings down column 0 (in that order they make the table), and the first
+    // few again in column 1: shared, not stored twice.
+    // `records` and `splits` are exact when `exact`, lower bounds otherwise.
+    auto check = [this](const QStringList &strings, const QString &name, int records, int splits, bool exact) {
+        XlsWorkbook book(QStringLiteral("Strings"));
+        for (int i = 0; i < strings.size(); ++i)
+            ASSERT_TRUE(book.setText(i, 0, strings[i]));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(book.setText(i, 1, strings[i]));
+        const QJsonObject r = roundTrip(book, name);
+        ASSERT_FALSE(r.isEmpty());
+        const QJsonObject sst = r["sst"].toObject();
+        if (exact) {
+            EXPECT_EQ(sst["records"].toInt(), records) << name.toStdString();
+            EXPECT_EQ(sst["split_strings"].toInt(), splits) << name.toStdString();
+        } else {
+            EXPECT_GE(sst["records"].toInt(), records) << name.toStdString();
+            EXPECT_GE(sst["split_strings"].toInt(), splits) << name.toStdString();
+        }
+        EXPECT_EQ(sst["unique"].toInt(), strings.size());
+        EXPECT_EQ(sst["total"].toInt(), strings.size() + 3);
+        for (int i = 0; i < strings.size(); ++i)
+            ASSERT_EQ(value(r, i, 0).toString(), strings[i]) << name.toStdString() << " string " << i;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(value(r, i, 1).toString(), strings[i]) << name.toStdString() << " string " << i;
+    };
+
+    // Records end exactly where strings do. The table's data has 8 bytes of counts and each
+    // string a 3-byte header, so 8213 one-byte characters fill the first record to its 8224
+    // bytes and the next string starts a CONTINUE (without an option byte); 8219 then leave
+    // 2 bytes, too few for a header, so the Thai string after it starts the third record,
+    // where the next one is split into the fourth.
+    check({QString(8213, 'a'), QString(8219, 'b'), u("ถัดไป"), QString(8218, 'c'), u("จบ")},
+          QStringLiteral("edges.xls"), 4, 1, true);
+
+    // Bulk: long Thai and Latin strings of varied lengths, so boundaries fall at odd and even
+    // offsets. An empty string's header puts the next string's characters at byte 14, so a
+    // run of surrogate pairs reaches the end of the record with half a pair: the pair has to
+    // move to the next record whole (each part is decoded on its own).
+    QStringList strings{QString(), QString::fromUtf8("😀").repeated(3000)};
     const QString thaiWords = u("ค่าวัสดุสำนักงานประจำเดือนมกราคม ");
     for (int i = 0; i < 60; ++i) {
-        // Lengths vary so the boundaries fall at odd and even offsets.
         strings << QStringLiteral("%1 ").arg(i) + thaiWords.repeated(20 + i % 7).left(700 + 13 * i);
         strings << QStringLiteral("Latin %1 ").arg(i) + QString(300 + 37 * i, QChar('a' + i % 26));
     }
     strings << thaiWords.repeated(1000).left(XlsWorkbook::kMaxTextLength);
-
-    int row = 0;
-    for (const QString &s : strings)
-        ASSERT_TRUE(book.setText(row++, 0, s));
-    // The same texts again: shared, not stored twice.
-    for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(book.setText(i, 1, strings[i]));
-
-    const QJsonObject r = roundTrip(book, QStringLiteral("strings.xls"));
-    ASSERT_FALSE(r.isEmpty());
-    const QJsonObject sst = r["sst"].toObject();
-    EXPECT_GE(sst["records"].toInt(), 10);
-    EXPECT_GE(sst["split_strings"].toInt(), 9);
-    EXPECT_EQ(sst["unique"].toInt(), strings.size());
-    EXPECT_EQ(sst["total"].toInt(), strings.size() + 50);
-    for (int i = 0; i < strings.size(); ++i)
-        ASSERT_EQ(value(r, i, 0).toString(), strings[i]) << "string " << i;
-    for (int i = 0; i < 50; ++i)
-        ASSERT_EQ(value(r, i, 1).toString(), strings[i]) << "string " << i;
+    check(strings, QStringLiteral("bulk.xls"), 10, 9, false);
 }
 
 // 60,000 rows of ten columns: a stream of more than 109 FAT sectors (so the compound file

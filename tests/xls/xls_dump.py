@@ -6,7 +6,7 @@ style of every cell XF, merged ranges, column widths, row heights, the sheet nam
 warnings xlrd logs while reading. Around that, this script walks the raw structures itself
 and reports anything that breaks the file format's rules under "problems": the compound
 file (FAT, DIFAT, directory, stream chain), record sizes, the shared-string table and its
-CONTINUE records, EXTSST, INDEX and DBCELL.
+CONTINUE records, EXTSST, INDEX and DBCELL, the order of the cell records.
 
 Usage: xls_dump.py FILE            everything
        xls_dump.py --container FILE  compound-file facts and the stream's SHA-256 only
@@ -274,6 +274,35 @@ def check_index(stream, recs, problems):
     return len(dbcells)
 
 
+def check_cells(recs, problems):
+    """Cells ascend by row then column, each inside its block's ROW record and DIMENSIONS."""
+    dims = next((struct.unpack_from("<IIHH", d, 0) for _p, t, d in recs if t == 0x0200), None)
+    if not dims:
+        problems.add("no DIMENSIONS")
+        return
+    rw_mic, rw_mac, col_mic, col_mac = dims
+    block_rows = {}
+    previous = None
+    in_cells = False
+    for pos, rtype, data in recs:
+        if rtype == 0x0208:
+            if in_cells:
+                block_rows, in_cells = {}, False
+            rw, c_mic, c_mac = struct.unpack_from("<HHH", data, 0)
+            block_rows[rw] = (c_mic, c_mac)
+        elif rtype in CELL_TYPES:
+            in_cells = True
+            rw, col = struct.unpack_from("<HH", data, 0)
+            if previous is not None and (rw, col) <= previous:
+                problems.add("cell %s follows cell %s" % ((rw, col), previous))
+            previous = (rw, col)
+            c_mic, c_mac = block_rows.get(rw, (0, 0))
+            if not c_mic <= col < c_mac:
+                problems.add("cell %s is outside its ROW record" % ((rw, col),))
+            if not (rw_mic <= rw < rw_mac and col_mic <= col < col_mac):
+                problems.add("cell %s is outside DIMENSIONS" % ((rw, col),))
+
+
 def main():
     args = sys.argv[1:]
     container_only = args and args[0] == "--container"
@@ -299,6 +328,7 @@ def main():
             problems.add("sheet record 0x%04X at %d has %d bytes" % (rtype, pos, len(data)))
     out["sst"] = check_sst(glob, problems)
     out["dbcells"] = check_index(stream, sheet, problems)
+    check_cells(sheet, problems)
     out["globals"] = runs(glob)
     out["sheet_records"] = runs(sheet)
 
@@ -328,6 +358,9 @@ def main():
             "halign": xf.alignment.hor_align, "valign": xf.alignment.vert_align,
             "wrap": bool(xf.alignment.text_wrapped),
             "borders": [b.left_line_style, b.right_line_style, b.top_line_style, b.bottom_line_style],
+            "border_colours": [b.left_colour_index, b.right_colour_index, b.top_colour_index,
+                               b.bottom_colour_index],
+            "diagonals": [b.diag_up, b.diag_down, b.diag_line_style],
             "is_style": bool(xf.is_style),
         }
     used = sorted({x for row in xfs for x in row})
