@@ -380,11 +380,16 @@ QByteArray XlsWorkbook::buildWorkbookStream() const
         addHeightOnlyRowsBelow(m_rowHeights.size());
     }
 
+    // An upper bound of the final size, so the buffer is allocated once: cell records, the
+    // shared strings as UTF-16, ROW and DBCELL records, and room for everything else.
+    qint64 estimate = 65536 + qint64(rows.size()) * 24 + (qint64(rows.size()) / kRowsPerBlock + 1) * 72;
+    for (const Cell &c : m_cells)
+        estimate += c.kind == CellKind::Number ? 18 : c.kind == CellKind::Text ? 14 : 10;
+    for (const QString &s : m_strings)
+        estimate += 3 + 2 * qint64(s.size()) + 1;
+    estimate += (estimate / kMaxRecordData + 1) * 5;
     QByteArray stream;
-    // Roughly the final size, so the buffer grows once.
-    stream.reserve(int(std::min<size_t>(size_t(1) << 30,
-                                        4096 + m_cells.size() * 18 + rows.size() * 20
-                                            + m_strings.size() * 16)));
+    stream.reserve(qsizetype(estimate));
     Writer w(stream);
 
     // ---- Workbook globals ----
@@ -570,7 +575,9 @@ QByteArray XlsWorkbook::buildWorkbookStream() const
     }
 
     {
-        // The used area: every cell, every row with a record, every merged range.
+        // The used area: every cell, every row with a record, every merged range. (Every ROW
+        // record has to lie inside it; xlrd, which counts only cells and merged ranges, notes
+        // a difference when a row past the last cell has nothing but a height.)
         quint32 rwMic = rowMic, rwMac = rowMac;
         int colMic = kMaxColumns, colMac = 0;
         for (const RowInfo &ri : rows) {

@@ -3,6 +3,7 @@
 #include "compoundfile.h"
 
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +11,9 @@ namespace {
 
 // XF records past the 16 every workbook starts with; Excel 97 stops at about 4,000.
 constexpr int kMaxStyles = 4000;
+// A workbook holds at most 510 FONT and 218 FORMAT records, some of them always written.
+constexpr int kMaxFonts = 500;
+constexpr int kMaxNumberFormats = 200;
 
 QString styleKey(const XlsCellStyle &s)
 {
@@ -107,6 +111,20 @@ int XlsWorkbook::addStyle(const XlsCellStyle &style)
         fail(QStringLiteral("More than %1 different cell styles.").arg(kMaxStyles - 1));
         return -1;
     }
+    // Counted as given (an empty font name may still turn out to be the workbook font), so
+    // these are upper bounds of what the file will hold.
+    const QString font = style.fontName + QChar(0x1F) + QString::number(style.fontSize, 'g', 10)
+        + QString::number(int(style.bold)) + QString::number(int(style.italic));
+    if (!m_fonts.contains(font) && m_fonts.size() >= kMaxFonts) {
+        fail(QStringLiteral("More than %1 different fonts.").arg(kMaxFonts));
+        return -1;
+    }
+    if (!m_numberFormats.contains(style.numberFormat) && m_numberFormats.size() >= kMaxNumberFormats) {
+        fail(QStringLiteral("More than %1 different number formats.").arg(kMaxNumberFormats));
+        return -1;
+    }
+    m_fonts.insert(font);
+    m_numberFormats.insert(style.numberFormat);
     const int id = int(m_styles.size());
     m_styles.push_back(style);
     m_styleIds.insert(key, id);
@@ -139,6 +157,8 @@ bool XlsWorkbook::setText(int row, int column, const QString &text, int style)
     if (text.size() > kMaxTextLength)
         return fail(QStringLiteral("The text at %1 has %2 characters; a cell holds at most %3.")
                         .arg(cellName(row, column)).arg(text.size()).arg(kMaxTextLength));
+    if (text.isEmpty())
+        return setBlank(row, column, style); // what Excel itself stores for an empty cell
     auto found = m_stringIds.constFind(text);
     uint32_t id;
     if (found != m_stringIds.constEnd()) {

@@ -22,6 +22,7 @@
 #include "amount.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -74,7 +75,8 @@ public:
     // the default style (General, workbook font, no borders). -1 on a bad style.
     int addStyle(const XlsCellStyle &style);
 
-    // Rows 0..65535, columns 0..255. Setting a cell again replaces it.
+    // Rows 0..65535, columns 0..255. Setting a cell again replaces it. Empty text makes a
+    // blank cell with the style.
     bool setText(int row, int column, const QString &text, int style = 0);
     bool setNumber(int row, int column, double value, int style = 0);
     // Money enters the spreadsheet here as a double (units / 10000).
@@ -128,6 +130,8 @@ private:
     double m_fontSize = 10;
     std::vector<XlsCellStyle> m_styles;          // index = style id; [0] is the default
     QHash<QString, int> m_styleIds;              // style key -> id
+    QSet<QString> m_fonts;                       // fonts and formats the styles name
+    QSet<QString> m_numberFormats;
     std::vector<QString> m_strings;              // shared strings in first-use order
     QHash<QString, uint32_t> m_stringIds;
     std::vector<Cell> m_cells;                   // sorted by (row, column) after normalize()

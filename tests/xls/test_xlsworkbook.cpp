@@ -181,8 +181,12 @@ TEST_F(XlsRoundTrip, ValuesStylesAndLayout)
     EXPECT_EQ(r["sheet_names"].toArray(), QJsonArray{sheetName});
 
     for (int c = 0; c < 6; ++c) {
-        EXPECT_EQ(type(r, 0, c), Text) << c;
-        EXPECT_EQ(value(r, 0, c).toString(), texts[c]) << c;
+        if (texts[c].isEmpty()) {
+            EXPECT_EQ(type(r, 0, c), Blank) << "empty text is stored as a blank cell";
+        } else {
+            EXPECT_EQ(type(r, 0, c), Text) << c;
+            EXPECT_EQ(value(r, 0, c).toString(), texts[c]) << c;
+        }
         EXPECT_EQ(type(r, 1, c), Number) << c;
         EXPECT_EQ(value(r, 1, c).toDouble(), doubles[c]) << c;
         EXPECT_EQ(value(r, 2, c).toDouble(), QString::fromLatin1(money[c].decimal).toDouble()) << money[c].decimal;
@@ -367,10 +371,10 @@ TEST_F(XlsRoundTrip, SharedStringsContinueAcrossRecords)
           QStringLiteral("edges.xls"), 4, 1, true);
 
     // Bulk: long Thai and Latin strings of varied lengths, so boundaries fall at odd and even
-    // offsets. An empty string's header puts the next string's characters at byte 14, so a
-    // run of surrogate pairs reaches the end of the record with half a pair: the pair has to
-    // move to the next record whole (each part is decoded on its own).
-    QStringList strings{QString(), QString::fromUtf8("😀").repeated(3000)};
+    // offsets. A three-letter string first puts the next string's characters at byte 17, so
+    // a run of surrogate pairs reaches the end of the record with half a pair: the pair has
+    // to move to the next record whole (each part is decoded on its own).
+    QStringList strings{QStringLiteral("abc"), QString::fromUtf8("😀").repeated(3000)};
     const QString thaiWords = u("ค่าวัสดุสำนักงานประจำเดือนมกราคม ");
     for (int i = 0; i < 60; ++i) {
         strings << QStringLiteral("%1 ").arg(i) + thaiWords.repeated(20 + i % 7).left(700 + 13 * i);
@@ -487,6 +491,18 @@ TEST(XlsWorkbook, BadInputIsRefusedAndNothingIsWritten)
         {"style font size", [](XlsWorkbook &b) { XlsCellStyle s; s.fontSize = 500; return b.addStyle(s) >= 0; }},
         {"style format", [](XlsWorkbook &b) {
              XlsCellStyle s; s.numberFormat = QString(256, '0'); return b.addStyle(s) >= 0; }},
+        {"too many number formats", [](XlsWorkbook &b) {
+             for (int i = 0; i < 300; ++i) {
+                 XlsCellStyle s; s.numberFormat = QStringLiteral("0.0%1").arg(i);
+                 if (b.addStyle(s) < 0) return false;
+             }
+             return true; }},
+        {"too many fonts", [](XlsWorkbook &b) {
+             for (int i = 0; i < 600; ++i) {
+                 XlsCellStyle s; s.fontName = QStringLiteral("Font %1").arg(i);
+                 if (b.addStyle(s) < 0) return false;
+             }
+             return true; }},
         {"sheet name", [](XlsWorkbook &) { return false; }}, // the workbook below gets a bad name
     };
     const QString path = dir.filePath("out.xls");
