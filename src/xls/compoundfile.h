@@ -20,8 +20,7 @@ constexpr int kMiniStreamCutoff = 4096;
 bool writeCompoundFile(QIODevice *out, const QString &streamName, const QByteArray &stream,
                        QString *error);
 
-// How the sectors of a compound file holding `streamBytes` bytes are laid out; exposed for
-// tests and the benchmark.
+// How the sectors of a compound file holding `streamBytes` bytes are laid out.
 struct CompoundLayout {
     quint32 streamSectors = 0;
     quint32 fatSectors = 0;

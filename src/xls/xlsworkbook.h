@@ -9,6 +9,8 @@
 //     head.hAlign = XlsCellStyle::HAlign::Center;
 //     head.setBorders(XlsCellStyle::Line::Thin);
 //     const int headStyle = book.addStyle(head);
+//     XlsCellStyle money;
+//     money.numberFormat = QStringLiteral("#,##0.00");
 //     book.setText(0, 0, QStringLiteral("รายการ"), headStyle);
 //     book.setNumber(1, 2, amount, book.addStyle(money));
 //     if (!book.save(path)) show(book.errorString());
