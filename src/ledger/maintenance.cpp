@@ -70,9 +70,27 @@ private:
 
     void putFunds(const char *table, int id, const Funds &stored, bool storedNull, const Funds &expected)
     {
-        put(table, id, "CASH", stored.cash, storedNull, expected.cash);
-        put(table, id, "BANK", stored.bank, storedNull, expected.bank);
-        put(table, id, "GOVEN", stored.goven, storedNull, expected.goven);
+        if (!storedNull && stored == expected)
+            return;
+        const Amount Funds::*columns[] = {&Funds::cash, &Funds::bank, &Funds::goven};
+        const char *names[] = {"CASH", "BANK", "GOVEN"};
+        for (int i = 0; i < 3; ++i)
+            if (storedNull || stored.*columns[i] != expected.*columns[i])
+                m_drifts.push_back({QLatin1String(table), id, QLatin1String(names[i]), stored.*columns[i], expected.*columns[i], storedNull});
+        if (!m_write)
+            return;
+        // one statement for the three funds of a row
+        const QString key = QLatin1String(table) + QStringLiteral(".FUNDS");
+        auto it = m_updates.find(key);
+        if (it == m_updates.end())
+            it = m_updates.emplace(key, m_db.Prepare(QStringLiteral("UPDATE %1 SET CASH=%2, BANK=%2, GOVEN=%2 WHERE ID=?")
+                                                         .arg(QLatin1String(table), QLatin1String(kAmountSql))))
+                     .first;
+        it->second.addBindValue(AmountParam(expected.cash));
+        it->second.addBindValue(AmountParam(expected.bank));
+        it->second.addBindValue(AmountParam(expected.goven));
+        it->second.addBindValue(id);
+        m_db.Exec(it->second, "RecalculateBalances");
     }
 
     Funds runRows(const std::vector<const LedgerRow *> &rows)

@@ -297,15 +297,25 @@ void Ledger::RecalcMainFromRows(int r1id, bool perSubActivity, const std::vector
 
 void Ledger::PostBankMovement(int bkid, Amount delta)
 {
-    if (delta.isZero())
-        return;
+    if (!delta.isZero())
+        postBank(bkid, delta);
+}
+
+void Ledger::RefreshBankMovements(int bkid)
+{
+    postBank(bkid, Amount());
+}
+
+void Ledger::postBank(int bkid, Amount delta)
+{
     TDataUtil::Transaction tx(m_db);
     QSqlQuery acc = m_db.OpenQuery(QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {bkid});
     if (!acc.next())
         throw DbError(QStringLiteral("ไม่พบบัญชีธนาคาร รหัส %1 (อาจถูกลบไปแล้ว)").arg(bkid));
     const Amount newBalance = amountAt(acc, 0) + delta;
     acc.finish();
-    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+    if (!delta.isZero())
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
                       {AmountParam(newBalance), bkid});
 
     struct Move { int id; int reserv; Amount receive, pay, balance; bool isNull; };

@@ -92,6 +92,9 @@ public:
     // The same from rows already read: every row of main activity r1id, oldest first.
     void RecalcMainFromRows(int r1id, bool perSubActivity, const std::vector<LedgerRow> &rows);
     void PostBankMovement(int bkid, Amount delta);
+    // Rebuilds the running balances of an account whose rows changed without changing
+    // its balance (a movement re-dated, say).
+    void RefreshBankMovements(int bkid);
     void PostCategoryAmount(int mcode, Amount delta);
     void RecalcRevenue(int rid);
     void LinkLastDeposit(int entryId);
@@ -110,6 +113,7 @@ public:
     Funds retotalRows(const std::vector<const LedgerRow *> &rows);
 private:
     void requireRow(const char *table, int id, const QString &what);
+    void postBank(int bkid, Amount delta);
 
     TDatFrm &m_dat;
     TDataUtil &m_db;

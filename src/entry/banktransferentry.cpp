@@ -1,0 +1,93 @@
+#include "banktransferentry.h"
+
+#include "datfrm.h"
+#include "format.h"
+#include "posting.h"
+#include "receiptentry.h"
+
+#include <QSqlQuery>
+
+BankTransferEntry::BankTransferEntry(TDatFrm &dat, const EntryContext &context) : m_dat(dat), m_ctx(context) {}
+
+QString BankTransferEntry::Description(int direction, const QString &bankItem)
+{
+    return (direction == WithdrawFromBank ? QStringLiteral("ถอนเงินฝากจาก") : QStringLiteral("นำเงินฝากเข้า")) + QStringLiteral("บัญชี ") +
+           ItemName(bankItem);
+}
+
+BankTransferInput BankTransferEntry::Load()
+{
+    BankTransferInput in;
+    in.date = QDate::currentDate();
+    if (m_ctx.isNew())
+        return in;
+    TDataUtil &db = m_dat.Util();
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BILLNO, BILLDATE, RESERV4, SCRIPT, RESERV1 FROM TB_BUDGET WHERE ID=?"), {m_ctx.entryId});
+    if (!q.next())
+        throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(m_ctx.entryId));
+    in.billNo = q.value(0).toString().trimmed();
+    in.date = KeyToDate(q.value(1).toString());
+    in.amountText = AmountFromDb(q.value(2)).toSqlText();
+    in.script = q.value(3).toString().trimmed();
+    in.direction = q.value(4).toInt() != 0 ? WithdrawFromBank : DepositToBank;
+    q.finish();
+    const QVariant bank = db.Scalar(QStringLiteral("SELECT FIRST 1 BKID FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {m_ctx.entryId});
+    if (bank.isValid())
+        for (const QString &item : Ledger(m_dat).BankItems())
+            if (ItemID(item) == bank.toInt())
+                in.bankItem = item;
+    return in;
+}
+
+SaveResult BankTransferEntry::Save(const BankTransferInput &in)
+{
+    const Amount amount = TextToAmount(in.amountText);
+    if (amount.isZero())
+        return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุจำนวนเงิน"), EntryField::Amount);
+    const int bankId = ItemID(in.bankItem);
+    const bool withdraw = in.direction == WithdrawFromBank;
+    if (m_ctx.isNew() && withdraw && amount > (bankId > 0 ? BankBalance(m_dat, bankId) : Amount()))
+        return SaveResult::refused(QStringLiteral("จำนวนเงินที่ถอนมากกว่ายอดคงเหลือในบัญชี"), EntryField::Amount);
+    if (bankId <= 0)
+        return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), EntryField::Bank, true);
+    SaveResult texts = CheckEntryTexts(in.billNo, in.script);
+    if (!texts.ok)
+        return texts;
+
+    TDataUtil &db = m_dat.Util();
+    const QString date = DateToKey(in.date);
+    int id = m_ctx.entryId;
+    {
+        TDataUtil::Transaction tx(db);
+        if (!BankExists(m_dat, bankId))
+            return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
+        if (m_ctx.isNew()) {
+            db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
+                                           "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+                                           "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, 0, 3)")
+                                .arg(QLatin1String(kAmountSql)),
+                            {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount)});
+            id = int(db.LastID(QStringLiteral("TB_BUDGET")));
+        } else {
+            if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {id}))
+                throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(id));
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV1=?, RESERV4=%1 WHERE ID=?")
+                                .arg(QLatin1String(kAmountSql)),
+                            {in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount), id});
+        }
+        WantedMovement want;
+        want.wanted = true;
+        want.bankId = bankId;
+        want.billNo = in.billNo;
+        want.billDate = date;
+        want.script = in.script;
+        (withdraw ? want.pay : want.receive) = amount;
+        SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, want);
+        Ledger(m_dat).RecalcActivity(m_ctx.r1id, m_ctx.r2id, id);
+        tx.commit();
+    }
+    m_ctx.entryId = id;
+    if (m_dat.RefreshBalances)
+        m_dat.RefreshBalances(id);
+    return SaveResult::saved(id);
+}

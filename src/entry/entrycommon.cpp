@@ -1,0 +1,86 @@
+#include "entrycommon.h"
+
+#include "datfrm.h"
+#include "posting.h"
+
+#include <QSqlQuery>
+#include <map>
+#include <vector>
+
+QString TooLongMessage(const QString &what, const QString &text, int limit)
+{
+    if (text.size() <= limit)
+        return QString();
+    return QStringLiteral("%1ยาวเกินไป (%2 ตัวอักษร) ใส่ได้ไม่เกิน %3 ตัวอักษร").arg(what).arg(text.size()).arg(limit);
+}
+
+bool BankExists(TDatFrm &dat, int bankId)
+{
+    return bankId > 0 && dat.Util().HasRows(QStringLiteral("SELECT 1 FROM TB_BANK WHERE ID=?"), {bankId});
+}
+
+Amount BankBalance(TDatFrm &dat, int bankId)
+{
+    return AmountFromDb(dat.Util().Scalar(QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {bankId}));
+}
+
+int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMovement &want)
+{
+    TDataUtil &db = dat.Util();
+    Ledger ledger(dat);
+    TDataUtil::Transaction tx(db);
+
+    struct Old { int id; int bankId; Amount net; };
+    std::vector<Old> old;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, BKID, RECEIVE, PAY FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {entryId});
+    while (q.next())
+        old.push_back({q.value(0).toInt(), q.value(1).toInt(), AmountFromDb(q.value(2)) - AmountFromDb(q.value(3))});
+    q.finish();
+
+    std::map<int, Amount> post;   // account -> change of its balance
+    int keep = 0;
+    if (want.wanted) {
+        // the entry's one movement: its first row, updated in place (moved when the account changed)
+        if (!old.empty()) {
+            keep = old.front().id;
+            QString sql = QStringLiteral("UPDATE TB_DEPOSIT SET BKID=?, R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, PAY=%1")
+                              .arg(QLatin1String(kAmountSql));
+            QVariantList binds{want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive),
+                               AmountParam(want.pay)};
+            if (want.writeCheque) {
+                sql += QStringLiteral(", CHECKNO=?, USECHECK=?");
+                binds << want.chequeNo << (want.chequeNo.trimmed().isEmpty() ? 0 : 1);
+            }
+            sql += QStringLiteral(" WHERE ID=?");
+            binds << keep;
+            db.QueryExecSQL(sql, binds);
+            post[old.front().bankId] -= old.front().net;
+        } else {
+            db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
+                                           "RESERV, CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0)")
+                                .arg(QLatin1String(kAmountSql)),
+                            {want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive),
+                             AmountParam(want.pay), entryId, want.writeCheque ? want.chequeNo : QStringLiteral(" "),
+                             want.writeCheque && !want.chequeNo.trimmed().isEmpty() ? 1 : 0});
+            keep = int(db.LastID(QStringLiteral("TB_DEPOSIT")));
+        }
+        post[want.bankId] += want.receive - want.pay;
+    }
+    // any other movement of the entry goes, with its effect on its account
+    for (const Old &o : old) {
+        if (o.id == keep)
+            continue;
+        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {o.id});
+        post[o.bankId] -= o.net;
+    }
+    db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {keep, entryId});
+    for (const auto &p : post) {
+        // a zero change still reorders the running balances when a row moved in time
+        if (p.second.isZero())
+            ledger.RefreshBankMovements(p.first);
+        else
+            ledger.PostBankMovement(p.first, p.second);
+    }
+    tx.commit();
+    return keep;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// What every entry kind shares: the outcome of a save, the checks of typed input, and
+// keeping an entry's bank movement in line with the entry.
+
+#include "amount.h"
+
+#include <QDate>
+#include <QString>
+
+class TDatFrm;
+
+// The inputs a refusal can point at; each dialog maps them to its own controls.
+enum class EntryField { None, BillNo, Date, Amount, Fund, Bank, Cheque, Script, Direction };
+
+struct SaveResult {
+    bool ok = false;
+    int entryId = -1;
+    QString message;                 // the refusal, shown in an error box
+    EntryField focus = EntryField::None;
+    bool offerBankList = false;      // the refusal is a Yes/No question offering the bank list
+
+    static SaveResult refused(const QString &message, EntryField focus, bool offerBankList = false)
+    {
+        SaveResult r;
+        r.message = message;
+        r.focus = focus;
+        r.offerBankList = offerBankList;
+        return r;
+    }
+    static SaveResult saved(int id)
+    {
+        SaveResult r;
+        r.ok = true;
+        r.entryId = id;
+        return r;
+    }
+};
+
+// The activity an entry dialog works on and the entry it edits (-1: a new entry).
+struct EntryContext {
+    int entryId = -1;
+    int r1id = 0;
+    int r2id = 0;
+    bool isNew() const { return entryId < 0; }
+};
+
+namespace EntryText {
+inline const QString Saved = QStringLiteral("บันทึกข้อมูลเสร็จแล้ว");
+}
+
+// A refusal when a typed text is longer than its column, else an empty message.
+QString TooLongMessage(const QString &what, const QString &text, int limit);
+
+// The movement an entry wants in a bank account: none, or one row in `bankId`.
+struct WantedMovement {
+    bool wanted = false;
+    int bankId = 0;
+    QString billNo;
+    QString billDate;
+    QString script;
+    Amount receive;
+    Amount pay;
+    bool writeCheque = false;   // receipts by transfer keep a cheque number
+    QString chequeNo;
+};
+
+// Makes the bank movements of entry `entryId` match `want`: creates, updates, moves to
+// another account or removes the row, posts every account whose balance changes, and
+// keeps the entry's RESERV2 pointing at its movement. Runs in the caller's transaction.
+// Returns the movement's ID, 0 when there is none.
+int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMovement &want);
+
+// True when a bank account with this ID exists.
+bool BankExists(TDatFrm &dat, int bankId);
+// The account's stored balance.
+Amount BankBalance(TDatFrm &dat, int bankId);

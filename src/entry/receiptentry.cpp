@@ -1,0 +1,227 @@
+#include "receiptentry.h"
+
+#include "datfrm.h"
+#include "format.h"
+#include "posting.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kNoAmount = QStringLiteral("ยังไม่ได้กำหนดจำนวนเงิน");
+
+// Inserts the ledger row of a receipt; returns its ID.
+int insertReceipt(TDataUtil &db, const EntryContext &c, const QString &billNo, const QString &date, const QString &script,
+                  Amount amount, int fund, int interestMark)
+{
+    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, "
+                                   "GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+                                   "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, ?, %1, ' ', 0, 0, 1)")
+                        .arg(QLatin1String(kAmountSql)),
+                    {c.r1id, c.r2id, billNo, date, script, AmountParam(amount), fund, interestMark, AmountParam(amount)});
+    return int(db.LastID(QStringLiteral("TB_BUDGET")));
+}
+
+QString chequeOf(TDataUtil &db, int entryId, int *bankId)
+{
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT CHECKNO, BKID FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {entryId});
+    if (!q.next())
+        return QString();
+    *bankId = q.value(1).toInt();
+    return q.value(0).toString().trimmed();
+}
+
+QString bankItemFor(TDatFrm &dat, int bankId)
+{
+    for (const QString &item : Ledger(dat).BankItems())
+        if (ItemID(item) == bankId)
+            return item;
+    return QString();
+}
+
+void requireEntry(TDataUtil &db, int entryId)
+{
+    if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {entryId}))
+        throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(entryId));
+}
+
+}  // namespace
+
+SaveResult CheckEntryTexts(const QString &billNo, const QString &script)
+{
+    QString m = TooLongMessage(QStringLiteral("ที่เอกสาร"), billNo, 20);
+    if (!m.isEmpty())
+        return SaveResult::refused(m, EntryField::BillNo);
+    m = TooLongMessage(QStringLiteral("คำอธิบาย"), script, 200);
+    if (!m.isEmpty())
+        return SaveResult::refused(m, EntryField::Script);
+    return SaveResult::saved(0);
+}
+
+// ---- transfer receipt ----------------------------------------------------
+
+ReceiptEntry::ReceiptEntry(TDatFrm &dat, const EntryContext &context) : m_dat(dat), m_ctx(context) {}
+
+QString ReceiptEntry::Description(int fund, const QString &billNo, const QDate &date)
+{
+    static const char *const words[] = {"สด", "ฝากธนาคาร", "ฝากต้นสังกัด"};
+    const QString word = QString::fromUtf8(words[fund >= 0 && fund <= 2 ? fund : 0]);
+    return QStringLiteral("รับโอนเงิน") + word + QStringLiteral(" ตามเอกสารเลขที่ ") + billNo + QStringLiteral(" ลว.") +
+           ThaiDateText(true, date);
+}
+
+ReceiptInput ReceiptEntry::Load()
+{
+    ReceiptInput in;
+    in.date = QDate::currentDate();
+    if (m_ctx.isNew())
+        return in;
+    TDataUtil &db = m_dat.Util();
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BILLNO, RECEIVE, SCRIPT, BILLDATE, RESERV1 FROM TB_BUDGET WHERE ID=?"), {m_ctx.entryId});
+    if (!q.next())
+        throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(m_ctx.entryId));
+    in.billNo = q.value(0).toString().trimmed();
+    in.amountText = AmountFromDb(q.value(1)).toSqlText();
+    in.script = q.value(2).toString().trimmed();
+    in.date = KeyToDate(q.value(3).toString());
+    in.fund = q.value(4).toInt();
+    q.finish();
+    if (in.fund == FundBank) {
+        int bankId = 0;
+        in.chequeNo = chequeOf(db, m_ctx.entryId, &bankId);
+        in.bankItem = bankItemFor(m_dat, bankId);
+    }
+    return in;
+}
+
+SaveResult ReceiptEntry::Save(const ReceiptInput &in)
+{
+    const Amount amount = TextToAmount(in.amountText);
+    if (amount.isZero())
+        return SaveResult::refused(kNoAmount, EntryField::Amount);
+    const int fund = in.fund == FundBank || in.fund == FundAgency ? in.fund : FundCash;
+    const int bankId = ItemID(in.bankItem);
+    if (fund == FundBank && bankId < 1)
+        return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), EntryField::Bank, true);
+    SaveResult texts = CheckEntryTexts(in.billNo, in.script);
+    if (!texts.ok)
+        return texts;
+    if (fund == FundBank) {
+        const QString m = TooLongMessage(QStringLiteral("เลขที่เช็ค"), in.chequeNo, 20);
+        if (!m.isEmpty())
+            return SaveResult::refused(m, EntryField::Cheque);
+    }
+
+    TDataUtil &db = m_dat.Util();
+    const QString date = DateToKey(in.date);
+    int id = m_ctx.entryId;
+    {
+        TDataUtil::Transaction tx(db);
+        if (fund == FundBank && !BankExists(m_dat, bankId))
+            return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
+        if (m_ctx.isNew()) {
+            id = insertReceipt(db, m_ctx, in.billNo, date, in.script, amount, fund, 0);
+        } else {
+            requireEntry(db, id);
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, RESERV4=%1, SCRIPT=?, RECEIVE=%1, RESERV1=? WHERE ID=?")
+                                .arg(QLatin1String(kAmountSql)),
+                            {in.billNo, date, AmountParam(amount), in.script, AmountParam(amount), fund, id});
+        }
+        WantedMovement want;
+        want.wanted = fund == FundBank;
+        want.bankId = bankId;
+        want.billNo = in.billNo;
+        want.billDate = date;
+        want.script = in.script;
+        want.receive = amount;
+        want.writeCheque = true;
+        want.chequeNo = in.chequeNo;
+        SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, want);
+        Ledger(m_dat).RecalcActivity(m_ctx.r1id, m_ctx.r2id, id);
+        tx.commit();
+    }
+    m_ctx.entryId = id;
+    if (m_dat.RefreshBalances)
+        m_dat.RefreshBalances(id);
+    return SaveResult::saved(id);
+}
+
+// ---- bank interest -------------------------------------------------------
+
+InterestEntry::InterestEntry(TDatFrm &dat, const EntryContext &context) : m_dat(dat), m_ctx(context) {}
+
+QString InterestEntry::Description(const QString &bankItem)
+{
+    return QStringLiteral("รับดอกเบี้ยเงินฝากจากบัญชี ") + ItemName(bankItem) + QStringLiteral(" เข้าบัญชี");
+}
+
+InterestInput InterestEntry::Load()
+{
+    InterestInput in;
+    in.date = QDate::currentDate();
+    if (m_ctx.isNew())
+        return in;
+    TDataUtil &db = m_dat.Util();
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BILLNO, RECEIVE, SCRIPT, BKID, BILLDATE FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"),
+                               {m_ctx.entryId});
+    if (q.next()) {
+        in.billNo = q.value(0).toString().trimmed();
+        in.amountText = AmountFromDb(q.value(1)).toSqlText();
+        in.bankItem = bankItemFor(m_dat, q.value(3).toInt());
+        in.date = KeyToDate(q.value(4).toString());
+    } else {
+        // an interest entry that lost its movement: show what the ledger holds
+        q = db.OpenQuery(QStringLiteral("SELECT BILLNO, RECEIVE, SCRIPT, BILLDATE FROM TB_BUDGET WHERE ID=?"), {m_ctx.entryId});
+        if (!q.next())
+            throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(m_ctx.entryId));
+        in.billNo = q.value(0).toString().trimmed();
+        in.amountText = AmountFromDb(q.value(1)).toSqlText();
+        in.date = KeyToDate(q.value(3).toString());
+    }
+    in.script = Description(in.bankItem);
+    return in;
+}
+
+SaveResult InterestEntry::Save(const InterestInput &in)
+{
+    const int bankId = ItemID(in.bankItem);
+    if (bankId == 0)
+        return SaveResult::refused(QStringLiteral("ยังไม่ได้กำหนดบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), EntryField::Bank, true);
+    const Amount amount = TextToAmount(in.amountText);
+    if (amount.isZero())
+        return SaveResult::refused(kNoAmount, EntryField::Amount);
+    SaveResult texts = CheckEntryTexts(in.billNo, in.script);
+    if (!texts.ok)
+        return texts;
+
+    TDataUtil &db = m_dat.Util();
+    const QString date = DateToKey(in.date);
+    int id = m_ctx.entryId;
+    {
+        TDataUtil::Transaction tx(db);
+        if (!BankExists(m_dat, bankId))
+            return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
+        if (m_ctx.isNew()) {
+            id = insertReceipt(db, m_ctx, in.billNo, date, in.script, amount, FundBank, 1);
+        } else {
+            requireEntry(db, id);
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, RESERV4=%1 WHERE ID=?")
+                                .arg(QLatin1String(kAmountSql)),
+                            {in.billNo, date, in.script, AmountParam(amount), AmountParam(amount), id});
+        }
+        WantedMovement want;
+        want.wanted = true;
+        want.bankId = bankId;
+        want.billNo = in.billNo;
+        want.billDate = date;
+        want.script = in.script;
+        want.receive = amount;
+        SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, want);
+        Ledger(m_dat).RecalcActivity(m_ctx.r1id, m_ctx.r2id, id);
+        tx.commit();
+    }
+    m_ctx.entryId = id;
+    if (m_dat.RefreshBalances)
+        m_dat.RefreshBalances(id);
+    return SaveResult::saved(id);
+}
