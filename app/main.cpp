@@ -1,0 +1,96 @@
+// quillo: the desktop program. `quillo [--app-dir DIR]` opens the year in the data folder
+// (the program folder unless DIR is given), asks for sign-in and shows the main window.
+
+#include "dberror.h"
+#include "mainfrm.h"
+#include "prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStyleFactory>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+// Errors that reach the event loop are shown in an error box; the program goes on.
+class QuilloApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const DbError &e) {
+            Prompts().Error(nullptr, e.message());
+        } catch (const std::exception &e) {
+            Prompts().Error(nullptr, QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+};
+
+// A Thai font of the system, large enough for the marks above and below the line.
+void setThaiFont(QApplication &app)
+{
+    const QStringList families = QFontDatabase::families();
+    for (const char *name : {"Loma", "Garuda", "Sawasdee", "Waree", "Tlwg Typo", "Noto Sans Thai"}) {
+        if (families.contains(QLatin1String(name))) {
+            QFont f{QString::fromLatin1(name)};
+            f.setPointSize(11);
+            app.setFont(f);
+            return;
+        }
+    }
+}
+
+int usage(const QString &message)
+{
+    QTextStream err(stderr);
+    if (!message.isEmpty())
+        err << message << "\n";
+    err << "usage: quillo [--app-dir DIR]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QuilloApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillo"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setThaiFont(app);
+
+    QString appDir;
+    const QStringList args = QApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--app-dir") && i + 1 < args.size())
+            appDir = args[++i];
+        else if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h"))
+            return usage(QString()), 0;
+        else
+            return usage(QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(args[i]));
+    }
+    const QString programDir = QApplication::applicationDirPath();
+    const QString dataDir = appDir.isEmpty() ? programDir : appDir;
+    if (!appDir.isEmpty() && !QDir().mkpath(appDir))
+        return usage(QStringLiteral("สร้างโฟลเดอร์ข้อมูล \"%1\" ไม่ได้").arg(appDir));
+
+    std::unique_ptr<TMainFrm> window;
+    try {
+        window = std::make_unique<TMainFrm>(dataDir, programDir);
+    } catch (const DbError &e) {
+        Prompts().Error(nullptr, e.message());
+        return 1;
+    }
+    window->show();
+    StartOptions options;
+    options.appDirArgument = appDir;
+    if (!window->Start(options))
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,132 @@
+// quillo-shots OUTDIR: pictures of the sign-in box, the main window on a sample year,
+// a master list and the other dialogs, for looking over the screens. Runs headless.
+
+#include "datfrm.h"
+#include "generate.h"
+#include "logfrm.h"
+#include "mainfrm.h"
+#include "masterfrm.h"
+#include "ownfrm.h"
+#include "pasfrm.h"
+#include "passwordstore.h"
+#include "profrm.h"
+#include "selfrm.h"
+#include "dateedit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+void save(QWidget *w, const QString &dir, const QString &name)
+{
+    w->show();
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QString family = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Loma");
+    QFont font{family};
+    font.setPointSize(argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 11);
+    app.setFont(font);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    const QString programDir = QApplication::applicationDirPath() + QStringLiteral("/../bin");
+
+    QTemporaryDir data;
+    {
+        TDatFrm dat(data.path(), programDir);
+        dat.OpenYear(2568);
+        GenerateOptions o;
+        o.entries = 400;
+        GenerateSampleYear(dat, o);
+    }
+    TMainFrm w(data.path(), programDir);
+    w.SignInHook = [&](const PasswordStore &store) {
+        TLogFrm f(store, &w);
+        save(&f, out, QStringLiteral("signin"));
+        return true;
+    };
+    w.resize(1280, 800);
+    w.show();
+    w.Start(StartOptions{false, QString()});
+    save(&w, out, QStringLiteral("main"));
+    if (auto *c = w.findChild<QComboBox *>(QStringLiteral("ComboBox1"))) {
+        w.SelectMainActivity(11);
+        save(&w, out, QStringLiteral("main-sub"));
+        (void)c;
+    }
+    {
+        TRegFrm f(w.Dat(), 11, 0, &w);
+        save(&f, out, QStringLiteral("activities"));
+    }
+    {
+        TBanFrm f(w.Dat(), &w);
+        save(&f, out, QStringLiteral("banks"));
+    }
+    {
+        TMatFrm f(w.Dat(), 1, &w);
+        save(&f, out, QStringLiteral("categories"));
+        f.findChild<QTableView *>(QStringLiteral("DBGrid1"))->setCurrentIndex(
+            f.findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->index(0, 0));
+        f.OpenCurrentRow();
+        save(&f, out, QStringLiteral("category-edit"));
+    }
+    {
+        TOwnFrm f(w.Dat(), &w);
+        save(&f, out, QStringLiteral("agency"));
+    }
+    {
+        TSigFrm f(w.Dat(), &w);
+        save(&f, out, QStringLiteral("signers"));
+    }
+    {
+        PasswordStore store(w.Dat());
+        TPasFrm f(store, &w);
+        save(&f, out, QStringLiteral("password"));
+    }
+    {
+        TSelFrm f(&w);
+        f.Setup(QStringLiteral("ปรับปรุงยอดคงเหลือ"), QStringLiteral("ปรับปรุงเฉพาะกิจกรรมที่เลือกอยู่"), QStringLiteral("ปรับปรุงทุกกิจกรรม กิจกรรมย่อย"));
+        save(&f, out, QStringLiteral("option"));
+    }
+    {
+        TProFrm f(&w);
+        f.show();
+        f.setTitle(QStringLiteral("กำลังคำนวณ - ข้อมูลหลัก"));
+        f.setMax(14);
+        for (int i = 0; i < 6; ++i)
+            f.step();
+        save(&f, out, QStringLiteral("progress"));
+    }
+    {
+        QWidget holder;
+        auto *l = new QVBoxLayout(&holder);
+        auto *d = new TDateEdit(&holder);
+        d->setDate(QDate(2024, 10, 1));
+        l->addWidget(d);
+        holder.resize(240, 60);
+        save(&holder, out, QStringLiteral("date"));
+        d->showPopup();
+        QApplication::processEvents();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowType() == Qt::Popup)
+                top->grab().save(QDir(out).filePath(QStringLiteral("calendar.png")));
+    }
+    return 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Window helpers every dialog uses: titled panels, standard action buttons and icons,
+// clearing an input page, grid column widths, list selection by ID, month and font lists,
+// Enter moving to the next input, and the common dialog frame.
+
+#include <QFrame>
+#include <QString>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QDialog;
+class QIcon;
+class QPainter;
+class QTableView;
+
+// A panel whose caption is painted as a rounded tab in its top-left corner. The tag
+// picks the tab colour (tags above 100 use the entry of tag - 100 with a flat left edge).
+class TPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TPanel(const QString &caption = QString(), int tag = 0, QWidget *parent = nullptr);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    int tag() const { return m_tag; }
+    void setTag(int tag);
+    // Height of the title tab; layouts leave this much room at the top.
+    int titleHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_caption;
+    int m_tag = 0;
+};
+
+// Paints a panel's title tab (see TPanel).
+void PaintPanelTitle(QPainter &painter, const QWidget *panel, const QString &caption, int tag);
+// The fill colour of a title tab for a tag (0-15; a disabled panel gets its own entry).
+QColor PanelTitleColor(int tag, bool enabled);
+
+// Caption, hint and icon of a standard action (0 add, 1 delete, 2 cancel, 3 save,
+// 4 search, 5 edit, 6 select).
+void SetActionButton(QAbstractButton *button, int action);
+// Icon `index` (0-41) of the shared icon list; larger indexes give a null icon.
+QIcon ButtonIcon(int index);
+void SetButtonIcon(int index, QAbstractButton *button);
+void SetButtonIcon(int index, QAction *action);
+
+// Resets every input under container: edits and memos emptied, check boxes and radio
+// buttons off, lists without selection or text, dates today, labels whose "tag"
+// property is 1 emptied.
+void ClearControls(QWidget *container);
+
+// Column i gets percents[i] per cent of the grid's usable width; the column whose
+// percentage is 0 takes what is left. An empty list gives the first column everything.
+void SetColumnWidths(QTableView *grid, const std::vector<int> &percents);
+// Column `index` takes the usable width minus all other columns.
+void StretchColumn(QTableView *grid, int index);
+// Moves the widget so that its right edge is 4 pixels left of `right`.
+void PlaceRight(QWidget *widget, int right);
+
+// Selects the first item whose ID (the number before "..") is id; nothing selected
+// and an empty text when there is none.
+void SelectItemByID(QComboBox *list, int id);
+// The twelve long month names, month (1-12, else 1) selected.
+void FillMonthList(QComboBox *list, int month);
+// The installed font families; `current` selected when present.
+void FillFontList(QComboBox *list, const QString &current);
+
+// Enter in an input of the window moves the focus to the next control (buttons still
+// take Enter as a click).
+void EnterMovesFocus(QWidget *window);
+// The common frame of a dialog: caption, modal, optionally borderless, centred over its
+// parent or the screen when shown.
+void PrepareDialog(QDialog *dialog, const QString &caption, bool borderless = false);
+void CenterWindow(QWidget *window);

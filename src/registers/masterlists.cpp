@@ -1,0 +1,313 @@
+#include "masterlists.h"
+
+#include "datfrm.h"
+#include "format.h"
+#include "posting.h"
+
+#include <QSqlQuery>
+
+// ---- shared ----------------------------------------------------------------
+
+int TextColumnLength(TDataUtil &db, const QString &table, const QString &column)
+{
+    const QVariant v = db.Scalar(QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF "
+                                                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                                "WHERE RF.RDB$RELATION_NAME=? AND RF.RDB$FIELD_NAME=?"),
+                                 {table.toUpper(), column.toUpper()});
+    return v.isValid() ? v.toInt() : 0;
+}
+
+FieldError CheckLength(TDataUtil &db, const QString &table, const QString &column, const QString &label,
+                       const QString &text, int field)
+{
+    const int max = TextColumnLength(db, table, column);
+    const int length = int(text.trimmed().toUcs4().size());
+    if (max > 0 && length > max)
+        return {QStringLiteral("%1 ยาวเกินไป (%2 ตัวอักษร) ใส่ได้ไม่เกิน %3 ตัวอักษร กรุณาแก้ไขให้สั้นลง")
+                    .arg(label)
+                    .arg(length)
+                    .arg(max),
+                field};
+    return {};
+}
+
+QString MasterDeleteQuestion(const QString &name)
+{
+    return QStringLiteral("ลบ \"") + name.trimmed() + QStringLiteral("\" ใช่หรือไม่ ?");
+}
+
+namespace {
+
+Amount amountAt(const QSqlQuery &q, int i)
+{
+    return AmountFromDb(q.value(i));
+}
+
+void requireValid(const FieldError &e)
+{
+    if (!e.ok())
+        throw DbError(e.message);
+}
+
+}  // namespace
+
+// ---- activities ------------------------------------------------------------
+
+ActivityList::ActivityList(TDatFrm &dat, int mainId, int subId)
+    : m_dat(dat), m_db(dat.Util()), m_mainId(mainId), m_subId(subId)
+{
+}
+
+QString ActivityList::Table() const
+{
+    return SubMode() ? QStringLiteral("TB_REGIS2") : QStringLiteral("TB_REGIS1");
+}
+
+QString ActivityList::NameLabel() const
+{
+    return SubMode() ? QStringLiteral("ชื่อกิจกรรมย่อย") : QStringLiteral("ชื่อกิจกรรมหลัก");
+}
+
+QString ActivityList::ListCaption() const
+{
+    return QStringLiteral("ราย") + NameLabel();
+}
+
+QString ActivityList::HeaderText() const
+{
+    const QVariant name = m_db.Scalar(QStringLiteral("SELECT RNAME FROM TB_REGIS1 WHERE ID=?"), {m_mainId});
+    return QStringLiteral("%1..%2").arg(m_mainId).arg(name.toString().trimmed());
+}
+
+bool ActivityList::BankInputVisible(int rowId) const
+{
+    return rowId != m_dat.Settings.Insure;
+}
+
+std::vector<ActivityList::Row> ActivityList::Load()
+{
+    std::vector<Row> rows;
+    QSqlQuery q = SubMode() ? m_db.OpenQuery(QStringLiteral("SELECT ID, RNAME, CASH, BANK, GOVEN FROM TB_REGIS2 WHERE R1ID=? ORDER BY ID ASC"),
+                                             {m_mainId})
+                            : m_db.OpenQuery(QStringLiteral("SELECT ID, RNAME, CASH, BANK, GOVEN FROM TB_REGIS1 ORDER BY ID ASC"));
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), q.value(1).toString().trimmed(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
+    return rows;
+}
+
+FieldError ActivityList::Validate(const Input &input)
+{
+    return CheckLength(m_db, Table(), QStringLiteral("RNAME"), NameLabel(), input.name, 0);
+}
+
+int ActivityList::Save(int currentId, const Input &input)
+{
+    requireValid(Validate(input));
+    const QString name = input.name.trimmed();
+    const Amount cash = TextToAmount(input.cash), bank = TextToAmount(input.bank), goven = TextToAmount(input.goven);
+    const QString a = QLatin1String(kAmountSql);
+    TDataUtil::Transaction tx(m_db);
+    int id = currentId;
+    if (currentId == -1) {
+        if (SubMode())
+            m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_REGIS2 (R1ID, RNAME, CASH, BANK, GOVEN) VALUES (?, ?, %1, %1, %1)").arg(a),
+                              {m_mainId, name, AmountParam(cash), AmountParam(bank), AmountParam(goven)});
+        else
+            m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_REGIS1 (RNAME, CASH, BANK, GOVEN) VALUES (?, %1, %1, %1)").arg(a),
+                              {name, AmountParam(cash), AmountParam(bank), AmountParam(goven)});
+        id = int(m_db.LastID(Table()));
+    } else {
+        m_db.QueryExecSQL(QStringLiteral("UPDATE %1 SET RNAME=?, CASH=%2, BANK=%2, GOVEN=%2 WHERE ID=?").arg(Table(), a),
+                          {name, AmountParam(cash), AmountParam(bank), AmountParam(goven), currentId});
+    }
+    tx.commit();
+    return id;
+}
+
+QString ActivityList::HasEntriesMessage()
+{
+    return QStringLiteral("ตรวจพบกิจกรรมที่ต้องการลบมีการบันทึกรายการรับ/จ่ายไว้ก่อนแล้ว ควรกลับไปลบรายการต่าง ๆ ในกิจกรรมนี้ก่อน");
+}
+
+QString ActivityList::Delete(int id)
+{
+    TDataUtil::Transaction tx(m_db);
+    const bool used = SubMode()
+                          ? m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=?"), {m_mainId, id})
+                          : m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=?"), {id});
+    if (used)
+        return HasEntriesMessage();
+    m_db.QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(Table()), {id});
+    // A main activity without entries takes its sub-activities with it; nothing else
+    // could ever reach them again.
+    if (!SubMode())
+        m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_REGIS2 WHERE R1ID=?"), {id});
+    tx.commit();
+    return QString();
+}
+
+// ---- bank accounts ---------------------------------------------------------
+
+BankList::BankList(TDatFrm &dat) : m_dat(dat), m_db(dat.Util())
+{
+}
+
+QString BankList::OpeningDateKey() const
+{
+    return QStringLiteral("%1").arg(m_dat.FiscalYear - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001");
+}
+
+std::vector<BankList::Row> BankList::Load()
+{
+    std::vector<Row> rows;
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, BACC, BNAME, BALANCE FROM TB_BANK ORDER BY BACC ASC, ID ASC"));
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), amountAt(q, 3)});
+    return rows;
+}
+
+FieldError BankList::Validate(const Input &input)
+{
+    FieldError e = CheckLength(m_db, QStringLiteral("TB_BANK"), QStringLiteral("BACC"), QStringLiteral("เลขบัญชี"), input.account, 0);
+    if (e.ok())
+        e = CheckLength(m_db, QStringLiteral("TB_BANK"), QStringLiteral("BNAME"), QStringLiteral("ชื่อบัญชี"), input.name, 1);
+    return e;
+}
+
+int BankList::Save(int currentId, const Input &input)
+{
+    requireValid(Validate(input));
+    const Amount balance = TextToAmount(input.balance);
+    const QString a = QLatin1String(kAmountSql);
+    TDataUtil::Transaction tx(m_db);
+    m_db.AddFieldCurr(QStringLiteral("BALANCE"), balance);
+    m_db.AddField(QStringLiteral("BACC"), input.account);
+    m_db.AddField(QStringLiteral("BNAME"), input.name);
+    int id = currentId;
+    if (currentId == -1) {
+        m_db.AddFieldInt(QStringLiteral("FLAGS"), 0);
+        m_db.ExecuteData(QStringLiteral("TB_BANK"), QString());
+        id = int(m_db.LastID(QStringLiteral("TB_BANK")));
+    } else {
+        m_db.ExecuteData(QStringLiteral("TB_BANK"), QStringLiteral("ID=?"), {currentId});
+    }
+
+    // The typed amount is what the account holds now. Without other movements that is
+    // its opening amount; with movements already posted, the opening amount is what is
+    // left after taking them out, so that the running balances still add up.
+    Amount moved;
+    {
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT RECEIVE, PAY FROM TB_DEPOSIT WHERE BKID=? AND RESERV<>-1"), {id});
+        while (q.next())
+            moved += amountAt(q, 0) - amountAt(q, 1);
+    }
+    const Amount opening = balance - moved;
+    const QVariant openingRow =
+        m_db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1 ORDER BY ID"), {id});
+    if (openingRow.isValid()) {
+        if (!opening.isZero())
+            m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(a), {AmountParam(opening), openingRow});
+        else
+            m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {openingRow});
+    } else if (!opening.isZero()) {
+        m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
+                                         "RESERV, CHECKNO, USECHECK, PAYCHECK) VALUES (?, 0, 0, ' ', ?, ?, 0, 0, %1, -1, ' ', 0, 0)")
+                              .arg(a),
+                          {id, OpeningDateKey(), QStringLiteral("ยอดยกมา"), AmountParam(opening)});
+    }
+    if (!moved.isZero()) {
+        // running balances after each movement, from the opening amount
+        struct Move { int id; int reserv; Amount receive, pay, balance; };
+        std::vector<Move> moves;
+        {
+            QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, RESERV, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT WHERE BKID=? "
+                                                        "ORDER BY BILLDATE ASC, ID ASC"), {id});
+            while (q.next())
+                moves.push_back({q.value(0).toInt(), q.value(1).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
+        }
+        Amount running;
+        for (const Move &m : moves) {
+            running += m.reserv == -1 ? opening : m.receive - m.pay;
+            if (m.balance != running)
+                m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(a), {AmountParam(running), m.id});
+        }
+    }
+    tx.commit();
+    return id;
+}
+
+void BankList::Delete(int id)
+{
+    TDataUtil::Transaction tx(m_db);
+    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BANK WHERE ID=?"), {id});
+    tx.commit();
+}
+
+// ---- categories ------------------------------------------------------------
+
+CategoryList::CategoryList(TDatFrm &dat, int kind)
+    : m_dat(dat), m_db(dat.Util()), m_kind(kind),
+      m_table(kind == 1 ? QStringLiteral("TB_MATH") : QStringLiteral("TB_RREWD")),
+      m_nameColumn(kind == 1 ? QStringLiteral("MNAME") : QStringLiteral("RNAME"))
+{
+}
+
+QString CategoryList::Noun() const
+{
+    return m_kind == 1 ? QStringLiteral("หมวดรายจ่าย") : QStringLiteral("รายได้แผ่นดิน");
+}
+
+QString CategoryList::Caption() const
+{
+    return QStringLiteral("ประเภท") + Noun();
+}
+
+QString CategoryList::NameLabel() const
+{
+    return QStringLiteral("ชื่อ") + Noun();
+}
+
+QString CategoryList::ListCaption() const
+{
+    return QStringLiteral("ราย") + NameLabel();
+}
+
+std::vector<CategoryList::Row> CategoryList::Load()
+{
+    std::vector<Row> rows;
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, %1, BALANCE FROM %2 ORDER BY ID ASC").arg(m_nameColumn, m_table));
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), q.value(1).toString().trimmed(), amountAt(q, 2)});
+    return rows;
+}
+
+FieldError CategoryList::Validate(const Input &input)
+{
+    return CheckLength(m_db, m_table, m_nameColumn, NameLabel(), input.name, 0);
+}
+
+int CategoryList::Save(int currentId, const Input &input)
+{
+    requireValid(Validate(input));
+    const Amount balance = TextToAmount(input.balance);
+    const QString a = QLatin1String(kAmountSql);
+    TDataUtil::Transaction tx(m_db);
+    int id = currentId;
+    if (currentId == -1) {
+        m_db.QueryExecSQL(QStringLiteral("INSERT INTO %1 (%2, BALANCE) VALUES (?, %3)").arg(m_table, m_nameColumn, a),
+                          {input.name.trimmed(), AmountParam(balance)});
+        id = int(m_db.LastID(m_table));
+    } else {
+        m_db.QueryExecSQL(QStringLiteral("UPDATE %1 SET %2=?, BALANCE=%3 WHERE ID=?").arg(m_table, m_nameColumn, a),
+                          {input.name.trimmed(), AmountParam(balance), currentId});
+    }
+    tx.commit();
+    return id;
+}
+
+void CategoryList::Delete(int id)
+{
+    TDataUtil::Transaction tx(m_db);
+    m_db.QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(m_table), {id});
+    tx.commit();
+}

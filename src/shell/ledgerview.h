@@ -1,0 +1,77 @@
+#pragma once
+// What the main window shows, read without a display: the ledger of one activity (one
+// query into memory), its fund balances, the open borrowing note, the per-activity
+// report menus, and the texts derived from a ledger row.
+
+#include "amount.h"
+#include "posting.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+class TDataUtil;
+struct YearSettings;
+
+struct LedgerLine {
+    int id = 0, r1 = 0, r2 = 0, mcode = 0;
+    int reserv1 = 0, reserv2 = 0, reserv3 = 0;
+    int tid = 0, flagx = 0, flags = 0;
+    QString billNo, billDate, script, matName;
+    Amount receive, debt, match, cash, bank, goven, reserv4;
+
+    Amount totalMatch() const { return debt + match; }      // T_MATCH
+    Amount balance() const { return cash + bank + goven; }  // P_BALANCE
+};
+
+// Every ledger row of the activity, oldest first (BILLDATE, then ID).
+std::vector<LedgerLine> LoadLedger(TDataUtil &db, int r1, int r2);
+// Stored balances of a main (level 1) or sub-activity (level 2); zero when missing.
+Funds ActivityFunds(TDataUtil &db, int level, int id);
+// Whether the main activity has entries of its own (R2ID 0).
+bool MainHasOwnEntries(TDataUtil &db, int r1);
+// "มียอดยืมจาก <lender> <amount> บ." for an open borrowing of the activity; "" when none.
+QString BorrowingNote(TDataUtil &db, int r1, int r2);
+// "Bath: " + the entry amount: "1,500.00.-" when whole, "1,500.50" with satang.
+QString BathText(Amount reserv4);
+// The entry dialog that edits a row: 1 receipt, 2 bank interest, 3 payment, 4 bank
+// deposit/withdrawal, 5 deposit with the parent agency, 6 withdrawal from it, 7 refund,
+// 8 loan repayment; 0 for kinds edited elsewhere.
+int EditDialogFor(const LedgerLine &line);
+// "แก้ไข "เอกสารเลขที่ X"" / "ลบ "เอกสารเลขที่ X"".
+QString PopupCaption(const QString &verb, const QString &billNo);
+
+// One item of the per-activity report menus: a caption with a report kind, or a caption
+// over sub-items (kind 0).
+struct ReportMenuItem {
+    QString caption;
+    int kind = 0;
+    std::vector<ReportMenuItem> children;
+};
+// The activity items of the register menu (kind R1ID*100+R2ID) or the category menu
+// (R1ID*10000+R2ID), leaving out the state-revenue and guarantee activities.
+std::vector<ReportMenuItem> ActivityReportItems(TDataUtil &db, const YearSettings &settings, bool categoryMenu);
+
+// The ledger grid: columns วันที่, ที่เอกสาร, รายการ, รับ, ลูกหนี้, หมวด, ค่าใช้จ่าย, รวมจ่าย,
+// เงินสด, ธนาคาร, ต้นสังกัด; texts are made when a cell is painted.
+class LedgerModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Date, BillNo, Script, Receive, Debt, MatName, Match, TotalMatch, Cash, Bank, Goven, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+    void Load(std::vector<LedgerLine> lines);
+    void Clear();
+    const LedgerLine &Line(int row) const { return m_lines[size_t(row)]; }
+    int RowOf(int entryId) const;   // -1 when not listed
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static QString CellText(const LedgerLine &line, int column);
+
+private:
+    std::vector<LedgerLine> m_lines;
+};

@@ -1,0 +1,894 @@
+#include "mainfrm.h"
+
+#include "backuprestore.h"
+#include "datfrm.h"
+#include "deletion.h"
+#include "desktopentry.h"
+#include "format.h"
+#include "logfrm.h"
+#include "maintenance.h"
+#include "masterfrm.h"
+#include "ownfrm.h"
+#include "pasfrm.h"
+#include "passwordstore.h"
+#include "profrm.h"
+#include "prompt.h"
+#include "uihelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The three headings over the ledger grid, each spanning its group of columns.
+class GridHeader : public QWidget {
+public:
+    GridHeader(QTableView *grid, QWidget *parent) : QWidget(parent), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("GridHeader"));
+        setFixedHeight(fontMetrics().height() + 8);
+        connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
+        connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+    // Left edge and width of a section, in this widget's coordinates.
+    QRect sectionRect(int section) const
+    {
+        static const int first[3] = {0, 3, 8}, last[3] = {2, 7, 10};
+        QHeaderView *h = m_grid->horizontalHeader();
+        const int offset = m_grid->frameWidth() + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
+        const int left = h->sectionViewportPosition(first[section]) + offset;
+        const int right = h->sectionViewportPosition(last[section]) + h->sectionSize(last[section]) + offset;
+        return QRect(left, 0, right - left, height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        static const char *const titles[3] = {"รายละเอียดรายการ", "รายละเอียดรับ/จ่าย", "ยอดคงเหลือ"};
+        QPainter p(this);
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        for (int i = 0; i < 3; ++i) {
+            const QRect r = sectionRect(i).adjusted(0, 0, -1, -1);
+            p.fillRect(r, palette().button());
+            p.setPen(palette().mid().color());
+            p.drawRect(r);
+            p.setPen(palette().buttonText().color());
+            p.drawText(r, Qt::AlignCenter, QString::fromUtf8(titles[i]));
+        }
+    }
+
+private:
+    QTableView *m_grid;
+};
+
+namespace {
+
+const QString kEmptyTitle = QStringLiteral("ทะเบียนคุมงบประมาณหน่วยงานย่อย");
+
+// The report items of the menu and the kinds they print.
+struct ReportItem {
+    const char *name;
+    int kind;
+};
+const ReportItem kReportItems[] = {
+    {"MenuItem21", 5}, {"MenuItem22", 6}, {"MenuItem24", 7}, {"MenuItem25", 12}, {"MenuItem27", 10},
+    {"MenuItem28", 8}, {"MenuItem30", 13}, {"MenuItem31", 15}, {"MenuItem32", 17},
+};
+
+}  // namespace
+
+template <typename F>
+void TMainFrm::run(F &&f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        Prompts().Error(this, e.message());
+    } catch (const std::exception &e) {
+        Prompts().Error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainFrm"));
+    setWindowTitle(kEmptyTitle);
+    buildPanels();
+    buildMenus();
+    buildStatusBar();
+    setSignedIn(false);
+    resize(1180, 760);
+
+    m_dat = std::make_unique<TDatFrm>(appDir, resourceDir);
+    m_dat->RefreshBalances = [this](int selectId) { RefreshBalances(selectId); };
+    m_dat->AfterSeed = [this](const SeedResult &seed) {
+        // withholding-tax entries moved to a sub-activity: re-total that activity
+        ::Ledger(*m_dat).RecalcActivity(m_dat->Settings.TaxID, seed.taxSubActivity, -1);
+    };
+    m_dat->AfterOpen = [this] { AfterOpen(); };
+}
+
+TMainFrm::~TMainFrm()
+{
+    if (m_dat) {
+        m_dat->AfterOpen = nullptr;
+        m_dat->RefreshBalances = nullptr;
+    }
+}
+
+// ---- building the window -----------------------------------------------------
+
+void TMainFrm::buildPanels()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    m_image = new QLabel(central);
+    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->setScaledContents(true);
+    m_image->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_image, 1);
+
+    // upper panel: the activity lists and their balances
+    m_panel1 = new TPanel(QStringLiteral("รายละเอียดกิจกรรมที่แสดงอยู่ .-"), 101, central);
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *g = new QGridLayout(m_panel1);
+    g->setContentsMargins(10, m_panel1->titleHeight() + 4, 10, 8);
+    g->setHorizontalSpacing(6);
+    auto *hint = new QLabel(QStringLiteral("(เลือกกิจกรรมที่ต้องการทำรายการ และคลิ๊ก + เปิดทะเบียนกิจกรรม)"), m_panel1);
+    hint->setObjectName(QStringLiteral("Label15"));
+    hint->setStyleSheet(QStringLiteral("color: #2E6DA4;"));
+    g->addWidget(hint, 0, 0, 1, 3);
+    m_label16 = new QLabel(m_panel1);
+    m_label16->setObjectName(QStringLiteral("Label16"));
+    m_label16->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label16->setStyleSheet(QStringLiteral("color: #C0392B; font-weight: bold;"));
+    m_label16->hide();
+    g->addWidget(m_label16, 0, 3, 1, 4);
+
+    const int moneyWidth = fontMetrics().horizontalAdvance(QStringLiteral("(999,999,999.99)")) + 20;
+    static const char *const heads[4] = {"เงินสด", "ธนาคาร", "ต้นสังกัด", "รวมทั้งสิ้น"};
+    for (int i = 0; i < 4; ++i) {
+        auto *h = new QLabel(QString::fromUtf8(heads[i]), m_panel1);
+        h->setObjectName(QStringLiteral("Label%1").arg(3 + i));
+        h->setAlignment(Qt::AlignCenter);
+        h->setMinimumWidth(moneyWidth);
+        QFont f = h->font();
+        f.setBold(true);
+        h->setFont(f);
+        g->addWidget(h, 1, 3 + i);
+    }
+    auto money = [&](int number) {
+        auto *l = new QLabel(m_panel1);
+        l->setObjectName(QStringLiteral("Label%1").arg(number));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(moneyWidth);
+        l->setMinimumHeight(fontMetrics().height() + 10);
+        l->setStyleSheet(QStringLiteral("QLabel { background: white; padding-right: 4px; }"));
+        return l;
+    };
+    auto *label1 = new QLabel(QStringLiteral("กิจกรรมหลัก"), m_panel1);
+    label1->setObjectName(QStringLiteral("Label1"));
+    auto *label2 = new QLabel(QStringLiteral("กิจกรรมย่อย"), m_panel1);
+    label2->setObjectName(QStringLiteral("Label2"));
+    m_combo1 = new QComboBox(m_panel1);
+    m_combo1->setObjectName(QStringLiteral("ComboBox1"));
+    m_combo1->setMaxVisibleItems(20);
+    m_combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo1->setMinimumContentsLength(30);
+    m_combo2 = new QComboBox(m_panel1);
+    m_combo2->setObjectName(QStringLiteral("ComboBox2"));
+    m_combo2->setMaxVisibleItems(20);
+    m_combo2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo2->setMinimumContentsLength(30);
+    m_speed1 = new QToolButton(m_panel1);
+    m_speed1->setObjectName(QStringLiteral("SpeedButton1"));
+    m_speed1->setToolTip(QStringLiteral("คลิก เพิ่ม/แก้ไข/ลบทะเบียน"));
+    m_speed1->setProperty("tag", 0);
+    m_speed2 = new QToolButton(m_panel1);
+    m_speed2->setObjectName(QStringLiteral("SpeedButton2"));
+    m_speed2->setToolTip(QStringLiteral("คลิก เพิ่ม/แก้ไข/ลบทะเบียน"));
+    m_speed2->setProperty("tag", 1);
+    for (QToolButton *b : {m_speed1, m_speed2}) {
+        b->setText(QStringLiteral("+"));
+        SetButtonIcon(1, b);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    g->addWidget(label1, 2, 0);
+    g->addWidget(m_combo1, 2, 1);
+    g->addWidget(m_speed1, 2, 2);
+    g->addWidget(label2, 3, 0);
+    g->addWidget(m_combo2, 3, 1);
+    g->addWidget(m_speed2, 3, 2);
+    for (int i = 0; i < 4; ++i) {
+        m_mainLabels[i] = money(7 + i);
+        m_subLabels[i] = money(11 + i);
+        g->addWidget(m_mainLabels[i], 2, 3 + i);
+        g->addWidget(m_subLabels[i], 3, 3 + i);
+    }
+    m_label17 = new QLabel(QStringLiteral("*** กิจกรรมหลักมีรายการรับ/จ่ายแล้ว ไม่สามารถเพิ่มกิจกรรมย่อยได้ ***"), m_panel1);
+    m_label17->setObjectName(QStringLiteral("Label17"));
+    m_label17->setStyleSheet(QStringLiteral("color: #C0392B;"));
+    m_label17->hide();
+    g->addWidget(m_label17, 3, 1, 1, 6);
+    g->setColumnStretch(1, 1);
+    layout->addWidget(m_panel1);
+
+    // lower panel: the ledger
+    m_panel2 = new TPanel(QStringLiteral("รายละเอียดการรับจ่ายงบประมาณ .-"), 102, central);
+    m_panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *v = new QVBoxLayout(m_panel2);
+    v->setContentsMargins(8, m_panel2->titleHeight() + 4, 8, 8);
+    v->setSpacing(0);
+    auto *note = new QLabel(QStringLiteral("*** ดับเบิ้ลคลิกบรรทัดที่ต้องการแก้ไข/ลบ ***"), m_panel2);
+    note->setObjectName(QStringLiteral("Label18"));
+    note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    note->setStyleSheet(QStringLiteral("color: #C0392B;"));
+    v->addWidget(note);
+    v->addSpacing(4);
+    m_grid = new QTableView(m_panel2);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_model = new LedgerModel(this);
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    m_grid->horizontalHeader()->setMinimumHeight(fontMetrics().height() + 10);
+    QHeaderView *h = m_grid->horizontalHeader();
+    const QFontMetrics fm = fontMetrics();
+    const int amount = qMax(80, fm.horizontalAdvance(QStringLiteral("(9,999,999.99)")) + 12);
+    h->resizeSection(LedgerModel::Date, qMax(70, fm.horizontalAdvance(QStringLiteral("30 พ.ย.68")) + 16));
+    h->resizeSection(LedgerModel::BillNo, qMax(90, fm.horizontalAdvance(QStringLiteral("ที่เอกสาร")) + 20));
+    h->resizeSection(LedgerModel::MatName, qMax(100, fm.horizontalAdvance(QStringLiteral("ค่าสาธารณูปโภค")) + 12));
+    for (int c : {LedgerModel::Receive, LedgerModel::Debt, LedgerModel::Match, LedgerModel::TotalMatch, LedgerModel::Cash,
+                  LedgerModel::Bank, LedgerModel::Goven})
+        h->resizeSection(c, amount);
+    h->setSectionResizeMode(LedgerModel::Script, QHeaderView::Stretch);
+    h->setMinimumSectionSize(40);
+    m_grid->horizontalHeader()->setSectionsMovable(false);
+    m_gridHeader = new GridHeader(m_grid, m_panel2);
+    v->addWidget(m_gridHeader);
+    v->addWidget(m_grid, 1);
+    layout->addWidget(m_panel2, 1);
+    setCentralWidget(central);
+
+    m_gpop = new QMenu(this);
+    m_gpop->setObjectName(QStringLiteral("GPop"));
+    m_edit = m_gpop->addAction(QStringLiteral("แก้ไข"));
+    m_edit->setObjectName(QStringLiteral("MenuItem40"));
+    SetButtonIcon(24, m_edit);
+    m_delete = m_gpop->addAction(QStringLiteral("ลบ"));
+    m_delete->setObjectName(QStringLiteral("MenuItem42"));
+    SetButtonIcon(12, m_delete);
+    addActions({m_edit, m_delete});   // reachable by name from the window
+    connect(m_edit, &QAction::triggered, this, [this] { EditCurrentEntry(); });
+    connect(m_delete, &QAction::triggered, this, [this] { DeleteCurrentEntry(); });
+
+    connect(m_combo1, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        if (!m_filling)
+            mainActivityChanged();
+    });
+    connect(m_combo2, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        if (!m_filling)
+            subActivityChanged();
+    });
+    connect(m_speed1, &QToolButton::clicked, this, [this] { openActivityList(1); });
+    connect(m_speed2, &QToolButton::clicked, this, [this] { openActivityList(2); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ledgerRowChanged(); });
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { ledgerDoubleClicked(); });
+}
+
+QAction *TMainFrm::addItem(QMenu *menu, const QString &caption, const QString &name, int tag)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(name);
+    if (tag >= 0)
+        a->setProperty("tag", tag);
+    a->setEnabled(false);   // until a command is plugged in
+    connect(a, &QAction::triggered, this, [this, name] {
+        auto it = m_commands.find(name);
+        if (it != m_commands.end() && it->second)
+            run(it->second);
+    });
+    return a;
+}
+
+QMenu *TMainFrm::addMenu(QMenu *parent, const QString &caption, const QString &name)
+{
+    QMenu *m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    m->setObjectName(name + QStringLiteral("Menu"));
+    m->menuAction()->setObjectName(name);
+    return m;
+}
+
+void TMainFrm::buildMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = addMenu(nullptr, QStringLiteral("เปิดแฟ้มข้อมูล"), QStringLiteral("MenuItem1"));
+    SetButtonIcon(16, addItem(file, QStringLiteral("เลือกปี งปม."), QStringLiteral("MenuItem2")));
+    file->addSeparator();
+    SetButtonIcon(34, addItem(file, QStringLiteral("เลิกงาน"), QStringLiteral("MenuItem3")));
+
+    QMenu *data = addMenu(nullptr, QStringLiteral("จัดการข้อมูล"), QStringLiteral("MenuItem4"));
+    QMenu *receipts = addMenu(data, QStringLiteral("บันทึกรายการรับเงิน"), QStringLiteral("MenuItem6"));
+    addItem(receipts, QStringLiteral("รับโอนเงินหรือรับเงินประเภทอื่น"), QStringLiteral("MenuItem7"));
+    addItem(receipts, QStringLiteral("รับดอกเบี้ยเงินฝากธนาคาร (ไม่ใช่ประเภทเงินรายได้แผ่นดิน)"), QStringLiteral("MenuItem8"));
+    QMenu *payments = addMenu(data, QStringLiteral("บันทึกรายการจ่ายเงิน"), QStringLiteral("MenuItem9"));
+    addItem(payments, QStringLiteral("จ่ายเป็นค่าใช้จ่ายหรือเงินยืม"), QStringLiteral("MenuItem10"));
+    addItem(payments, QStringLiteral("ฝาก/ถอนเงินฝากธนาคาร"), QStringLiteral("MenuItem11"));
+    addItem(payments, QStringLiteral("ส่งฝากต้นสังกัด"), QStringLiteral("MenuItem12"));
+    addItem(payments, QStringLiteral("ถอนการส่งฝากจากต้นสังกัด"), QStringLiteral("MenuItem13"));
+    addItem(payments, QStringLiteral("รับคืนเงินจ่ายค่าใช้จ่ายไม่หมด"), QStringLiteral("MenuItem14"));
+    addItem(payments, QStringLiteral("รับคืนเงินจากลูกหนี้เงินยืม"), QStringLiteral("MenuItem15"));
+    addItem(payments, QStringLiteral("บันทึกยืม/รับคืนเงินจากกิจกรรมอื่น"), QStringLiteral("MenuItem16"));
+    data->addSeparator();
+    addItem(data, QStringLiteral("บันทึกเงินประกันสัญญา"), QStringLiteral("MenuItem17"), 1);
+    addItem(data, QStringLiteral("บันทึกเงินรายได้แผ่นดิน"), QStringLiteral("MenuItem18"), 2);
+    addItem(data, QStringLiteral("แสดงข้อมูลทะเบียนต่าง ๆ"), QStringLiteral("MenuItem19"));
+    data->addSeparator();
+    QMenu *print = addMenu(data, QStringLiteral("พิมพ์รายงานข้อมูล"), QStringLiteral("MenuItem20"));
+    SetButtonIcon(26, print->menuAction());
+    addItem(print, QStringLiteral("ทะเบียนคุมหลักฐานการรับเงิน"), QStringLiteral("MenuItem21"), 5);
+    addItem(print, QStringLiteral("ทะเบียนคุมหลักฐานการจ่ายเงิน"), QStringLiteral("MenuItem22"), 6);
+    m_reportMenu = addMenu(print, QStringLiteral("ทะเบียนคุมเงินนอกงบประมาณ"), QStringLiteral("MenuItem44"));
+    m_categoryMenu = addMenu(print, QStringLiteral("ทะเบียนคุมเงินนอกงบประมาณ แยกตามหมวดรายจ่าย"), QStringLiteral("MenuItem62"));
+    QMenu *daily = addMenu(print, QStringLiteral("รายงานเงินคงเหลือประจำวัน"), QStringLiteral("MenuItem23"));
+    addItem(daily, QStringLiteral("สร้างแบบพิมพ์ทางเครื่องพิมพ์"), QStringLiteral("MenuItem24"), 7);
+    addItem(daily, QStringLiteral("บันทึกเป็นไฟล์สเปรดชีต"), QStringLiteral("MenuItem53"));
+    addItem(print, QStringLiteral("บันทึกการรับเงินเพื่อเก็บรักษา"), QStringLiteral("MenuItem25"), 12);
+    addItem(print, QStringLiteral("งบเทียบยอดเงินฝากธนาคาร"), QStringLiteral("MenuItem26"));
+    addItem(print, QStringLiteral("รายการเปิดบัญชี"), QStringLiteral("MenuItem27"), 10);
+    addItem(print, QStringLiteral("บัญชีสรุปยอดเงินคงเหลือ"), QStringLiteral("MenuItem28"), 8);
+    QAction *sep = print->addSeparator();
+    sep->setObjectName(QStringLiteral("MenuItem56"));
+    QMenu *regulation = addMenu(print, QStringLiteral("รายงานตามระเบียบฯ 2515"), QStringLiteral("MenuItem57"));
+    QMenu *regPrint = addMenu(regulation, QStringLiteral("สร้างแบบพิมพ์ทางเครื่องพิมพ์"), QStringLiteral("MenuItem29"));
+    addItem(regPrint, QStringLiteral("สมุดเงินสด"), QStringLiteral("MenuItem30"), 13);
+    addItem(regPrint, QStringLiteral("ทะเบียนคุมใบสำคัญคู่จ่าย"), QStringLiteral("MenuItem31"), 15);
+    addItem(regPrint, QStringLiteral("ทะเบียนคุมหลักฐานการจ่ายเงิน"), QStringLiteral("MenuItem32"), 17);
+    QMenu *regSheet = addMenu(regulation, QStringLiteral("บันทึกไฟล์สเปรดชีต"), QStringLiteral("MenuItem33"));
+    addItem(regSheet, QStringLiteral("สมุดเงินสด"), QStringLiteral("MenuItem34"));
+    addItem(regSheet, QStringLiteral("ทะเบียนคุมใบสำคัญคู่จ่าย"), QStringLiteral("MenuItem35"));
+    data->addSeparator();
+    addItem(data, QStringLiteral("สร้างรายการเปิดบัญชี"), QStringLiteral("MenuItem36"));
+    addItem(data, QStringLiteral("ปิดบัญชีสิ้นปีงบประมาณ"), QStringLiteral("MenuItem37"));
+    SetButtonIcon(29, addItem(data, QStringLiteral("คำนวณปรับปรุงยอดคงเหลือใหม่"), QStringLiteral("MenuItem38")));
+
+    QMenu *system = addMenu(nullptr, QStringLiteral("จัดการข้อมูลระบบ"), QStringLiteral("MenuItem45"));
+    SetButtonIcon(35, addItem(system, QStringLiteral("ตั้งค่ารายละเอียดหน่วยงาน"), QStringLiteral("MenuItem46")));
+    QMenu *lists = addMenu(system, QStringLiteral("จัดการทะเบียนข้อมูล"), QStringLiteral("MenuItem47"));
+    addItem(lists, QStringLiteral("รายชื่อบัญชีธนาคาร"), QStringLiteral("MenuItem48"));
+    addItem(lists, QStringLiteral("ประเภทเงินรายได้แผ่นดิน"), QStringLiteral("MenuItem49"), 0);
+    addItem(lists, QStringLiteral("รายชื่อหมวดรายจ่าย"), QStringLiteral("MenuItem50"), 1);
+    SetButtonIcon(20, addItem(system, QStringLiteral("สร้างรหัสเปิดโปรแกรม"), QStringLiteral("MenuItem51")));
+    system->addSeparator();
+    addItem(system, QStringLiteral("ตรวจสอบ/ลบข้อมูลขยะ"), QStringLiteral("MenuItem52"));
+    SetButtonIcon(40, addItem(system, QStringLiteral("ยกเลิกข้อมูลทั้งหมด"), QStringLiteral("MenuItem54")));
+    system->addSeparator();
+    QMenu *backup = addMenu(system, QStringLiteral("การสำรองข้อมูล"), QStringLiteral("MenuItem55"));
+    SetButtonIcon(31, addItem(backup, QStringLiteral("สำรองข้อมูลในโปรแกรมลงดิสค์"), QStringLiteral("MenuItem58")));
+    SetButtonIcon(14, addItem(backup, QStringLiteral("เรียกข้อมูลที่สำรองไว้เข้ามาในโปรแกรม"), QStringLiteral("MenuItem59")));
+    addItem(backup, QStringLiteral("อัพเดรทโปรแกรม"), QStringLiteral("MenuItem60"));
+
+    // the shell's own commands
+    SetCommand(QStringLiteral("MenuItem2"), [this] { ChooseYear(); });
+    SetCommand(QStringLiteral("MenuItem3"), [this] { close(); });
+    SetCommand(QStringLiteral("MenuItem38"), [this] { Recalculate(); });
+    SetCommand(QStringLiteral("MenuItem46"), [this] { EditAgencySettings(*m_dat, this); });
+    SetCommand(QStringLiteral("MenuItem48"), [this] { OpenBankList(this, *m_dat); });
+    SetCommand(QStringLiteral("MenuItem49"), [this] { OpenCategoryList(this, *m_dat, 0); });
+    SetCommand(QStringLiteral("MenuItem50"), [this] { OpenCategoryList(this, *m_dat, 1); });
+    SetCommand(QStringLiteral("MenuItem51"), [this] { ChangePassword(); });
+    SetCommand(QStringLiteral("MenuItem52"), [this] { Junk(); });
+    SetCommand(QStringLiteral("MenuItem54"), [this] { CancelAll(); });
+    SetCommand(QStringLiteral("MenuItem58"), [this] { Backup(); });
+    SetCommand(QStringLiteral("MenuItem59"), [this] { Restore(); });
+    // the two registers are reached through the menu only once their windows exist
+    m_commands[QStringLiteral("MenuItem17")] = [this] { openRegister(1); };
+    m_commands[QStringLiteral("MenuItem18")] = [this] { openRegister(2); };
+    // the report items print through the report handler
+    for (const ReportItem &r : kReportItems) {
+        const int kind = r.kind;
+        m_commands[QLatin1String(r.name)] = [this, kind] { reportClicked(kind); };
+    }
+}
+
+void TMainFrm::buildStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("Bar"));
+    static const char *const initial[6] = {"Type: FB Embed", "Year: ", "DB: ", "Location: ", "Bath: ", "Quillo"};
+    for (int i = 0; i < 6; ++i) {
+        m_status[i] = new QLabel(QString::fromUtf8(initial[i]), this);
+        m_status[i]->setObjectName(QStringLiteral("BarPanel%1").arg(i));
+        m_status[i]->setFrameShape(QFrame::StyledPanel);
+        m_status[i]->setFrameShadow(QFrame::Sunken);
+        m_status[i]->setContentsMargins(4, 0, 4, 0);
+        statusBar()->addWidget(m_status[i], i == 3 ? 1 : 0);
+    }
+    m_status[5]->setToolTip(QStringLiteral("Quillo — ทะเบียนคุมงบประมาณหน่วยงานย่อย"));
+}
+
+// ---- plugging commands in -------------------------------------------------------
+
+QAction *TMainFrm::Item(const QString &objectName) const
+{
+    const auto actions = findChildren<QAction *>(objectName);
+    return actions.isEmpty() ? nullptr : actions.first();
+}
+
+void TMainFrm::SetCommand(const QString &objectName, std::function<void()> fn)
+{
+    m_commands[objectName] = std::move(fn);
+    if (QAction *a = Item(objectName))
+        a->setEnabled(true);
+}
+
+void TMainFrm::SetEditHandler(int dialogNo, std::function<void(int, int, int)> fn)
+{
+    m_editHandlers[dialogNo] = std::move(fn);
+}
+
+void TMainFrm::SetReportHandler(std::function<bool(int)> available, std::function<void(int)> print)
+{
+    m_reportAvailable = std::move(available);
+    m_reportPrint = std::move(print);
+    updateReportItems();
+}
+
+void TMainFrm::SetRegisterHandler(int which, std::function<void()> fn)
+{
+    if (which < 1 || which > 2)
+        return;
+    m_registers[which] = std::move(fn);
+    if (QAction *a = Item(which == 1 ? QStringLiteral("MenuItem17") : QStringLiteral("MenuItem18")))
+        a->setEnabled(bool(m_registers[which]));
+}
+
+void TMainFrm::updateReportItems()
+{
+    for (const ReportItem &r : kReportItems)
+        if (QAction *a = Item(QLatin1String(r.name)))
+            a->setEnabled(m_reportAvailable && m_reportAvailable(r.kind));
+    for (QMenu *menu : {m_reportMenu, m_categoryMenu}) {
+        const auto actions = menu->findChildren<QAction *>();
+        for (QAction *a : actions)
+            if (a->property("kind").isValid())
+                a->setEnabled(m_reportAvailable && m_reportAvailable(a->property("kind").toInt()));
+    }
+}
+
+void TMainFrm::reportClicked(int kind)
+{
+    if (m_reportPrint)
+        m_reportPrint(kind);
+}
+
+// ---- start --------------------------------------------------------------------
+
+void TMainFrm::setSignedIn(bool signedIn)
+{
+    m_image->setVisible(!signedIn);
+    m_panel1->setVisible(signedIn);
+    m_panel2->setVisible(signedIn);
+    menuBar()->setEnabled(signedIn);
+}
+
+bool TMainFrm::Start(const StartOptions &options)
+{
+    if (m_started)
+        return true;
+    m_started = true;
+    setWindowTitle(QStringLiteral("ทะเบียนคุมงบประมาณหน่วยงานย่อย ปี 2544 for 32/64B. V.3.37") + QStringLiteral(" [เฉพาะในสังกัด ")
+                   + QStringLiteral("Tolvenmark") + QStringLiteral("]") + QStringLiteral("..."));
+    if (QAction *a = Item(QStringLiteral("MenuItem56")))
+        a->setVisible(false);
+    if (QAction *a = Item(QStringLiteral("MenuItem57")))
+        a->setVisible(false);
+    const QString logo = m_dat->AppDir() + QStringLiteral("varnoke.png");
+    if (QFileInfo::exists(logo))
+        m_image->setPixmap(QPixmap(logo));
+
+    run([&] {
+        const int year = m_dat->StartYear();
+        m_dat->OpenYear(year);
+    });
+    RefreshBalances(-1);
+    if (options.desktopShortcut)
+        ensureDesktopShortcut(options);
+
+    PasswordStore store(*m_dat);
+    const bool signedIn = SignInHook ? SignInHook(store) : SignIn(store, this);
+    setSignedIn(signedIn);
+    if (signedIn) {
+        if (QAction *a = Item(QStringLiteral("MenuItem53")))
+            a->setVisible(false);
+    }
+    return signedIn;
+}
+
+void TMainFrm::ensureDesktopShortcut(const StartOptions &options)
+{
+    QStringList args;
+    if (!options.appDirArgument.isEmpty())
+        args << QStringLiteral("--app-dir") << QDir(options.appDirArgument).absolutePath();
+    const QString logo = m_dat->AppDir() + QStringLiteral("varnoke.png");
+    EnsureDesktopShortcut(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QCoreApplication::applicationFilePath(),
+                          m_dat->AppDir(), args, QFileInfo::exists(logo) ? logo : QString());
+}
+
+// ---- after opening, activity changes, balances -----------------------------------------
+
+void TMainFrm::AfterOpen()
+{
+    TDataUtil &db = m_dat->Util();
+    rebuildReportMenus();
+    m_status[1]->setText(QStringLiteral("Year: %1").arg(m_dat->FiscalYear));
+    const QFileInfo file(db.DatabasePath());
+    m_status[2]->setText(QStringLiteral("DB: ") + file.fileName());
+    m_status[3]->setText(QStringLiteral("Location: ") + QDir::toNativeSeparators(file.absolutePath()));
+    QStringList mains;
+    if (db.Connected())
+        mains = db.FillList(QStringLiteral("SELECT * FROM TB_REGIS1 ORDER BY ID ASC"), {QStringLiteral("ID"), QStringLiteral("RNAME")});
+    m_filling = true;
+    m_combo1->clear();
+    m_combo1->addItems(mains);
+    m_combo1->setCurrentIndex(mains.isEmpty() ? -1 : 0);
+    m_filling = false;
+    mainActivityChanged();
+}
+
+int TMainFrm::SelectedActivity(int level) const
+{
+    const QComboBox *c = level == 1 ? m_combo1 : m_combo2;
+    return ItemID(c->currentText());
+}
+
+void TMainFrm::SelectMainActivity(int id)
+{
+    m_filling = true;
+    SelectItemByID(m_combo1, id);
+    m_filling = false;
+    mainActivityChanged();
+}
+
+void TMainFrm::mainActivityChanged()
+{
+    run([&] {
+        TDataUtil &db = m_dat->Util();
+        const bool selected = !m_combo1->currentText().trimmed().isEmpty() && db.Connected();
+        const int id = SelectedActivity(1);
+        const bool own = selected && MainHasOwnEntries(db, id);
+        m_combo2->setVisible(!own);
+        m_speed2->setVisible(!own);
+        m_label17->setVisible(own);
+        m_filling = true;
+        m_combo2->clear();
+        if (!own && selected) {
+            const QStringList subs = db.FillList(QStringLiteral("SELECT * FROM TB_REGIS2 WHERE R1ID=? ORDER BY ID ASC"),
+                                                 {QStringLiteral("ID"), QStringLiteral("RNAME")}, {id});
+            m_combo2->addItems(subs);
+            m_combo2->setCurrentIndex(subs.isEmpty() ? -1 : 0);
+        }
+        m_combo2->setEnabled(m_combo2->count() > 0);
+        m_filling = false;
+        const bool bookable = selected && id != m_dat->Settings.Reward && id != m_dat->Settings.Insure;
+        Item(QStringLiteral("MenuItem6"))->setEnabled(bookable);
+        Item(QStringLiteral("MenuItem9"))->setEnabled(bookable);
+    });
+    m_filling = false;
+    subActivityChanged();
+}
+
+void TMainFrm::subActivityChanged()
+{
+    RefreshBalances(-1);
+}
+
+void TMainFrm::setMoneyLabels(QLabel *const labels[4], const Funds &f, bool show)
+{
+    const QString format = QString::fromLatin1(kMoneyFormat);
+    labels[0]->setText(show ? FormatMoney(format, f.cash) : QString());
+    labels[1]->setText(show ? FormatMoney(format, f.bank) : QString());
+    labels[2]->setText(show ? FormatMoney(format, f.goven) : QString());
+    labels[3]->setText(show ? FormatMoney(format, f.total()) : QString());
+}
+
+void TMainFrm::RefreshBalances(int selectId)
+{
+    const bool subListShown = !m_combo2->isHidden();
+    for (QLabel *l : m_subLabels) {
+        l->setEnabled(subListShown);
+        l->setVisible(m_label17->isHidden());
+    }
+    run([&] {
+        TDataUtil &db = m_dat->Util();
+        const bool mainSelected = db.Connected() && !m_combo1->currentText().trimmed().isEmpty();
+        const bool subSelected = mainSelected && subListShown && !m_combo2->currentText().trimmed().isEmpty();
+        const int main = SelectedActivity(1), sub = SelectedActivity(2);
+        // read everything first: a failed query leaves the window as it was
+        Funds mainFunds, subFunds;
+        QString note;
+        std::vector<LedgerLine> lines;
+        if (mainSelected) {
+            mainFunds = ActivityFunds(db, 1, main);
+            if (subSelected)
+                subFunds = ActivityFunds(db, 2, sub);
+            note = BorrowingNote(db, main, sub);
+            lines = LoadLedger(db, main, sub);
+        }
+        setMoneyLabels(m_mainLabels, mainFunds, mainSelected);
+        setMoneyLabels(m_subLabels, subFunds, subSelected);
+        m_label16->setText(note);
+        m_label16->setVisible(!note.isEmpty());
+        m_model->Load(std::move(lines));
+        int row = selectId != -1 ? m_model->RowOf(selectId) : -1;
+        if (row < 0 && m_model->rowCount() > 0)
+            row = 0;
+        if (row >= 0) {
+            m_grid->setCurrentIndex(m_model->index(row, 0));
+            m_grid->scrollTo(m_model->index(row, 0));
+        }
+    });
+    ledgerRowChanged();
+}
+
+// ---- the ledger grid ------------------------------------------------------------
+
+const LedgerLine *TMainFrm::CurrentLine() const
+{
+    const QModelIndex i = m_grid->currentIndex();
+    if (!i.isValid() || i.row() >= m_model->rowCount())
+        return nullptr;
+    return &m_model->Line(i.row());
+}
+
+void TMainFrm::ledgerRowChanged()
+{
+    const LedgerLine *l = CurrentLine();
+    m_status[4]->setText(l ? BathText(l->reserv4) : QStringLiteral("Bath: "));
+}
+
+void TMainFrm::ledgerDoubleClicked()
+{
+    const LedgerLine *l = CurrentLine();
+    if (!l)
+        return;
+    if (l->r1 == m_dat->Settings.Insure) {
+        openRegister(1);
+        return;
+    }
+    if (l->r1 == m_dat->Settings.Reward) {
+        openRegister(2);
+        return;
+    }
+    m_edit->setText(PopupCaption(QStringLiteral("แก้ไข"), l->billNo));
+    m_delete->setText(PopupCaption(QStringLiteral("ลบ"), l->billNo));
+    m_edit->setEnabled(m_editHandlers.count(EditDialogFor(*l)) > 0);
+    m_gpop->popup(QCursor::pos());
+}
+
+void TMainFrm::EditCurrentEntry()
+{
+    const LedgerLine *l = CurrentLine();
+    if (!l)
+        return;
+    auto it = m_editHandlers.find(EditDialogFor(*l));
+    if (it == m_editHandlers.end())
+        return;
+    const int id = l->id, r1 = SelectedActivity(1), r2 = SelectedActivity(2);
+    run([&] { it->second(id, r1, r2); });
+}
+
+void TMainFrm::DeleteCurrentEntry()
+{
+    const LedgerLine *l = CurrentLine();
+    if (!l)
+        return;
+    const int id = l->id;
+    if (!Prompts().Ask(this, DeleteQuestion(l->billNo)))
+        return;
+    run([&] { DeleteEntry(*m_dat, id); });
+}
+
+void TMainFrm::openRegister(int which)
+{
+    if (!m_registers[which])
+        return;
+    // the register's activity is the one the window shows while it is open
+    const int id = which == 1 ? m_dat->Settings.Insure : m_dat->Settings.Reward;
+    if (SelectedActivity(1) != id)
+        SelectMainActivity(id);
+    run(m_registers[which]);
+}
+
+void TMainFrm::openActivityList(int level)
+{
+    if (!m_dat->Util().Connected())
+        return;
+    if (level == 1) {
+        run([&] { OpenActivityList(this, *m_dat, SelectedActivity(1), -1); });
+        run([&] { AfterOpen(); });
+    } else {
+        const int main = SelectedActivity(1);
+        if (main == 0 && m_combo1->currentText().trimmed().isEmpty())
+            return;
+        run([&] { OpenActivityList(this, *m_dat, main, SelectedActivity(2)); });
+        mainActivityChanged();
+    }
+}
+
+// ---- report menus ------------------------------------------------------------------
+
+void TMainFrm::fillReportMenu(QMenu *menu, const std::vector<ReportMenuItem> &items)
+{
+    for (const ReportMenuItem &item : items) {
+        if (!item.children.empty()) {
+            QMenu *sub = menu->addMenu(item.caption);
+            fillReportMenu(sub, item.children);
+            continue;
+        }
+        QAction *a = menu->addAction(item.caption);
+        a->setProperty("kind", item.kind);
+        a->setProperty("tag", item.kind);
+        a->setEnabled(m_reportAvailable && m_reportAvailable(item.kind));
+        const int kind = item.kind;
+        connect(a, &QAction::triggered, this, [this, kind] { run([&] { reportClicked(kind); }); });
+    }
+}
+
+void TMainFrm::rebuildReportMenus()
+{
+    m_reportMenu->clear();
+    m_categoryMenu->clear();
+    for (QMenu *m : m_reportMenu->findChildren<QMenu *>())
+        m->deleteLater();
+    for (QMenu *m : m_categoryMenu->findChildren<QMenu *>())
+        m->deleteLater();
+    QAction *total = m_categoryMenu->addAction(QStringLiteral("รวมเงินนอกงบประมาณแยกตามหมวดรายจ่าย"));
+    total->setProperty("kind", 16);
+    total->setProperty("tag", 16);
+    total->setEnabled(m_reportAvailable && m_reportAvailable(16));
+    connect(total, &QAction::triggered, this, [this] { run([&] { reportClicked(16); }); });
+    m_categoryMenu->addSeparator();
+    TDataUtil &db = m_dat->Util();
+    if (!db.Connected())
+        return;
+    fillReportMenu(m_reportMenu, ActivityReportItems(db, m_dat->Settings, false));
+    fillReportMenu(m_categoryMenu, ActivityReportItems(db, m_dat->Settings, true));
+}
+
+// ---- shell commands ------------------------------------------------------------------
+
+void TMainFrm::ChooseYear()
+{
+    QString text = QString::number(m_dat->FiscalYear);
+    if (!Prompts().Input(this, QStringLiteral("เปิดแฟ้มข้อมูล"), QStringLiteral("ใส่ปี งปม.ที่ต้องการ"), text))
+        return;
+    const int year = int(TextToInt(text));
+    if (year == 0 || year == m_dat->FiscalYear)
+        return;
+    if (year < 1 || year > 9999) {
+        Prompts().Error(this, QStringLiteral("ปีงบประมาณ \"%1\" ไม่ถูกต้อง ใส่เป็นปี พ.ศ. เช่น 2568").arg(text.trimmed()));
+        return;
+    }
+    const int previous = m_dat->FiscalYear;
+    TDataUtil &db = m_dat->Util();
+    if (db.Connected())
+        db.Disconnect();
+    try {
+        m_dat->OpenYear(year);
+    } catch (const DbError &e) {
+        Prompts().Error(this, e.message());
+        // the year that was open comes back rather than leaving the window without one
+        if (previous > 0)
+            run([&] { m_dat->OpenYear(previous); });
+    }
+}
+
+void TMainFrm::ChangePassword()
+{
+    PasswordStore store(*m_dat);
+    ::ChangePassword(store, this);
+}
+
+void TMainFrm::Backup()
+{
+    TDataUtil &db = m_dat->Util();
+    const QString suggested = QFileInfo(db.DatabasePath()).fileName();
+    const QString target = Prompts().SaveFile(this, QStringLiteral("สำรองข้อมูล"), suggested,
+                                              QStringLiteral("Database file(s). (*.fdb);;All File(s). (*)"));
+    if (target.isEmpty())
+        return;
+    const QString message = BackupRestore::Backup(*m_dat, target);
+    Prompts().Info(this, message);
+}
+
+void TMainFrm::Restore()
+{
+    const QString source = Prompts().OpenFile(this, QStringLiteral("Open Database file"), QString(),
+                                              QStringLiteral("Database file(s). (*.fdb);;All File(s). (*)"));
+    if (source.isEmpty())
+        return;
+    const BackupRestore::RestoreResult r = BackupRestore::Restore(*m_dat, source);
+    Prompts().Info(this, r.message);
+}
+
+void TMainFrm::Recalculate()
+{
+    const int choice = Prompts().Option(this, MaintenanceText::RecalcCaption, MaintenanceText::RecalcSelected, MaintenanceText::RecalcAll);
+    if (choice < 0)
+        return;
+    if (choice == 0) {
+        RecalculateBalances(*m_dat, 0, SelectedActivity(1), SelectedActivity(2));
+    } else {
+        TProFrm progress(this);
+        progress.show();
+        RecalculateBalances(*m_dat, 1, SelectedActivity(1), SelectedActivity(2), &progress);
+        progress.close();
+    }
+    Prompts().Info(this, MaintenanceText::Done);
+}
+
+void TMainFrm::CancelAll()
+{
+    if (!Prompts().Ask(this, MaintenanceText::CancelQuestion))
+        return;
+    {
+        TProFrm progress(this);
+        progress.show();
+        CancelAllData(*m_dat, &progress);
+        progress.close();
+    }
+    mainActivityChanged();
+    Prompts().Info(this, MaintenanceText::Done);
+}
+
+void TMainFrm::Junk()
+{
+    if (!Prompts().Ask(this, MaintenanceText::JunkQuestion))
+        return;
+    {
+        TProFrm progress(this);
+        progress.show();
+        JunkCheck(*m_dat, &progress);
+        progress.close();
+    }
+    RefreshBalances(-1);
+    Prompts().Info(this, MaintenanceText::Done);
+}
+
+QString TMainFrm::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 6 ? m_status[panel]->text() : QString();
+}
+
+void TMainFrm::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+}

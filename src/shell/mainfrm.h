@@ -1,0 +1,134 @@
+#pragma once
+// The main window: the activity lists with their balances, the ledger of the selected
+// activity, the menu of every command, the status bar, and the start-up sequence
+// (year, sign-in). Commands whose windows come from other parts of the program are
+// plugged in with SetCommand / SetEditHandler / SetReportHandler; until then their menu
+// items stay disabled.
+
+#include "ledgerview.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class TDatFrm;
+class TPanel;
+class PasswordStore;
+class GridHeader;
+
+struct StartOptions {
+    bool desktopShortcut = true;   // create the desktop launcher when missing
+    QString appDirArgument;        // "--app-dir" given on the command line ("" when none)
+};
+
+class TMainFrm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the window, then the data module on the data folder appDir (resources from
+    // resourceDir).
+    TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *parent = nullptr);
+    ~TMainFrm() override;
+
+    TDatFrm &Dat() { return *m_dat; }
+
+    // The first activation: caption, hidden items, logo, the start year, sign-in.
+    // Returns whether the user signed in (the program ends otherwise).
+    bool Start(const StartOptions &options = StartOptions());
+    // Sign-in used by Start; the sign-in box unless replaced.
+    std::function<bool(const PasswordStore &)> SignInHook;
+
+    // Run after every opening of a year and after the activity list closes.
+    void AfterOpen();
+    // Balance labels and the ledger of the selected activity, the cursor on selectId
+    // (-1: first row).
+    void RefreshBalances(int selectId);
+    // 1: the main activity of ComboBox1, 2: the sub-activity of ComboBox2 (0 when none).
+    int SelectedActivity(int level) const;
+    // Selects a main activity by ID and runs the change it brings.
+    void SelectMainActivity(int id);
+
+    // ---- commands ----------------------------------------------------------
+    // The menu item named objectName runs fn; the item is enabled from then on.
+    void SetCommand(const QString &objectName, std::function<void()> fn);
+    // Editing an entry of dialog `dialogNo` (1-8, see EditDialogFor) from the ledger.
+    void SetEditHandler(int dialogNo, std::function<void(int entryId, int r1, int r2)> fn);
+    // The report menus: available(kind) enables an item, print(kind) runs its click.
+    void SetReportHandler(std::function<bool(int kind)> available, std::function<void(int kind)> print);
+    // Opening the guarantee (1) or state revenue (2) register.
+    void SetRegisterHandler(int which, std::function<void()> fn);
+    QAction *Item(const QString &objectName) const;
+
+    // ---- commands of the shell itself --------------------------------------
+    void ChooseYear();
+    void ChangePassword();
+    void Backup();
+    void Restore();
+    void Recalculate();
+    void CancelAll();
+    void Junk();
+    void DeleteCurrentEntry();   // MenuItem42
+    void EditCurrentEntry();     // MenuItem40
+
+    // The ledger row under the cursor (nullptr when none).
+    const LedgerLine *CurrentLine() const;
+    LedgerModel *Ledger() const { return m_model; }
+    QString StatusText(int panel) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildPanels();
+    void buildMenus();
+    void buildStatusBar();
+    QAction *addItem(QMenu *menu, const QString &caption, const QString &name, int tag = -1);
+    QMenu *addMenu(QMenu *parent, const QString &caption, const QString &name);
+    void mainActivityChanged();
+    void subActivityChanged();
+    void rebuildReportMenus();
+    void fillReportMenu(QMenu *menu, const std::vector<ReportMenuItem> &items);
+    void updateReportItems();
+    void reportClicked(int kind);
+    void ledgerRowChanged();
+    void ledgerDoubleClicked();
+    void openActivityList(int level);
+    void openRegister(int which);
+    void setMoneyLabels(QLabel *const labels[4], const Funds &funds, bool show);
+    void setSignedIn(bool signedIn);
+    void ensureDesktopShortcut(const StartOptions &options);
+    template <typename F>
+    void run(F &&f);
+
+    std::unique_ptr<TDatFrm> m_dat;
+    bool m_started = false;
+
+    TPanel *m_panel1 = nullptr, *m_panel2 = nullptr;
+    QLabel *m_image = nullptr;
+    QComboBox *m_combo1 = nullptr, *m_combo2 = nullptr;
+    QToolButton *m_speed1 = nullptr, *m_speed2 = nullptr;
+    QLabel *m_mainLabels[4] = {};
+    QLabel *m_subLabels[4] = {};
+    QLabel *m_label16 = nullptr, *m_label17 = nullptr;
+    QTableView *m_grid = nullptr;
+    GridHeader *m_gridHeader = nullptr;
+    LedgerModel *m_model = nullptr;
+    QMenu *m_gpop = nullptr;
+    QAction *m_edit = nullptr, *m_delete = nullptr;
+    QMenu *m_reportMenu = nullptr, *m_categoryMenu = nullptr;
+    QLabel *m_status[6] = {};
+
+    std::map<QString, std::function<void()>> m_commands;
+    std::map<int, std::function<void(int, int, int)>> m_editHandlers;
+    std::function<bool(int)> m_reportAvailable;
+    std::function<void(int)> m_reportPrint;
+    std::function<void()> m_registers[3];
+    bool m_filling = false;
+};

@@ -1,0 +1,136 @@
+#include "passwordstore.h"
+
+#include "datfrm.h"
+
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStringList>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("pbkdf2-sha256");
+
+bool equalConstantTime(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+QByteArray PasswordHash::Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length)
+{
+    QByteArray out;
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    for (quint32 block = 1; out.size() < length; ++block) {
+        QByteArray counter(4, '\0');
+        counter[0] = char(block >> 24);
+        counter[1] = char(block >> 16);
+        counter[2] = char(block >> 8);
+        counter[3] = char(block);
+        mac.reset();
+        mac.addData(salt);
+        mac.addData(counter);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (int k = 0; k < t.size(); ++k)
+                t[k] = char(t[k] ^ u[k]);
+        }
+        out += t;
+    }
+    return out.left(length);
+}
+
+QString PasswordHash::Make(const QString &password, int iterations)
+{
+    QByteArray salt(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+    const QByteArray hash = Pbkdf2Sha256(password.toUtf8(), salt, iterations, 32);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kPrefix)
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+}
+
+bool PasswordHash::IsHashForm(const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    return parts.size() == 4 && parts[0] == kPrefix && parts[1].toInt() > 0;
+}
+
+bool PasswordHash::Matches(const QString &typed, const QString &stored)
+{
+    if (stored.isEmpty())
+        return typed.isEmpty();
+    if (!IsHashForm(stored))
+        return equalConstantTime(typed.toUtf8(), stored.toUtf8());   // written by earlier versions
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray hash = QByteArray::fromBase64(parts[3].toLatin1());
+    if (hash.isEmpty())
+        return false;
+    return equalConstantTime(Pbkdf2Sha256(typed.toUtf8(), salt, parts[1].toInt(), hash.size()), hash);
+}
+
+PasswordStore::PasswordStore(TDatFrm &dat) : m_dat(dat), m_master(MasterCode(dat.Util()))
+{
+}
+
+QString PasswordStore::MasterCode(const TDataUtil &db)
+{
+    QSettings conf(db.ResourcePath(QStringLiteral("quillo.conf")), QSettings::IniFormat);
+    const QString code = conf.value(QStringLiteral("SignIn/MasterCode"), QStringLiteral("TOVR")).toString().trimmed();
+    return code.toUpper();
+}
+
+bool PasswordStore::SignIn(const QString &typed) const
+{
+    if (!m_master.isEmpty() && typed.trimmed().toUpper() == m_master)
+        return true;
+    return PasswordHash::Matches(typed, m_dat.Settings.Password);
+}
+
+bool PasswordStore::HasPassword() const
+{
+    return !m_dat.Settings.Password.isEmpty();
+}
+
+PasswordStore::Change PasswordStore::ChangePassword(const QString &oldText, bool oldEnabled, const QString &newText,
+                                                    const QString &repeat)
+{
+    const bool oldOk = !oldEnabled || (!m_master.isEmpty() && oldText.toUpper() == m_master)
+                       || PasswordHash::Matches(oldText, m_dat.Settings.Password);
+    if (!oldOk)
+        return Change::OldWrong;
+    if (newText != repeat)
+        return Change::RepeatWrong;
+    const QString plain = newText.trimmed();
+    const QString stored = plain.isEmpty() ? QString() : PasswordHash::Make(plain);
+    TDataUtil::Transaction tx(m_dat.Util());
+    m_dat.Config().WriteString(QStringLiteral("System"), QStringLiteral("Password"), stored);
+    tx.commit();
+    m_dat.Settings.Password = stored;
+    return Change::Done;
+}
+
+QString PasswordStore::Message(Change result)
+{
+    switch (result) {
+    case Change::OldWrong:
+        return QStringLiteral("ใส่รหัสเก่าไม่ถูกต้อง ใส่ใหม่");
+    case Change::RepeatWrong:
+        return QStringLiteral("ทวนรหัสใหม่ไม่ถูกต้อง ใส่ใหม่");
+    case Change::Done:
+        break;
+    }
+    return QStringLiteral("ตั้งค่าเสร็จแล้ว จะมีผลเมื่อเปิดโปรแกรมครั้งต่อไป");
+}

@@ -1,0 +1,204 @@
+// Master lists without a display: what each save writes, the opening-balance movement of
+// a bank account, the delete rules of activities and the length check of names.
+#include "maintenance.h"
+#include "masterlists.h"
+#include "tempyear.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string U(const QString &s) { return s.toStdString(); }
+
+qint64 Count(TDataUtil &db, const QString &table)
+{
+    return ScalarInt(db, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+}
+
+void ExpectClean(TDatFrm &dat)
+{
+    for (const Drift &d : CheckBalances(dat))
+        ADD_FAILURE() << d.describe().toStdString();
+}
+
+}  // namespace
+
+TEST(ActivityList, SavesNamesAndParsedAmounts)
+{
+    TempYear y;
+    ActivityList main(y.dat(), 1, -1);
+    EXPECT_EQ(main.Table(), "TB_REGIS1");
+    EXPECT_EQ(U(main.ListCaption()), "รายชื่อกิจกรรมหลัก");
+    const qint64 before = Count(y.db(), "TB_REGIS1");
+    const int id = main.Save(-1, {" ค่ายวิชาการ ", "1,234.50", "abc", ""});
+    EXPECT_EQ(Count(y.db(), "TB_REGIS1"), before + 1);
+    EXPECT_EQ(U(ScalarText(y.db(), "SELECT RNAME FROM TB_REGIS1 WHERE ID=?", {id})), "ค่ายวิชาการ");
+    EXPECT_EQ(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=?", {id}), Baht(1234.5));
+    EXPECT_EQ(ScalarAmount(y.db(), "SELECT BANK FROM TB_REGIS1 WHERE ID=?", {id}), Amount());
+    EXPECT_EQ(main.Save(id, {"ค่ายวิชาการ 2568", "0.0001", "2", "3"}), id);
+    EXPECT_EQ(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=?", {id}), Amount::fromUnits(1));
+    EXPECT_EQ(Count(y.db(), "TB_REGIS1"), before + 1);
+
+    ActivityList sub(y.dat(), id, 0);
+    EXPECT_EQ(U(sub.HeaderText()), QStringLiteral("%1..ค่ายวิชาการ 2568").arg(id).toStdString());
+    const int s = sub.Save(-1, {"ย่อย", "5", "", ""});
+    EXPECT_EQ(ScalarInt(y.db(), "SELECT R1ID FROM TB_REGIS2 WHERE ID=?", {s}), id);
+    ASSERT_EQ(sub.Load().size(), 1u);
+    EXPECT_EQ(sub.Load()[0].cash, Baht(5));
+}
+
+TEST(ActivityList, NameLongerThanItsColumnIsRefusedAndNothingWritten)
+{
+    TempYear y;
+    ActivityList main(y.dat(), 1, -1);
+    const qint64 before = Count(y.db(), "TB_REGIS1");
+    const QString longName(201, QChar(0x0E01));   // 201 Thai letters; the column holds 200
+    const FieldError e = main.Validate({longName, "", "", ""});
+    EXPECT_FALSE(e.ok());
+    EXPECT_EQ(e.field, 0);
+    EXPECT_TRUE(e.message.contains("200")) << U(e.message);
+    EXPECT_THROW(main.Save(-1, {longName, "", "", ""}), DbError);
+    EXPECT_THROW(main.Save(1, {longName, "", "", ""}), DbError);
+    EXPECT_EQ(Count(y.db(), "TB_REGIS1"), before);
+    EXPECT_NE(ScalarText(y.db(), "SELECT RNAME FROM TB_REGIS1 WHERE ID=1"), longName.left(200));
+    EXPECT_TRUE(main.Validate({QString(200, QChar(0x0E01)), "", "", ""}).ok());
+}
+
+TEST(ActivityList, DeleteRulesFollowTheEntries)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    // main 1 has an entry of its own; main 11 (seeded sub-activities) has one on its first sub
+    TestEntry own;
+    own.r1 = 1;
+    InsertEntry(db, own);
+    const int firstSub = int(ScalarInt(db, "SELECT MIN(ID) FROM TB_REGIS2 WHERE R1ID=11"));
+    const int secondSub = int(ScalarInt(db, "SELECT MIN(ID) FROM TB_REGIS2 WHERE R1ID=11 AND ID>?", {firstSub}));
+    TestEntry onSub;
+    onSub.r1 = 11;
+    onSub.r2 = firstSub;
+    InsertEntry(db, onSub);
+
+    ActivityList mains(y.dat(), 1, -1);
+    EXPECT_EQ(mains.Delete(1), ActivityList::HasEntriesMessage());
+    EXPECT_EQ(mains.Delete(11), ActivityList::HasEntriesMessage());   // its sub-activity has entries
+    ActivityList subs(y.dat(), 11, 0);
+    EXPECT_EQ(subs.Delete(firstSub), ActivityList::HasEntriesMessage());
+    EXPECT_EQ(subs.Delete(secondSub), "");
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_REGIS2 WHERE ID=?", {secondSub}), 0);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_REGIS1 WHERE ID IN (1, 11)"), 2);
+
+    // a main activity without entries goes, and its sub-activities with it
+    const int m = mains.Save(-1, {"ชั่วคราว", "", "", ""});
+    ActivityList(y.dat(), m, 0).Save(-1, {"ย่อยชั่วคราว", "", "", ""});
+    EXPECT_EQ(mains.Delete(m), "");
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_REGIS1 WHERE ID=?", {m}), 0);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_REGIS2 WHERE R1ID=?", {m}), 0);
+}
+
+TEST(ActivityList, BankInputHiddenOnTheGuaranteeActivity)
+{
+    TempYear y;
+    ActivityList mains(y.dat(), 1, -1);
+    EXPECT_FALSE(mains.BankInputVisible(y.dat().Settings.Insure));
+    EXPECT_TRUE(mains.BankInputVisible(1));
+}
+
+TEST(BankList, OpeningMovementFollowsTheTypedAmount)
+{
+    TempYear y(2557);
+    TDataUtil &db = y.db();
+    BankList banks(y.dat());
+    EXPECT_EQ(banks.OpeningDateKey(), "25561001");
+    const int id = banks.Save(-1, {"123-4-56789-0", "ออมทรัพย์", "500"});
+    auto openingRows = [&] { return ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1", {id}); };
+    EXPECT_EQ(openingRows(), 1);
+    EXPECT_EQ(U(ScalarText(db, "SELECT SCRIPT FROM TB_DEPOSIT WHERE BKID=?", {id})), "ยอดยกมา");
+    EXPECT_EQ(ScalarText(db, "SELECT BILLDATE FROM TB_DEPOSIT WHERE BKID=?", {id}), "25561001");
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=?", {id}), Baht(500));
+    EXPECT_EQ(ScalarInt(db, "SELECT FLAGS FROM TB_BANK WHERE ID=?", {id}), 0);
+
+    banks.Save(id, {"123-4-56789-0", "ออมทรัพย์", "750"});   // updated, not a second row
+    EXPECT_EQ(openingRows(), 1);
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=?", {id}), Baht(750));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}), Baht(750));
+
+    banks.Save(id, {"123-4-56789-0", "ออมทรัพย์", "0"});
+    EXPECT_EQ(openingRows(), 0);
+    const int empty = banks.Save(-1, {"999", "กระแสรายวัน", ""});
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=?", {empty}), 0);
+
+    ASSERT_EQ(banks.Load().size(), 2u);
+    EXPECT_EQ(banks.Load()[0].account, "123-4-56789-0");   // by account number
+}
+
+TEST(BankList, EditingAnAccountWithMovementsKeepsTheBooksConsistent)
+{
+    // Opening 500, a deposit of 100 posted: the account shows 600. Saving the account
+    // again (a new name, the shown 600) must not turn 600 into the opening amount.
+    TempYear y;
+    TDataUtil &db = y.db();
+    BankList banks(y.dat());
+    const int id = banks.Save(-1, {"001", "ออมทรัพย์", "500"});
+    Ledger ledger(y.dat());
+    TestEntry e;
+    e.receive = e.r4 = Baht(100);
+    e.reserv1 = 1;
+    const int entry = InsertEntry(db, e);
+    InsertMovement(db, id, e.date, Baht(100), Amount(), entry);
+    ledger.LinkLastDeposit(entry);
+    ledger.PostBankMovement(id, Baht(100));
+    ledger.RecalcActivity(1, 0, entry);
+    ASSERT_EQ(banks.Load()[0].balance, Baht(600));
+
+    banks.Save(id, {"001", "ออมทรัพย์ (ใหม่)", "600"});
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1", {id}), Baht(500));
+    ExpectClean(y.dat());
+
+    banks.Save(id, {"001", "ออมทรัพย์ (ใหม่)", "650"});   // a correction of the balance moves the opening amount
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1", {id}), Baht(550));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}), Baht(650));
+    ExpectClean(y.dat());
+}
+
+TEST(BankList, LongAccountNumberOrNameRefused)
+{
+    TempYear y;
+    BankList banks(y.dat());
+    FieldError e = banks.Validate({QString(31, '1'), "x", ""});
+    EXPECT_EQ(e.field, 0);
+    e = banks.Validate({"1", QString(151, QChar(0x0E02)), ""});
+    EXPECT_EQ(e.field, 1);
+    EXPECT_THROW(banks.Save(-1, {"1", QString(151, QChar(0x0E02)), "100"}), DbError);
+    EXPECT_EQ(Count(y.db(), "TB_BANK"), 0);
+    EXPECT_EQ(Count(y.db(), "TB_DEPOSIT"), 0);
+}
+
+TEST(CategoryList, TwoTablesByKind)
+{
+    TempYear y;
+    struct Case { int kind; const char *table; const char *caption; const char *label; int max; };
+    const Case cases[] = {
+        {1, "TB_MATH", "ประเภทหมวดรายจ่าย", "ชื่อหมวดรายจ่าย", 150},
+        {0, "TB_RREWD", "ประเภทรายได้แผ่นดิน", "ชื่อรายได้แผ่นดิน", 100},
+        {2, "TB_RREWD", "ประเภทรายได้แผ่นดิน", "ชื่อรายได้แผ่นดิน", 100},
+    };
+    for (const Case &c : cases) {
+        CategoryList list(y.dat(), c.kind);
+        EXPECT_EQ(list.Table(), c.table);
+        EXPECT_EQ(U(list.Caption()), c.caption);
+        EXPECT_EQ(U(list.NameLabel()), c.label);
+        const qint64 before = Count(y.db(), c.table);
+        const int id = list.Save(-1, {"รายการทดสอบ", "1,000.25"});
+        EXPECT_EQ(Count(y.db(), c.table), before + 1);
+        list.Save(id, {"รายการแก้ไข", "x"});
+        const auto rows = list.Load();
+        ASSERT_EQ(rows.back().id, id);
+        EXPECT_EQ(U(rows.back().name), "รายการแก้ไข");
+        EXPECT_EQ(rows.back().balance, Amount());
+        EXPECT_FALSE(list.Validate({QString(c.max + 1, QChar(0x0E03)), ""}).ok());
+        EXPECT_TRUE(list.Validate({QString(c.max, QChar(0x0E03)), ""}).ok());
+        list.Delete(id);
+        EXPECT_EQ(Count(y.db(), c.table), before);
+    }
+}

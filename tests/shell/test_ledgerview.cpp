@@ -1,0 +1,120 @@
+// What the main window reads: the ledger of an activity with its calculated columns, the
+// status text of an entry, the dialog that edits it, the borrowing note and the
+// per-activity report menus.
+#include "datfrm.h"
+#include "ledgerview.h"
+#include "tempyear.h"
+
+#include <gtest/gtest.h>
+
+static std::string U(const QString &s) { return s.toStdString(); }
+
+TEST(LedgerView, RowsOldestFirstWithCalculatedColumns)
+{
+    TempYear y;
+    TestEntry late;
+    late.date = "25671105";
+    late.billNo = "B";
+    late.receive = late.r4 = Baht(1500);
+    InsertEntry(y.db(), late);
+    TestEntry early;
+    early.flags = 2;
+    early.date = "25671001";
+    early.billNo = "A";
+    early.debt = Baht(200);
+    early.match = Baht(1234.5);
+    early.cash = Baht(-1434.5);
+    InsertEntry(y.db(), early);
+    TestEntry other;
+    other.r2 = 3;   // another activity
+    InsertEntry(y.db(), other);
+
+    const auto lines = LoadLedger(y.db(), 1, 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].billNo, "A");
+    EXPECT_EQ(lines[1].billNo, "B");
+    LedgerModel m;
+    m.Load(lines);
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.columnCount(), 11);
+    EXPECT_EQ(U(m.headerData(LedgerModel::TotalMatch, Qt::Horizontal).toString()), "รวมจ่าย");
+    auto cell = [&](int row, int col) { return U(m.data(m.index(row, col)).toString()); };
+    EXPECT_EQ(cell(0, LedgerModel::Date), "1 ต.ค.67");
+    EXPECT_EQ(cell(0, LedgerModel::Debt), "200.00");
+    EXPECT_EQ(cell(0, LedgerModel::Match), "1,234.50");
+    EXPECT_EQ(cell(0, LedgerModel::TotalMatch), "1,434.50");
+    EXPECT_EQ(cell(0, LedgerModel::Cash), "(1,434.50)");
+    EXPECT_EQ(cell(0, LedgerModel::Receive), "");   // zero shows empty
+    EXPECT_EQ(cell(1, LedgerModel::Date), "5 พ.ย.67");
+    EXPECT_EQ(cell(1, LedgerModel::Receive), "1,500.00");
+    EXPECT_EQ(m.data(m.index(0, LedgerModel::Cash), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(m.RowOf(lines[1].id), 1);
+    EXPECT_EQ(m.RowOf(-5), -1);
+}
+
+TEST(LedgerView, BathTextOfAnEntry)
+{
+    struct Case { double amount; const char *text; };
+    const Case cases[] = {
+        {1500, "Bath: 1,500.00.-"}, {1500.5, "Bath: 1,500.50"}, {0, "Bath: 0.00.-"},
+        {1234567, "Bath: 1,234,567.00.-"}, {-20, "Bath: -20.00.-"}, {-20.25, "Bath: (20.25)"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(U(BathText(Baht(c.amount))), c.text) << c.amount;
+}
+
+TEST(LedgerView, EditDialogByKind)
+{
+    struct Case { int flags, reserv1, reserv3; double r4; int dialog; };
+    const Case cases[] = {
+        {1, 0, 0, 100, 1}, {1, 1, 5, 0, 1}, {1, 1, 5, 12.5, 2}, {2, 0, 0, 0, 3}, {3, 1, 0, 0, 4},
+        {4, 0, 0, 0, 5}, {4, 1, 0, 0, 6}, {5, 0, 0, 0, 7}, {6, 0, 0, 0, 8}, {7, 0, 0, 0, 0}, {13, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        LedgerLine l;
+        l.flags = c.flags;
+        l.reserv1 = c.reserv1;
+        l.reserv3 = c.reserv3;
+        l.reserv4 = Baht(c.r4);
+        EXPECT_EQ(EditDialogFor(l), c.dialog) << c.flags << " " << c.reserv3 << " " << c.r4;
+    }
+    EXPECT_EQ(U(PopupCaption("ลบ", "บจ.1/2568")), "ลบ \"เอกสารเลขที่ บจ.1/2568\"");
+}
+
+TEST(LedgerView, BorrowingNoteSumsTheOpenBorrowings)
+{
+    TempYear y;
+    EXPECT_EQ(BorrowingNote(y.db(), 1, 0), "");
+    auto borrow = [&](const char *lender, double cash, int flags) {
+        y.db().QueryExecSQL("INSERT INTO TB_BDDEBT (R1ID_1, R2ID_1, R1NM_1, R1ID_2, R2ID_2, R1NM_2, CASH, FLAGS) "
+                            "VALUES (1, 0, 'x', 2, 0, ?, ?, ?)",
+                            {QString::fromUtf8(lender), cash, flags});
+    };
+    borrow("เงินอุดหนุนปัจจัยพื้นฐาน", 1000, 0);
+    borrow("เงินรายได้สถานศึกษา ", 250.5, 0);
+    borrow("ปิดแล้ว", 999, 1);   // settled: not counted
+    EXPECT_EQ(U(BorrowingNote(y.db(), 1, 0)), "มียอดยืมจาก เงินรายได้สถานศึกษา 1,250.50 บ.");
+    EXPECT_EQ(BorrowingNote(y.db(), 1, 4), "");
+}
+
+TEST(LedgerView, ActivityReportMenusLeaveOutRevenueAndGuarantee)
+{
+    TempYear y;
+    const YearSettings &s = y.dat().Settings;
+    const auto registers = ActivityReportItems(y.db(), s, false);
+    const auto categories = ActivityReportItems(y.db(), s, true);
+    const qint64 mains = ScalarInt(y.db(), "SELECT COUNT(*) FROM TB_REGIS1");
+    ASSERT_EQ(qint64(registers.size()), mains - 2);
+    for (const auto &item : registers)
+        EXPECT_TRUE(item.caption != "เงินรายได้แผ่นดิน" && item.caption != "เงินรับฝากประกันสัญญา") << U(item.caption);
+    EXPECT_EQ(registers[0].kind, 100);
+    EXPECT_EQ(categories[0].kind, 10000);
+    // main activity 11 carries the seeded sub-activities as a submenu
+    const auto it = std::find_if(registers.begin(), registers.end(), [](const ReportMenuItem &i) { return !i.children.empty(); });
+    ASSERT_NE(it, registers.end());
+    const int firstSub = int(ScalarInt(y.db(), "SELECT MIN(ID) FROM TB_REGIS2 WHERE R1ID=11"));
+    EXPECT_EQ(it->kind, 0);
+    EXPECT_EQ(it->children[0].kind, 1100 + firstSub);
+    const auto cit = std::find_if(categories.begin(), categories.end(), [](const ReportMenuItem &i) { return !i.children.empty(); });
+    EXPECT_EQ(cit->children[0].kind, 110000 + firstSub);
+}
