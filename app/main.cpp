@@ -2,6 +2,7 @@
 // (the program folder unless DIR is given), asks for sign-in and shows the main window.
 
 #include "dberror.h"
+#include "entrycommands.h"
 #include "mainfrm.h"
 #include "prompt.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char *argv[])
         Prompts().Error(nullptr, e.message());
         return 1;
     }
+    InstallEntryCommands(*window);
     window->show();
     StartOptions options;
     options.appDirArgument = appDir;

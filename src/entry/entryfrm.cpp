@@ -1,0 +1,198 @@
+#include "entryfrm.h"
+
+#include "dateedit.h"
+#include "datfrm.h"
+#include "format.h"
+#include "masterfrm.h"
+#include "posting.h"
+#include "prompt.h"
+#include "uihelpers.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TEntryFrm::TEntryFrm(TDatFrm &dat, const EntryContext &context, const QString &caption, const QString &detailsCaption,
+                     int dialogNo, QWidget *parent)
+    : QDialog(parent), m_dat(dat), m_ctx(context), m_dialogNo(dialogNo)
+{
+    PrepareDialog(this, caption);
+    auto *outer = new QVBoxLayout(this);
+
+    // the activity the entry belongs to
+    auto *header = new TPanel(QStringLiteral("รายละเอียดกิจกรรม .-"), 1, this);
+    header->setObjectName(QStringLiteral("Panel1"));
+    auto *hg = new QGridLayout(header);
+    hg->setContentsMargins(10, header->titleHeight() + 6, 10, 8);
+    Ledger ledger(dat);
+    auto addName = [&](int row, const QString &label, const char *name, const QString &text, bool enabled) {
+        hg->addWidget(new QLabel(label, header), row, 0);
+        auto *e = new QLineEdit(text, header);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        e->setEnabled(enabled);
+        hg->addWidget(e, row, 1);
+    };
+    addName(0, QStringLiteral("กิจกรรม"), "EditMain", ledger.ActivityItemText(1, context.r1id), true);
+    addName(1, QStringLiteral("กิจกรรมย่อย"), "EditSub", ledger.ActivityItemText(2, context.r2id), context.r2id != 0);
+    hg->setColumnStretch(1, 1);
+    outer->addWidget(header);
+
+    m_details = new TPanel(detailsCaption, 2, this);
+    m_details->setObjectName(QStringLiteral("Panel2"));
+    m_grid = new QGridLayout(m_details);
+    m_grid->setContentsMargins(10, m_details->titleHeight() + 6, 10, 8);
+    m_grid->setColumnStretch(1, 1);
+    outer->addWidget(m_details, 1);
+
+    auto *bar = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusLabel"));
+    bar->addWidget(m_status, 1);
+    m_save = new QPushButton(this);
+    m_save->setObjectName(QStringLiteral("BitBtn1"));
+    SetActionButton(m_save, 3);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
+    SetActionButton(m_cancel, 2);
+    m_cancel->setText(QStringLiteral("ยกเลิก"));
+    bar->addWidget(m_save);
+    bar->addWidget(m_cancel);
+    outer->addLayout(bar);
+    connect(m_save, &QPushButton::clicked, this, &TEntryFrm::BitBtn1Click);
+    connect(m_cancel, &QPushButton::clicked, this, &TEntryFrm::BitBtn2Click);
+    SetStatus();
+    EnterMovesFocus(this);
+    setMinimumWidth(560);
+}
+
+void TEntryFrm::SetStatus()
+{
+    m_status->setText(QStringLiteral("Tag: %1, ID: %2").arg(m_dialogNo).arg(m_ctx.entryId));
+}
+
+void TEntryFrm::AddRow(const QString &label, QWidget *input, const QString &after)
+{
+    auto *l = new QLabel(label, m_details);
+    l->setBuddy(input);
+    m_grid->addWidget(l, m_row, 0);
+    if (after.isEmpty()) {
+        m_grid->addWidget(input, m_row, 1, 1, 2);
+    } else {
+        m_grid->addWidget(input, m_row, 1);
+        m_grid->addWidget(new QLabel(after, m_details), m_row, 2);
+    }
+    ++m_row;
+}
+
+QLineEdit *TEntryFrm::AddEdit(const char *name, const QString &label, bool amount)
+{
+    auto *e = new QLineEdit(m_details);
+    e->setObjectName(QLatin1String(name));
+    if (amount)
+        e->setAlignment(Qt::AlignRight);
+    AddRow(label, e, amount ? QStringLiteral("บาท") : QString());
+    return e;
+}
+
+TDateEdit *TEntryFrm::AddDate(const char *name, const QString &label)
+{
+    auto *d = new TDateEdit(m_details);
+    d->setObjectName(QLatin1String(name));
+    d->setDate(QDate::currentDate());
+    AddRow(label, d);
+    return d;
+}
+
+QComboBox *TEntryFrm::AddBankList(const char *name, const QString &label)
+{
+    auto *row = new QWidget(m_details);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *list = new QComboBox(row);
+    list->setObjectName(QLatin1String(name));
+    auto *button = new QToolButton(row);
+    button->setObjectName(QStringLiteral("SpeedButton1"));
+    button->setToolTip(QStringLiteral("เพิ่ม/แก้ไขบัญชีธนาคาร"));
+    SetButtonIcon(1, button);
+    h->addWidget(list, 1);
+    h->addWidget(button);
+    AddRow(label, row);
+    connect(button, &QToolButton::clicked, this, [this, list] { OpenBankList(list); });
+    return list;
+}
+
+QLabel *TEntryFrm::AddBalance(const char *name, const QString &label)
+{
+    auto *l = new QLabel(m_details);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFrameShape(QFrame::StyledPanel);
+    AddRow(label, l, QStringLiteral("บาท"));
+    return l;
+}
+
+void TEntryFrm::FillBanks(QComboBox *list, const QString &select)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    list->addItems(Ledger(m_dat).BankItems());
+    list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+    if (!select.isEmpty())
+        SelectItemByID(list, ItemID(select));
+}
+
+void TEntryFrm::ShowBalance(QComboBox *list, QLabel *label)
+{
+    label->setText(Ledger(m_dat).BankBalanceText(list->currentText()));
+}
+
+void TEntryFrm::OpenBankList(QComboBox *list)
+{
+    const QString current = list->currentText();
+    ::OpenBankList(this, m_dat);
+    FillBanks(list, current);
+    BankListChanged();
+}
+
+void TEntryFrm::BitBtn1Click()
+{
+    if (!Prompts().Ask(this, Question()))
+        return;
+    SaveResult r;
+    try {
+        r = SaveEntry();
+    } catch (const DbError &e) {
+        // the save ran as one operation: nothing of it was written
+        Prompts().Error(this, e.message());
+        return;
+    }
+    if (!r.ok) {
+        QWidget *focus = FieldWidget(r.focus);
+        if (r.offerBankList) {
+            if (Prompts().Ask(this, r.message)) {
+                if (auto *list = qobject_cast<QComboBox *>(focus))
+                    OpenBankList(list);
+            }
+        } else {
+            Prompts().Error(this, r.message);
+        }
+        if (focus)
+            focus->setFocus();
+        return;
+    }
+    m_ctx.entryId = r.entryId;
+    SetStatus();
+    Prompts().Info(this, EntryText::Saved);
+    accept();
+}
+
+void TEntryFrm::BitBtn2Click()
+{
+    reject();
+}
