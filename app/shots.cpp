@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
         save(&f, out, QStringLiteral("signin"));
         return true;
     };
-    w.resize(1280, 800);
+    w.resize(qEnvironmentVariableIntValue("SHOT_WIDTH") > 0 ? qEnvironmentVariableIntValue("SHOT_WIDTH") : 1280,
+             qEnvironmentVariableIntValue("SHOT_HEIGHT") > 0 ? qEnvironmentVariableIntValue("SHOT_HEIGHT") : 800);
     w.show();
     w.Start(StartOptions{false, QString()});
     save(&w, out, QStringLiteral("main"));

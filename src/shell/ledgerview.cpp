@@ -5,6 +5,7 @@
 #include "format.h"
 
 #include <QSqlQuery>
+#include <map>
 
 namespace {
 

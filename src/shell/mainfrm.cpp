@@ -165,7 +165,7 @@ void TMainFrm::buildPanels()
     m_label16->hide();
     g->addWidget(m_label16, 0, 3, 1, 4);
 
-    const int moneyWidth = fontMetrics().horizontalAdvance(QStringLiteral("(999,999,999.99)")) + 20;
+    const int moneyWidth = fontMetrics().horizontalAdvance(QStringLiteral("(99,999,999.99)")) + 16;
     static const char *const heads[4] = {"เงินสด", "ธนาคาร", "ต้นสังกัด", "รวมทั้งสิ้น"};
     for (int i = 0; i < 4; ++i) {
         auto *h = new QLabel(QString::fromUtf8(heads[i]), m_panel1);
@@ -196,12 +196,12 @@ void TMainFrm::buildPanels()
     m_combo1->setObjectName(QStringLiteral("ComboBox1"));
     m_combo1->setMaxVisibleItems(20);
     m_combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_combo1->setMinimumContentsLength(30);
+    m_combo1->setMinimumContentsLength(16);
     m_combo2 = new QComboBox(m_panel1);
     m_combo2->setObjectName(QStringLiteral("ComboBox2"));
     m_combo2->setMaxVisibleItems(20);
     m_combo2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_combo2->setMinimumContentsLength(30);
+    m_combo2->setMinimumContentsLength(16);
     m_speed1 = new QToolButton(m_panel1);
     m_speed1->setObjectName(QStringLiteral("SpeedButton1"));
     m_speed1->setToolTip(QStringLiteral("คลิก เพิ่ม/แก้ไข/ลบทะเบียน"));
@@ -262,15 +262,17 @@ void TMainFrm::buildPanels()
     m_grid->horizontalHeader()->setMinimumHeight(fontMetrics().height() + 10);
     QHeaderView *h = m_grid->horizontalHeader();
     const QFontMetrics fm = fontMetrics();
-    const int amount = qMax(80, fm.horizontalAdvance(QStringLiteral("(9,999,999.99)")) + 12);
+    const int amount = qMax(80, fm.horizontalAdvance(QStringLiteral("9,999,999.99")) + 10);
     h->resizeSection(LedgerModel::Date, qMax(70, fm.horizontalAdvance(QStringLiteral("30 พ.ย.68")) + 16));
     h->resizeSection(LedgerModel::BillNo, qMax(90, fm.horizontalAdvance(QStringLiteral("ที่เอกสาร")) + 20));
-    h->resizeSection(LedgerModel::MatName, qMax(100, fm.horizontalAdvance(QStringLiteral("ค่าสาธารณูปโภค")) + 12));
+    h->resizeSection(LedgerModel::MatName, qMax(100, fm.horizontalAdvance(QStringLiteral("ค่าสาธารณูปโภค")) + 4));
     for (int c : {LedgerModel::Receive, LedgerModel::Debt, LedgerModel::Match, LedgerModel::TotalMatch, LedgerModel::Cash,
                   LedgerModel::Bank, LedgerModel::Goven})
         h->resizeSection(c, amount);
-    h->setSectionResizeMode(LedgerModel::Script, QHeaderView::Stretch);
     h->setMinimumSectionSize(40);
+    // the description takes the width the other columns leave, but never so little that
+    // it cannot be read: below that the grid scrolls sideways
+    m_grid->viewport()->installEventFilter(this);
     m_grid->horizontalHeader()->setSectionsMovable(false);
     m_gridHeader = new GridHeader(m_grid, m_panel2);
     v->addWidget(m_gridHeader);
@@ -886,6 +888,20 @@ void TMainFrm::Junk()
 QString TMainFrm::StatusText(int panel) const
 {
     return panel >= 0 && panel < 6 ? m_status[panel]->text() : QString();
+}
+
+bool TMainFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize) {
+        QHeaderView *h = m_grid->horizontalHeader();
+        int others = 0;
+        for (int c = 0; c < LedgerModel::ColumnCount; ++c)
+            if (c != LedgerModel::Script)
+                others += h->sectionSize(c);
+        const int minimum = fontMetrics().horizontalAdvance(QStringLiteral("จ่ายค่าวัสดุสำนักงาน")) + 12;
+        h->resizeSection(LedgerModel::Script, qMax(minimum, m_grid->viewport()->width() - others));
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainFrm::closeEvent(QCloseEvent *event)

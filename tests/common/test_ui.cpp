@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -233,4 +234,27 @@ TEST(ProgressWindow, CaptionPositionAndColour)
     Child<QPushButton>(&f, "BitBtn1")->click();
     EXPECT_TRUE(called);
     EXPECT_TRUE(f.cancelled());
+}
+
+TEST(UiHelpers, GridRowKeysAppendRemoveAndDelete)
+{
+    ScriptedPrompt p;
+    QTableWidget grid(1, 3);
+    grid.setCurrentCell(0, 0);
+    EXPECT_FALSE(GridRowKeys(&grid, Qt::Key_Down));   // the last row is still empty
+    grid.setItem(0, 0, new QTableWidgetItem("1"));
+    grid.setItem(0, 1, new QTableWidgetItem("ค่าวัสดุ"));
+    EXPECT_TRUE(GridRowKeys(&grid, Qt::Key_Down));
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.currentRow(), 1);
+    grid.setCurrentCell(0, 0);
+    EXPECT_TRUE(GridRowKeys(&grid, Qt::Key_Up));       // the empty last row goes
+    EXPECT_EQ(grid.rowCount(), 1);
+    p.No();
+    EXPECT_TRUE(GridRowKeys(&grid, Qt::Key_Delete));
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(U(p.LastText(ScriptedPrompt::Question)), "ต้องการลบบรรทัดที่เลือกใช่หรือไม่ ?");
+    p.Yes();
+    EXPECT_TRUE(GridRowKeys(&grid, Qt::Key_Delete));
+    EXPECT_EQ(grid.rowCount(), 0);
 }

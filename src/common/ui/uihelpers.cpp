@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTableWidget>
+#include "prompt.h"
 #include <QTextEdit>
 #include <QTimer>
 
@@ -266,6 +268,50 @@ void StretchColumn(QTableView *grid, int index)
 void PlaceRight(QWidget *widget, int right)
 {
     widget->move(right - 4 - widget->width(), widget->y());
+}
+
+namespace {
+
+QString cellText(QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text().trimmed() : QString();
+}
+
+bool rowEmpty(QTableWidget *grid, int row)
+{
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (!cellText(grid, row, c).isEmpty())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool GridRowKeys(QTableWidget *grid, int key)
+{
+    const int row = grid->currentRow();
+    const int last = grid->rowCount() - 1;
+    if (row < 0)
+        return false;
+    if (key == Qt::Key_Down && row == last) {
+        if (cellText(grid, row, 0).isEmpty())
+            return false;
+        grid->insertRow(grid->rowCount());
+        grid->setCurrentCell(grid->rowCount() - 1, qMax(0, grid->currentColumn()));
+        return true;
+    }
+    if (key == Qt::Key_Up && row == last - 1 && grid->rowCount() > 1 && rowEmpty(grid, last)) {
+        grid->removeRow(last);
+        grid->setCurrentCell(row, qMax(0, grid->currentColumn()));
+        return true;
+    }
+    if (key == Qt::Key_Delete && grid->columnCount() > 1 && !cellText(grid, row, 1).isEmpty()) {
+        if (Prompts().Ask(grid, QStringLiteral("ต้องการลบบรรทัดที่เลือกใช่หรือไม่ ?")))
+            grid->removeRow(row);
+        return true;
+    }
+    return false;
 }
 
 void SelectItemByID(QComboBox *list, int id)

@@ -14,6 +14,7 @@ class QDialog;
 class QIcon;
 class QPainter;
 class QTableView;
+class QTableWidget;
 
 // A panel whose caption is painted as a rounded tab in its top-left corner. The tag
 // picks the tab colour (tags above 100 use the entry of tag - 100 with a flat left edge).
@@ -61,6 +62,13 @@ void SetColumnWidths(QTableView *grid, const std::vector<int> &percents);
 void StretchColumn(QTableView *grid, int index);
 // Moves the widget so that its right edge is 4 pixels left of `right`.
 void PlaceRight(QWidget *widget, int right);
+
+// Row editing keys of an input grid: Down on the last row, when its first cell is not
+// empty, appends a row and moves to it; Up from the row before an empty last row removes
+// that row while another stays; Delete on a row whose second cell is not empty asks
+// "ต้องการลบบรรทัดที่เลือกใช่หรือไม่ ?" and deletes it unless the answer is No. Returns
+// whether the key was taken.
+bool GridRowKeys(QTableWidget *grid, int key);
 
 // Selects the first item whose ID (the number before "..") is id; nothing selected
 // and an empty text when there is none.

@@ -1,0 +1,87 @@
+// The main window on an activity of 20,000 entries: how long selecting the activity takes
+// (balances and the whole ledger in one query), how many statements it runs, and how
+// long painting and moving through the grid take.
+//
+//   bench_mainfrm [--entries 20000]
+
+#include "datfrm.h"
+#include "generate.h"
+#include "mainfrm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int entries = 20000;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i)
+        if (args[i] == QLatin1String("--entries") && i + 1 < args.size())
+            entries = args[++i].toInt();
+
+    QTemporaryDir dir;
+    QElapsedTimer t;
+    t.start();
+    {
+        TDatFrm dat(dir.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
+        dat.OpenYear(2568);
+        GenerateOptions g;
+        g.entries = entries;
+        g.bigActivityShare = 1.0;   // every entry on the first activity
+        g.revenueMovements = 0;
+        GenerateSampleYear(dat, g);
+    }
+    std::printf("generated %d entries in %.0f ms\n", entries, ms(t));
+
+    TMainFrm w(dir.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
+    w.SignInHook = [](const PasswordStore &) { return true; };
+    w.resize(1280, 800);
+    w.show();
+    t.restart();
+    w.Start(StartOptions{false, QString()});
+    QApplication::processEvents();
+    std::printf("start (open the year, select the first activity): %.1f ms\n", ms(t));
+
+    auto *combo = w.findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    const int rows = grid->model()->rowCount();
+    const int mainId = w.SelectedActivity(1);
+
+    // selecting the activity again: balances, borrowing note, ledger
+    w.SelectMainActivity(2);
+    const qint64 before = w.Dat().Util().statementCount();
+    t.restart();
+    w.SelectMainActivity(mainId);
+    const double select = ms(t);
+    const qint64 statements = w.Dat().Util().statementCount() - before;
+    std::printf("select activity %d with %d rows: %.1f ms, %lld statements\n", mainId, grid->model()->rowCount(), select,
+                static_cast<long long>(statements));
+    (void)combo;
+    (void)rows;
+
+    t.restart();
+    grid->viewport()->grab();
+    std::printf("paint the first page: %.1f ms\n", ms(t));
+    t.restart();
+    grid->scrollToBottom();
+    grid->viewport()->grab();
+    std::printf("scroll to the last row and paint: %.1f ms\n", ms(t));
+    t.restart();
+    const int moves = qMin(1000, grid->model()->rowCount());
+    for (int r = 0; r < moves; ++r)
+        grid->setCurrentIndex(grid->model()->index(r, 0));
+    std::printf("move the cursor over %d rows (status panel follows): %.1f ms (%.3f ms a row)\n", moves, ms(t), ms(t) / moves);
+    return 0;
+}

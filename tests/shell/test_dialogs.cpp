@@ -1,0 +1,97 @@
+// The password, agency settings and signers boxes driven through their controls.
+#include "guiapp.h"
+#include "ownfrm.h"
+#include "pasfrm.h"
+#include "passwordstore.h"
+#include "prompt.h"
+#include "tempyear.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+static std::string U(const QString &s) { return s.toStdString(); }
+
+TEST(PasswordBox, FirstPasswordThenAWrongRepeat)
+{
+    TempYear y;
+    ScriptedPrompt prompt;
+    PasswordStore store(y.dat());
+    {
+        TPasFrm f(store);
+        f.show();
+        auto *old = Child<QLineEdit>(&f, "Edit1");
+        EXPECT_FALSE(old->isEnabled());
+        EXPECT_EQ(U(old->text()), "ไม่ได้กำหนดรหัส");
+        Child<QLineEdit>(&f, "Edit2")->setText("ครู123");
+        Child<QLineEdit>(&f, "Edit3")->setText("ครู123");
+        prompt.No();   // the question refused: nothing stored
+        Child<QPushButton>(&f, "SpeedButton1")->click();
+        EXPECT_FALSE(store.HasPassword());
+        prompt.Yes();
+        Child<QPushButton>(&f, "SpeedButton1")->click();
+        EXPECT_EQ(U(prompt.Texts(ScriptedPrompt::Question).first()), "ต้องการตั้งรหัสเปิดโปรแกรมใช่หรือไม่ ?");
+        EXPECT_EQ(U(prompt.LastText(ScriptedPrompt::InfoBox)), "ตั้งค่าเสร็จแล้ว จะมีผลเมื่อเปิดโปรแกรมครั้งต่อไป");
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(store.SignIn("ครู123"));
+    }
+    TPasFrm f(store);
+    f.show();
+    EXPECT_TRUE(Child<QLineEdit>(&f, "Edit1")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(&f, "Edit1")->echoMode(), QLineEdit::Password);
+    Child<QLineEdit>(&f, "Edit1")->setText("ครู123");
+    Child<QLineEdit>(&f, "Edit2")->setText("a");
+    Child<QLineEdit>(&f, "Edit3")->setText("b");
+    prompt.Yes();
+    Child<QPushButton>(&f, "SpeedButton1")->click();
+    EXPECT_EQ(U(prompt.LastText(ScriptedPrompt::ErrorBox)), "ทวนรหัสใหม่ไม่ถูกต้อง ใส่ใหม่");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(store.SignIn("ครู123"));
+}
+
+TEST(AgencyBox, ShowsTheSettingsAndSavesOnYes)
+{
+    TempYear y;
+    ScriptedPrompt prompt;
+    TOwnFrm f(y.dat());
+    f.show();
+    EXPECT_TRUE(Child<QLineEdit>(&f, "Edit1")->isReadOnly());
+    EXPECT_EQ(Child<QLineEdit>(&f, "Edit7")->text(), "1");
+    EXPECT_TRUE(Child<QComboBox>(&f, "ComboBox1")->currentText().startsWith("7.."));
+    EXPECT_TRUE(Child<QComboBox>(&f, "ComboBox2")->currentText().startsWith("8.."));
+    EXPECT_TRUE(Child<QComboBox>(&f, "ComboBox4")->currentText().startsWith("10.."));
+    EXPECT_GT(Child<QComboBox>(&f, "ComboBox3")->count(), 1);   // the installed fonts
+    Child<QLineEdit>(&f, "Edit2")->setText("โรงเรียนบ้านนา");
+    Child<QLineEdit>(&f, "Edit7")->setText("1.5");
+    Child<QComboBox>(&f, "ComboBox4")->setCurrentIndex(-1);   // no activity
+    prompt.No();
+    Child<QPushButton>(&f, "SpeedButton1")->click();
+    EXPECT_NE(U(y.dat().Settings.Company), "โรงเรียนบ้านนา");
+    prompt.Yes();
+    Child<QPushButton>(&f, "SpeedButton1")->click();
+    EXPECT_EQ(U(prompt.LastText(ScriptedPrompt::Question)), "บันทึกข้อมูลใช่หรือไม่ ?");
+    EXPECT_EQ(U(prompt.LastText(ScriptedPrompt::InfoBox)), "บันทึกข้อมูลเสร็จแล้ว");
+    EXPECT_EQ(U(y.dat().Settings.Company), "โรงเรียนบ้านนา");
+    EXPECT_EQ(y.dat().Settings.TaxRate, Baht(1.5));
+    EXPECT_EQ(y.dat().Settings.TaxID, 0);
+    EXPECT_EQ(ScalarText(y.db(), "SELECT VALS FROM TB_CONFIG WHERE SECTOR='System' AND ITEMS='TaxID'"), "0");
+}
+
+TEST(SignersBox, WritesWhatIsTypedOnOk)
+{
+    TempYear y;
+    {
+        TSigFrm f(y.dat());
+        f.show();
+        EXPECT_TRUE(Child<QLineEdit>(&f, "Edit1")->text().isEmpty());
+        Child<QLineEdit>(&f, "Edit2")->setText("นายสมศักดิ์ รักเรียน");
+        f.reject();   // closed another way: nothing written
+    }
+    EXPECT_EQ(ScalarInt(y.db(), "SELECT COUNT(*) FROM TB_CONFIG WHERE SECTOR='SYSTEM' AND ITEMS='PEOPLE2'"), 0);
+    TSigFrm f(y.dat());
+    f.show();
+    Child<QLineEdit>(&f, "Edit2")->setText("นายสมศักดิ์ รักเรียน");
+    Child<QPushButton>(&f, "SpeedButton1")->click();
+    EXPECT_EQ(U(ScalarText(y.db(), "SELECT VALS FROM TB_CONFIG WHERE SECTOR='SYSTEM' AND ITEMS='PEOPLE2'")), "นายสมศักดิ์ รักเรียน");
+}
