@@ -1,0 +1,193 @@
+// One journey per dialog as the officer makes it: open from the menu, fill, save, see
+// the balances and the row in the main window; edit from the grid; delete.
+#include "entrycommands.h"
+#include "dateedit.h"
+#include "format.h"
+#include "uihelpers.h"
+#include "datfrm.h"
+#include "guiapp.h"
+#include "mainfrm.h"
+#include "passwordstore.h"
+#include "prompt.h"
+#include "recfrm.h"
+#include "tempyear.h"
+#include "widfrm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs `step` on the entry dialog once it is shown modally.
+void WhenDialogShows(std::function<void(TEntryFrm *)> step)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [step, poll] {
+        if (auto *f = qobject_cast<TEntryFrm *>(QApplication::activeModalWidget()))
+            step(f);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+void set(QWidget *f, const char *name, const QString &text)
+{
+    Child<QLineEdit>(f, name)->setText(text);
+}
+
+struct Window {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainFrm> w;
+    ScriptedPrompt prompt;
+    Window()
+    {
+        w = std::make_unique<TMainFrm>(dir.path(), TempYear::programDir());
+        w->SignInHook = [](const PasswordStore &) { return true; };
+        InstallEntryCommands(*w);
+        w->show();
+        EXPECT_TRUE(w->Start(StartOptions{false, QString()}));
+        TDataUtil &db = w->Dat().Util();
+        InsertBank(db, "111-1");
+        InsertBank(db, "222-2");
+        w->SelectMainActivity(1);
+    }
+    QString label(const char *name) { return Child<QLabel>(w.get(), name)->text(); }
+    int rows() { return Child<QTableView>(w.get(), "DBGrid1")->model()->rowCount(); }
+    QString cell(int row, int col) { return Child<QTableView>(w.get(), "DBGrid1")->model()->index(row, col).data().toString(); }
+    Amount bank(int id) { return ScalarAmount(w->Dat().Util(), "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}); }
+    void menu(const char *name)
+    {
+        QAction *a = w->Item(QLatin1String(name));
+        ASSERT_TRUE(a && a->isEnabled()) << name;
+        a->trigger();
+    }
+};
+
+}  // namespace
+
+TEST(EntryDialogs, ReceiptIntoTheBankFromMenuToGridAndBack)
+{
+    Window win;
+    QString shownDescription;
+    win.prompt.Yes();   // "บันทึกการรับโอนใช่หรือไม่ ?"
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("บันทึกการรับโอน"));
+        EXPECT_EQ(Child<QLabel>(f, "StatusLabel")->text(), "Tag: 1, ID: -1");
+        EXPECT_FALSE(Child<QComboBox>(f, "ComboBox1")->isEnabled());   // cash is chosen at first
+        set(f, "Edit1", "ร.15/2568");
+        Child<TDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 11, 5));
+        set(f, "Edit2", "1,500");
+        Child<QRadioButton>(f, "RadioButton2")->click();
+        EXPECT_TRUE(Child<QComboBox>(f, "ComboBox1")->isEnabled());
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 2);
+        shownDescription = Child<QLineEdit>(f, "Edit4")->text();
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem7");
+    EXPECT_EQ(shownDescription, QStringLiteral("รับโอนเงินฝากธนาคาร ตามเอกสารเลขที่ ร.15/2568 ลว.5 พ.ย.67"));
+    EXPECT_EQ(win.prompt.LastText(ScriptedPrompt::InfoBox), QStringLiteral("บันทึกข้อมูลเสร็จแล้ว"));
+    EXPECT_EQ(win.label("Label8"), "1,500.00");
+    EXPECT_EQ(win.label("Label10"), "1,500.00");
+    ASSERT_EQ(win.rows(), 1);
+    EXPECT_EQ(win.cell(0, 1), QStringLiteral("ร.15/2568"));
+    EXPECT_EQ(win.bank(2), Baht(1500));
+
+    // edit from the grid: the dialog opens on the stored entry
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(Child<QLabel>(f, "StatusLabel")->text(), QStringLiteral("Tag: 1, ID: %1").arg(f->EntryId()));
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit2")->text(), "1500");
+        EXPECT_EQ(ItemID(Child<QComboBox>(f, "ComboBox1")->currentText()), 2);
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit4")->text(), shownDescription);
+        set(f, "Edit2", "1600.25");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.w->EditCurrentEntry();
+    EXPECT_EQ(win.label("Label8"), "1,600.25");
+    EXPECT_EQ(win.bank(2), Baht(1600.25));
+
+    // delete from the grid
+    win.prompt.Yes();
+    win.w->DeleteCurrentEntry();
+    EXPECT_EQ(win.rows(), 0);
+    EXPECT_EQ(win.label("Label8"), "");
+    EXPECT_TRUE(win.bank(2).isZero());
+}
+
+TEST(EntryDialogs, RefusedSaveKeepsTheDialogOpenAndFocusesTheInput)
+{
+    Window win;
+    win.prompt.Yes();   // save? yes
+    WhenDialogShows([&](TEntryFrm *f) {
+        set(f, "Edit2", "0");
+        Child<QPushButton>(f, "BitBtn1")->click();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(win.prompt.LastText(ScriptedPrompt::ErrorBox), QStringLiteral("ยังไม่ได้กำหนดจำนวนเงิน"));
+        EXPECT_TRUE(Child<QLineEdit>(f, "Edit2")->hasFocus() || QApplication::focusWidget() == nullptr);
+        // a bank receipt without an account offers the account list
+        set(f, "Edit2", "10");
+        Child<QRadioButton>(f, "RadioButton2")->click();
+        Child<QComboBox>(f, "ComboBox1")->setCurrentIndex(-1);
+        win.prompt.Yes().No();   // save? yes; open the bank list first? no
+        Child<QPushButton>(f, "BitBtn1")->click();
+        EXPECT_TRUE(f->isVisible());
+        Child<QPushButton>(f, "BitBtn2")->click();
+    });
+    win.menu("MenuItem7");
+    EXPECT_TRUE(win.prompt.Texts(ScriptedPrompt::Question).contains(QStringLiteral("ยังไม่ได้ระบุบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?")));
+    EXPECT_EQ(win.rows(), 0);
+    EXPECT_EQ(ScalarInt(win.w->Dat().Util(), "SELECT COUNT(*) FROM TB_BUDGET"), 0);
+}
+
+TEST(EntryDialogs, InterestAndBankWithdrawalJourneys)
+{
+    Window win;
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("บันทึกรับดอกเบี้ยเงินฝากธนาคาร"));
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 1);
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit3")->text(), QStringLiteral("รับดอกเบี้ยเงินฝากจากบัญชี 111-1 :: ธนาคาร เข้าบัญชี"));
+        set(f, "Edit1", "INT-1");
+        set(f, "Edit2", "88.75");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem8");
+    EXPECT_EQ(win.label("Label8"), "88.75");
+
+    // withdraw 50 of it into cash
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("ฝาก/ถอนเงินฝากธนาคาร"));
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 1);
+        EXPECT_EQ(Child<QLabel>(f, "Label10")->text(), "88.75");
+        set(f, "Edit1", "W-1");
+        set(f, "Edit2", "50");
+        Child<QRadioButton>(f, "RadioButton2")->click();
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit3")->text(), QStringLiteral("ถอนเงินฝากจากบัญชี 111-1 :: ธนาคาร"));
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem11");
+    EXPECT_EQ(win.label("Label7"), "50.00");
+    EXPECT_EQ(win.label("Label8"), "38.75");
+    EXPECT_EQ(win.rows(), 2);
+    EXPECT_EQ(win.bank(1), Baht(38.75));
+
+    // edit the withdrawal from the grid: 50 -> 60
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_TRUE(Child<QRadioButton>(f, "RadioButton2")->isChecked());
+        set(f, "Edit2", "60");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.w->EditCurrentEntry();
+    EXPECT_EQ(win.label("Label7"), "60.00");
+    EXPECT_EQ(win.bank(1), Baht(28.75));
+}
