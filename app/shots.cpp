@@ -12,6 +12,8 @@
 #include "profrm.h"
 #include "selfrm.h"
 #include "dateedit.h"
+#include "recfrm.h"
+#include "widfrm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,6 +73,20 @@ int main(int argc, char *argv[])
         w.SelectMainActivity(11);
         save(&w, out, QStringLiteral("main-sub"));
         (void)c;
+    }
+    {
+        // the entry dialogs: a new receipt, then a stored bank receipt, interest and a transfer
+        TRecFrm fresh(w.Dat(), {-1, 11, 4}, &w);
+        save(&fresh, out, QStringLiteral("receipt-new"));
+        const int stored = w.Dat().Util().Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_BUDGET WHERE FLAGS=1 AND RESERV1=1 AND RESERV3=0")).toInt();
+        const int r1 = w.Dat().Util().Scalar(QStringLiteral("SELECT R1ID FROM TB_BUDGET WHERE ID=?"), {stored}).toInt();
+        const int r2 = w.Dat().Util().Scalar(QStringLiteral("SELECT R2ID FROM TB_BUDGET WHERE ID=?"), {stored}).toInt();
+        TRecFrm edit(w.Dat(), {stored, r1, r2}, &w);
+        save(&edit, out, QStringLiteral("receipt-edit"));
+        TDebFrm interest(w.Dat(), {-1, 1, 0}, &w);
+        save(&interest, out, QStringLiteral("interest"));
+        TWidFrm transfer(w.Dat(), {-1, 1, 0}, &w);
+        save(&transfer, out, QStringLiteral("banktransfer"));
     }
     {
         TRegFrm f(w.Dat(), 11, 0, &w);

@@ -7,6 +7,7 @@
 #include "progress.h"
 
 #include <QSqlQuery>
+#include <map>
 #include <random>
 
 namespace {
@@ -159,6 +160,32 @@ GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, Progre
         db.Exec(linkEntry, "GenerateSampleYear");
     };
 
+    // cash each activity holds, so that the sample never pays out cash it does not have
+    std::map<std::pair<int, int>, Amount> cashOf;
+    // each activity starts the year with what the last one carried over
+    {
+        QSqlQuery insOpening = db.Prepare(QStringLiteral(
+            "INSERT INTO TB_BUDGET (ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
+            "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+            "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, 0, %1, %1, 0, 0, 0, 0, 0, ' ', 0, 0, 7)").arg(QLatin1String(kAmountSql)));
+        const QString openingDate = QStringLiteral("%1").arg(fy - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001");
+        bool first = true;
+        for (const Activity &a : acts) {
+            insOpening.addBindValue(++entryId);
+            insOpening.addBindValue(a.r1);
+            insOpening.addBindValue(a.r2);
+            insOpening.addBindValue(QStringLiteral("ยกมา"));
+            insOpening.addBindValue(openingDate);
+            insOpening.addBindValue(QStringLiteral("ยอดยกมา"));
+            const Amount openingCash = money(0, 5000);
+            cashOf[{a.r1, a.r2}] = openingCash;
+            insOpening.addBindValue(AmountParam(openingCash));
+            insOpening.addBindValue(AmountParam(first ? money(300000, 900000) : money(5000, 100000)));
+            db.Exec(insOpening, "GenerateSampleYear");
+            first = false;
+        }
+    }
+
     const int ledgerEntries = qMax(0, o.entries - revenueCount);
     if (progress) {
         progress->setTitle(QStringLiteral("สร้างข้อมูลตัวอย่าง"));
@@ -167,6 +194,7 @@ GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, Progre
     int receiptNo = 0, payNo = 0;
     for (int i = 0; i < ledgerEntries; ++i) {
         const Activity a = pickActivity();
+        Amount &cash = cashOf[{a.r1, a.r2}];
         const QString date = dateKey(fy, int(qint64(i) * 365 / qMax(1, ledgerEntries)));
         const int bk = bankIds[uniform(0, int(bankIds.size()) - 1)];
         const int roll = uniform(1, 100);
@@ -177,6 +205,8 @@ GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, Progre
             const QString no = QStringLiteral("ร.%1/%2").arg(++receiptNo).arg(fy);
             const QString script = bank ? QStringLiteral("รับเงินโอนเงินอุดหนุน") : QStringLiteral("รับเงินรายได้สถานศึกษา");
             const int id = entry(a, 1, no, date, script, amt, 0, QString(), Amount(), bank ? 1 : 0, 0, 0, amt);
+            if (!bank)
+                cash += amt;
             if (bank) {
                 link(id, deposit(bk, a.r1, a.r2, no, date, script, amt, Amount(), Amount(), id, QString()));
                 ++result.bankMovements;
@@ -191,11 +221,13 @@ GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, Progre
             ++result.bankMovements;
         } else if (roll <= 85) {
             // payments for materials and services, mostly by cheque
-            const bool bank = chance(70);
             const Amount amt = money(200, 30000);
+            const bool bank = chance(70) || cash < amt;
+            if (!bank)
+                cash -= amt;
             const int c = uniform(0, int(cats.size()) - 1);
             const QString no = QStringLiteral("บจ.%1/%2").arg(++payNo).arg(fy);
-            const QString script = QStringLiteral("จ่ายค่า%1").arg(ItemName(cats[c]));
+            const QString script = QStringLiteral("จ่าย%1").arg(ItemName(cats[c]));
             const int id = entry(a, 2, no, date, script, Amount(), ItemID(cats[c]), ItemName(cats[c]), amt, bank ? 1 : 0, 0, 0, amt);
             if (bank) {
                 link(id, deposit(bk, a.r1, a.r2, no, date, script, Amount(), amt, Amount(), id,
@@ -204,8 +236,11 @@ GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, Progre
             }
         } else if (roll <= 95) {
             // cash into the bank or withdrawn for small payments
-            const bool withdraw = chance(50);
-            const Amount amt = money(500, 20000);
+            Amount amt = money(500, 20000);
+            const bool withdraw = chance(50) || cash < Amount::fromBaht(500);
+            if (!withdraw && amt > cash)
+                amt = cash;
+            cash += withdraw ? amt : -amt;
             const QString script = withdraw ? QStringLiteral("ถอนเงินฝากธนาคาร") : QStringLiteral("นำเงินสดฝากธนาคาร");
             const int id = entry(a, 3, QStringLiteral("ฝ.%1").arg(i), date, script, Amount(), 0, QString(), Amount(), withdraw ? 1 : 0, 0, 0, amt);
             link(id, deposit(bk, a.r1, a.r2, QStringLiteral("ฝ.%1").arg(i), date, script, withdraw ? Amount() : amt, withdraw ? amt : Amount(),
@@ -214,6 +249,7 @@ GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, Progre
         } else {
             // unspent money returned to its category
             const Amount amt = money(20, 2000);
+            cash += amt;
             const int c = uniform(0, int(cats.size()) - 1);
             entry(a, 5, QStringLiteral("คืน.%1").arg(i), date, QStringLiteral("รับคืนเงินเหลือจ่าย"), Amount(), ItemID(cats[c]),
                   ItemName(cats[c]), -amt, 0, 0, 0, amt);
