@@ -13,7 +13,12 @@
 #include <QFontDatabase>
 #include <QStyleFactory>
 #include <QTextStream>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,34 @@ void setThaiFont(QApplication &app)
     }
 }
 
+// A termination request (logging out, shutting down, Ctrl+C) ends the program through the
+// event loop, so the year database is closed properly. The signals are blocked in every
+// thread from the start (the database engine's threads inherit that) and read from a
+// signalfd by the event loop: no handler ever interrupts the engine in the middle of its work.
+sigset_t terminationSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+void quitOnTerminate(QApplication &app)
+{
+    const sigset_t set = terminationSignals();
+    const int fd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd < 0)
+        return;
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [fd] {
+        signalfd_siginfo info;
+        [[maybe_unused]] ssize_t n = ::read(fd, &info, sizeof info);
+        QCoreApplication::exit(0);   // every running loop returns, a modal dialog's too
+    });
+}
+
 int usage(const QString &message)
 {
     QTextStream err(stderr);
@@ -61,7 +94,10 @@ int usage(const QString &message)
 
 int main(int argc, char *argv[])
 {
+    const sigset_t blocked = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
     QuilloApplication app(argc, argv);
+    quitOnTerminate(app);
     QApplication::setApplicationName(QStringLiteral("Quillo"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     setThaiFont(app);
