@@ -49,10 +49,12 @@ public:
     {
         if (total ? m_pc.GetY() + rowHeight <= m_pc.BottomLimit() : !PageFull(m_pc, rowHeight))
             return;
+        const TFontDesc font = m_pc.Font();   // the head writes in its own
         m_pc.SetY(m_pc.GetY() + dropBeforeClose);
         Close();
         NewReportPage(m_pc);
         Start();
+        m_pc.SetFont(font.family, int(font.size), font.style, font.color);
     }
     void Row(const std::vector<int> &columns, const std::vector<int> &aligns, const QStringList &texts)
     {

@@ -340,6 +340,15 @@ TEST_F(BalanceReports, LongReportsGoOnOverPagesWithTheHeadOnEachAndFitA4AndLette
                 EXPECT_EQ(texts.count(QStringLiteral("รวมทั้งสิ้น")), 1);
                 EXPECT_GT(texts.indexOf(QStringLiteral("รวมทั้งสิ้น")), last);
             }
+            if (c.kind == 8 || c.kind == 12) {
+                // Sub-activity lines stay in italics across page breaks.
+                for (int p = 1; p <= r.pages.Count(); ++p) {
+                    for (const TPageOp &op : r.pages.Page(p).ops) {
+                        if (op.text.contains(QStringLiteral("ย่อย")))
+                            EXPECT_TRUE(r.pages.Font(op.font).style & fsItalic) << op.text.toStdString();
+                    }
+                }
+            }
             const QStringList outside = OutsideMargins(r);
             EXPECT_TRUE(outside.isEmpty()) << outside.mid(0, 10).join('\n').toStdString();
         }
