@@ -44,11 +44,11 @@ TDteFrm::TDteFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     Date1->setObjectName(QStringLiteral("Date1"));
     Date2 = new TBEDateEdit(panel);
     Date2->setObjectName(QStringLiteral("Date2"));
-    auto *grid = new QGridLayout(panel);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Date1, 0, 1);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(Date2, 1, 1);
+    m_grid = new QGridLayout(panel);
+    m_grid->addWidget(Label1, 0, 0);
+    m_grid->addWidget(Date1, 0, 1);
+    m_grid->addWidget(Label2, 1, 0);
+    m_grid->addWidget(Date2, 1, 1);
 
     OkButton = new QPushButton(QStringLiteral("ตกลง"), this);
     OkButton->setObjectName(QStringLiteral("SpeedButton1"));
@@ -62,6 +62,7 @@ TDteFrm::TDteFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     buttons->addWidget(CancelButton);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);   // a fixed-size box
     layout->addWidget(panel);
     layout->addLayout(buttons);
     setStyleSheet(QStringLiteral("#DteFrm { border: 1px solid palette(dark); }"));
@@ -81,7 +82,9 @@ void TDteFrm::Setup(bool range, const QDate &start, const QDate &end)
     Date1->setDate(start);
     Date2->setDate(end);
     Date2->setVisible(m_choice.SecondPickerShown());
-    adjustSize();
+    // One date: the hint takes the whole row in place of the second picker.
+    m_grid->removeWidget(Label2);
+    m_grid->addWidget(Label2, 1, 0, 1, range ? 1 : 2);
 }
 
 void TDteFrm::OkClick()

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class TBEDateEdit;
@@ -53,6 +54,7 @@ protected:
 
 private:
     TPeriodChoice m_choice{true, QDate(), QDate()};
+    QGridLayout *m_grid = nullptr;
 };
 
 // Shows the dialog modally; true when confirmed, with the dates written back (in
