@@ -199,6 +199,19 @@ TEST_F(BalanceReports, OpeningEntryWithoutMovementOfItsOwnFallsBackToTheActivity
     EXPECT_TRUE(texts.contains(kAccountA + QStringLiteral(" : ธนาคารเอ"))) << texts.join('|').toStdString();
 }
 
+TEST_F(BalanceReports, EmptyListsPrintTheHeadAndAnEmptyTotal)
+{
+    for (int kind : {0, 4, 8}) {
+        SCOPED_TRACE(kind);
+        const Composed r = ComposeReport(year.dat(), kind);
+        ASSERT_EQ(r.pages.Count(), 1);
+        const QStringList texts = PageTexts(r.pages);
+        const int total = int(texts.indexOf(QStringLiteral("รวมทั้งสิ้น")));
+        ASSERT_GE(total, 0);
+        EXPECT_EQ(texts.size(), total + 2) << texts.join('|').toStdString();   // then only the page number
+    }
+}
+
 // ---- the safekeeping record --------------------------------------------------------------
 
 TEST_F(BalanceReports, CashAsOfIsTheLastRunningBalanceNotTheOpeningEntry)
