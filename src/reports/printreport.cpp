@@ -51,16 +51,21 @@ QDate today(const TReportHost &host)
     return host.today ? host.today() : QDate::currentDate();
 }
 
+QString unavailable(int kind)
+{
+    if (!IsReportKind(kind))
+        return ReportText::UnknownKind(kind);
+    return ReportBuilderFor(kind) ? QString() : ReportText::NotAvailable(kind);
+}
+
 } // namespace
 
 TReportResult PrintReport(int kind, ReportParams &params, TDatFrm &dat, const TReportHost &host)
 {
-    if (!IsReportKind(kind))
-        return refuse(TReportResult::NotAvailable, ReportText::UnknownKind(kind), host);
-    const ReportBuilder builder = ReportBuilderFor(kind);
-    if (!builder)
-        return refuse(TReportResult::NotAvailable, ReportText::NotAvailable(kind), host);
-    return RunReport(kind, builder, params, dat, host);
+    const QString refused = unavailable(kind);
+    if (!refused.isEmpty())
+        return refuse(TReportResult::NotAvailable, refused, host);
+    return RunReport(kind, ReportBuilderFor(kind), params, dat, host);
 }
 
 TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, TDatFrm &dat,
@@ -114,6 +119,10 @@ TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, T
 
 TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host)
 {
+    // A report that cannot be printed is refused before its dates are asked for.
+    const QString refused = unavailable(tag);
+    if (!refused.isEmpty())
+        return refuse(TReportResult::NotAvailable, refused, host);
     if (tag == 8 || tag == 10 || tag == 16)
         return PrintReport(tag, params, dat, host);
     const bool single = tag == 7 || tag == 12;
@@ -125,10 +134,17 @@ TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TRe
     return PrintReport(tag, params, dat, host);
 }
 
+std::pair<QDate, QDate> ActivityPeriod(const QDate &today)
+{
+    return {QDate(today.month() >= 10 ? today.year() : today.year() - 1, 10, 1), today};
+}
+
 TReportResult ActivityClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host)
 {
-    const QDate now = today(host);
-    QDate start(now.month() >= 10 ? now.year() : now.year() - 1, 10, 1), end = now;
+    const QString refused = unavailable(tag);
+    if (!refused.isEmpty())
+        return refuse(TReportResult::NotAvailable, refused, host);
+    auto [start, end] = ActivityPeriod(today(host));
     if (!host.askPeriod || !host.askPeriod(true, start, end))
         return {TReportResult::Cancelled, QString(), 0};
     params.StartDate = start;

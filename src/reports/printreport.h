@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TDatFrm;
@@ -78,10 +79,12 @@ TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, T
                         const TReportHost &host);
 
 // A report menu item with tag K: kinds 8, 10 and 16 print at once; the others ask for
-// the period (one date for kinds 7 and 12) proposing today.
+// the period (one date for kinds 7 and 12) proposing today. Both clicks refuse a report
+// that is not available before asking anything.
 TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host);
-// An activity submenu item with tag K: asks for the period from 1 October of the current
-// fiscal year to today.
+// An activity submenu item with tag K: asks for the period, proposing ActivityPeriod.
+// The proposal: 1 October of the current fiscal year (the one today belongs to) to today.
+std::pair<QDate, QDate> ActivityPeriod(const QDate &today);
 TReportResult ActivityClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host);
 
 // ---- the per-activity submenus ----------------------------------------------------

@@ -247,9 +247,10 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
         {10, "", TReportResult::Printed},
         {16, "", TReportResult::NotAvailable},
         {12, "single 2025-01-15 2025-01-15", TReportResult::Printed},
-        {7, "single 2025-01-15 2025-01-15", TReportResult::NotAvailable},
         {0, "range 2025-01-15 2025-01-15", TReportResult::Printed},
-        {5, "range 2025-01-15 2025-01-15", TReportResult::NotAvailable},
+        // Not available: refused before the dates are asked for.
+        {7, "", TReportResult::NotAvailable},
+        {5, "", TReportResult::NotAvailable},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tag);
@@ -275,23 +276,21 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
 TEST_F(Framework, ActivityClickProposesTheFiscalYearSoFar)
 {
     const struct {
-        QDate today;
-        const char *asked;
+        QDate today, start;
     } cases[] = {
-        {QDate(2025, 1, 15), "range 2024-10-01 2025-01-15"},
-        {QDate(2025, 9, 30), "range 2024-10-01 2025-09-30"},
-        {QDate(2025, 10, 3), "range 2025-10-01 2025-10-03"},
+        {QDate(2025, 1, 15), QDate(2024, 10, 1)},
+        {QDate(2025, 9, 30), QDate(2024, 10, 1)},
+        {QDate(2025, 10, 3), QDate(2025, 10, 1)},
     };
     for (const auto &c : cases) {
-        asked.clear();
-        today = c.today;
-        periodAnswer = {};
-        EXPECT_EQ(ActivityClick(1101, params, year.dat(), host()).status, TReportResult::Cancelled);
-        EXPECT_EQ(asked, QStringList{QString::fromLatin1(c.asked)});
+        const auto [start, end] = ActivityPeriod(c.today);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.today);
     }
-    periodAnswer = {QDate(2024, 10, 1), QDate(2024, 12, 31)};
+    // The activity registers are not available yet: refused before any question.
     EXPECT_EQ(ActivityClick(1101, params, year.dat(), host()).status, TReportResult::NotAvailable);
-    EXPECT_EQ(params.EndDate, QDate(2024, 12, 31));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(errors.size(), 1);
 }
 
 TEST_F(Framework, ActivitySubmenusLeaveOutRevenueAndGuaranteeAndEncodeTheirTags)
