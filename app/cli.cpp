@@ -4,12 +4,15 @@
 #include "format.h"
 #include "generate.h"
 #include "maintenance.h"
+#include "printoutput.h"
+#include "printreport.h"
 #include "progress.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <map>
 #include <functional>
 
@@ -34,7 +37,12 @@ const char *const kUsage =
     "  open                          create the year when missing, upgrade and seed it; print the file and counts\n"
     "  recalc                        rebuild every stored balance from the entries\n"
     "  check                         list every stored balance that differs from a rebuild (exit 1 on any)\n"
-    "  generate --entries N [--seed S]   add a realistic sample year of N entries\n";
+    "  generate --entries N [--seed S]   add a realistic sample year of N entries\n"
+    "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--officer NAME] [--paper A4|Letter] --pdf FILE\n"
+    "                                compose report kind KIND and write it to a PDF file; dates are\n"
+    "                                Gregorian (2025-01-15); the period defaults to the fiscal year\n"
+    "                                (1 October to 30 September); a one-date report (7, 12) takes\n"
+    "                                --from (or --to), by default today within the fiscal year\n";
 
 // Prints each phase of a long operation and, at a tenth of the way, its position.
 class PrintProgress : public ProgressSink {
@@ -196,6 +204,103 @@ int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out)
     return 0;
 }
 
+QDate parseIsoDate(const QString &option, const QString &text)
+{
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        throw CliError{QStringLiteral("วันที่ของ %1 ไม่ถูกต้อง: \"%2\" (ต้องเป็นปีคริสต์ศักราช-เดือน-วัน เช่น 2025-01-15)").arg(option, text)};
+    return d;
+}
+
+int cmdReport(const Options &o, const QString &programDir, QTextStream &out)
+{
+    if (o.rest.isEmpty() || o.rest.first().startsWith(QLatin1String("--")))
+        throw CliError{QStringLiteral("report ต้องระบุประเภทรายงาน เช่น report 8 --pdf report.pdf")};
+    bool ok = false;
+    const int kind = o.rest.first().toInt(&ok);
+    if (!ok || !IsReportKind(kind))
+        throw CliError{QStringLiteral("ไม่มีรายงานประเภท \"%1\"").arg(o.rest.first())};
+    if (!ReportBuilderFor(kind))
+        throw CliError{ReportText::NotAvailable(kind)};
+
+    QDate from, to;
+    QString officer, pdf;
+    bool officerGiven = false;
+    QString paper = QStringLiteral("A4");
+    for (int i = 1; i < o.rest.size(); ++i) {
+        const QString &a = o.rest[i];
+        if (i + 1 >= o.rest.size())
+            throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
+        const QString v = o.rest[++i];
+        if (a == QLatin1String("--from")) {
+            from = parseIsoDate(a, v);
+        } else if (a == QLatin1String("--to")) {
+            to = parseIsoDate(a, v);
+        } else if (a == QLatin1String("--officer")) {
+            officer = v;
+            officerGiven = true;
+        } else if (a == QLatin1String("--paper")) {
+            if (v.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+                paper = QStringLiteral("A4");
+            else if (v.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
+                paper = QStringLiteral("Letter");
+            else
+                throw CliError{QStringLiteral("กระดาษ \"%1\" ไม่รองรับ: ใช้ A4 หรือ Letter").arg(v)};
+        } else if (a == QLatin1String("--pdf")) {
+            pdf = v;
+        } else {
+            throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
+        }
+    }
+    if (pdf.isEmpty())
+        throw CliError{QStringLiteral("report ต้องระบุแฟ้มผลลัพธ์ด้วย --pdf FILE")};
+    if (from.isValid() && to.isValid() && from > to)
+        throw CliError{QStringLiteral("วันที่เริ่มต้น (--from) อยู่หลังวันที่สิ้นสุด (--to)")};
+
+    auto dat = openYear(o, programDir);
+    // The fiscal year runs from 1 October of the year before to 30 September.
+    const int gregorian = dat->FiscalYear - 543;
+    const QDate yearStart(gregorian - 1, 10, 1), yearEnd(gregorian, 9, 30);
+    ReportParams params;
+    if (ReportKindOf(kind).period == TPeriodKind::SingleDate) {
+        QDate day = from.isValid() ? from : to;
+        if (!day.isValid())
+            day = std::clamp(QDate::currentDate(), yearStart, yearEnd);
+        params.StartDate = params.EndDate = day;
+    } else {
+        params.StartDate = from.isValid() ? from : yearStart;
+        params.EndDate = to.isValid() ? to : yearEnd;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    QString writeError;
+    bool written = false;
+    TReportHost host;
+    host.device = [] { return std::make_unique<TVirtualPage>(); };
+    host.paper = paper;
+    host.askText = [&](const QString &, const QString &, QString &value) {
+        if (officerGiven)
+            value = officer;
+        return officerGiven;
+    };
+    host.output = [&](TPrintControl &pc) {
+        written = WritePdf(pc.Pages(), pdf, &writeError);
+    };
+    const TReportResult r = PrintReport(kind, params, *dat, host);
+    if (r.status != TReportResult::Printed)
+        throw CliError{r.message, 1};
+    if (!written)
+        throw CliError{QStringLiteral("เขียนแฟ้ม PDF \"%1\" ไม่สำเร็จ: %2").arg(pdf, writeError), 1};
+    out << QStringLiteral("รายงาน: %1 (ประเภท %2)\nจำนวนหน้า: %3\nแฟ้ม: %4\nเวลา: %5 ms\n")
+               .arg(ReportKindOf(kind).title)
+               .arg(kind)
+               .arg(r.pages)
+               .arg(QFileInfo(pdf).absoluteFilePath())
+               .arg(timer.elapsed());
+    return 0;
+}
+
 }  // namespace
 
 int RunCli(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err)
@@ -211,6 +316,7 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
             {QStringLiteral("recalc"), cmdRecalc},
             {QStringLiteral("check"), cmdCheck},
             {QStringLiteral("generate"), cmdGenerate},
+            {QStringLiteral("report"), cmdReport},
         };
         auto it = commands.find(o.command);
         if (it == commands.end())

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -573,6 +574,12 @@ void TPrintControl::WriteBox(const QString &text, int alignment, double x, doubl
     int rows = 0;
     if (widest > 0)
         rows = width > 0 ? std::max(1, int(std::ceil(widest / width - 1e-9))) : 1;
+    if (segments.size() == 1 && rows > 1) {
+        // Lines break at word boundaries, which can take more lines than the width
+        // alone: the box holds them all and the next row starts below the last.
+        const double boxPx = double(toDevX(right) - toDevX(left)) * m_metrics.ydpi / m_metrics.xdpi;
+        rows = std::max(rows, wrappedLines(text, boxPx));
+    }
     const double bottom = y + LineHeight() * (rows + 1);
 
     const double yBefore = m_y;
@@ -612,6 +619,38 @@ void TPrintControl::WriteBox(const QString &text, int alignment, double x, doubl
         }
     }
     m_y = keepY ? yBefore : yBefore + LineHeight() * rows;
+}
+
+int TPrintControl::wrappedLines(const QString &text, double widthPx) const
+{
+    // The layout the outputs give a text box: the font at the composing resolution,
+    // wrapped at word boundaries (ReplayPage draws boxes with Qt::TextWordWrap).
+    QFont font = m_font.toFont();
+    font.setPointSizeF(m_font.size);
+    QTextLayout layout(text, font, const_cast<QImage *>(&m_measureDevice));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(widthPx);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int TPrintControl::WrappedRows(const QString &text, double width) const
+{
+    if (text.isEmpty() || !m_metricsF)
+        return 0;
+    int rows = 0;
+    for (const QString &s : text.split(QStringLiteral("\\n")))
+        rows = std::max(rows, width > 0 ? std::max(1, int(std::ceil(PlainTextWidth(s) / width - 1e-9))) : 1);
+    if (rows > 1 && !text.contains(QStringLiteral("\\n")))
+        rows = std::max(rows, wrappedLines(text, width * m_metrics.ydpi));
+    return rows;
 }
 
 void TPrintControl::PrintColumnArray(const std::vector<int> &columns,

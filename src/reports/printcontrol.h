@@ -150,6 +150,8 @@ public:
     double TextWidth(const QString &text) const;
     // Width of the whole text, marks included.
     double PlainTextWidth(const QString &text) const;
+    // The rows WriteBox gives the text in a box this wide, with the current font.
+    int WrappedRows(const QString &text, double width) const;
     double LeftMargin() const;
     double TopMargin() const { return m_topMarginInch; }
     double BottomLimit() const { return m_lowerLimit; }
@@ -238,6 +240,7 @@ private:
     void recordText(const QString &text, int dx, int dy);
     double widthPx(const QString &text) const;   // fractional device pixels, marks included
     int textWidthPx(const QString &text) const;  // rounded up, marks left out
+    int wrappedLines(const QString &text, double widthPx) const;   // word-wrapped lines
     int toDevX(double inches) const;
     int toDevY(double inches) const;
     TPageOp &addOp(TOpKind kind);

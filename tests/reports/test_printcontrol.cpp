@@ -3,6 +3,8 @@
 #include "printoutput.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -292,12 +294,24 @@ TEST_F(Compose, WriteBoxWrapsLongTextAndCountsRows)
     while (exactWidth(text) <= 2.2)
         text += QStringLiteral("ค่าตอบแทนใช้สอยและวัสดุ ");
     text = text.trimmed();
-    const int rows = int(std::ceil(exactWidth(text) / 1.0));
-    ASSERT_GE(rows, 3);
+    const int widthRows = int(std::ceil(exactWidth(text) / 1.0));
+    ASSERT_GE(widthRows, 3);
+    // Lines break at word boundaries: the outputs draw this text in more lines than its
+    // width alone needs, and the box and the next row make room for every one of them.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(600 / 0.0254));
+    device.setDotsPerMeterY(qRound(600 / 0.0254));
+    QFont font = pc->Font().toFont();
+    font.setPointSizeF(pc->Font().size);
+    const QFontMetricsF fm(font, &device);
+    const QRectF drawn = fm.boundingRect(QRectF(0, 0, 600.0, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    const int rows = qRound(drawn.height() / fm.height());
+    ASSERT_GT(rows, widthRows);
     pc->SetY(2.0);
     pc->WriteBox(text, 0, 1.0, 2.0, 1.0, false);
     const TPageOp box = lastOp();
     ASSERT_EQ(box.kind, TOpKind::TextBox);
+    EXPECT_EQ(pc->WrappedRows(text, 1.0), rows);
     EXPECT_NEAR(paperX(box.x1), 1.03, kPx);
     EXPECT_NEAR(paperX(box.x2), 2.03, kPx);
     EXPECT_NEAR(paperY(box.y1), 2.075, kPx);

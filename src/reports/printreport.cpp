@@ -1,0 +1,220 @@
+#include "printreport.h"
+
+#include "balancereports.h"
+#include "datfrm.h"
+#include "dberror.h"
+#include "format.h"
+#include "printwindows.h"
+
+#include <map>
+
+ReportBuilder ReportBuilderFor(int kind)
+{
+    static const std::map<int, ReportBuilder> builders = {
+        {0, BuildBankBalances},
+        {4, BuildCategorySpending},
+        {8, BuildBalanceSummary},
+        {10, BuildOpeningEntries},
+        {12, BuildSafekeepingRecord},
+    };
+    const auto it = builders.find(kind);
+    return it == builders.end() ? nullptr : it->second;
+}
+
+namespace ReportText {
+
+QString UnknownKind(int kind)
+{
+    return QStringLiteral("ไม่มีรายงานประเภท %1").arg(kind);
+}
+
+QString NotAvailable(int kind)
+{
+    return QStringLiteral("รายงาน \"%1\" (ประเภท %2) ยังไม่พร้อมใช้งานในโปรแกรมรุ่นนี้")
+        .arg(ReportKindOf(kind).title)
+        .arg(kind);
+}
+
+} // namespace ReportText
+
+namespace {
+
+TReportResult refuse(TReportResult::Status status, const QString &message, const TReportHost &host)
+{
+    if (host.showError)
+        host.showError(message);
+    return {status, message, 0};
+}
+
+QDate today(const TReportHost &host)
+{
+    return host.today ? host.today() : QDate::currentDate();
+}
+
+QString unavailable(int kind)
+{
+    if (!IsReportKind(kind))
+        return ReportText::UnknownKind(kind);
+    return ReportBuilderFor(kind) ? QString() : ReportText::NotAvailable(kind);
+}
+
+} // namespace
+
+TReportResult PrintReport(int kind, ReportParams &params, TDatFrm &dat, const TReportHost &host)
+{
+    const QString refused = unavailable(kind);
+    if (!refused.isEmpty())
+        return refuse(TReportResult::NotAvailable, refused, host);
+    return RunReport(kind, ReportBuilderFor(kind), params, dat, host);
+}
+
+TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, TDatFrm &dat,
+                        const TReportHost &host)
+{
+    const TReportKind info = ReportKindOf(kind);
+
+    TReportResult result;
+    try {
+        if (kind == 12) {
+            // The name stored last is offered, and kept when the box is cancelled.
+            QString name = dat.Config().ReadString(QStringLiteral("System"), QStringLiteral("Money"), QString());
+            QString answer = name;
+            if (host.askText && host.askText(QStringLiteral("เจ้าหน้าที่การเงิน"),
+                                             QStringLiteral("ใส่ชื่อเจ้าหน้าที่การเงิน"), answer))
+                name = answer;
+            params.FinanceOfficerName = name;
+            dat.Config().WriteString(QStringLiteral("System"), QStringLiteral("Money"), name);
+        }
+
+        auto pc = std::make_unique<TPrintControl>(host.device ? host.device() : nullptr);
+        pc->SetAutoPaging(false);
+        pc->SetTitle(QStringLiteral("Quillobook"));
+        pc->SetShowProgress(true);
+        pc->SetPrintMode(tdPreview);
+        if (!host.paper.isEmpty())
+            pc->SetPaperSize(host.paper);
+        pc->SetOrientation(info.orientation);
+        pc->SetPageNumber(info.pageNumber);
+        pc->SetMargins(0.5, 0.5, 0.5, 0.5);
+        pc->SetPageNumberInformation(QStringLiteral("หน้า"), 1, 0.5, dat.Settings.Font, 14, fsPlain, 0xC0C0C0);
+        pc->SetPreviewHandler([&](TPrintControl &control) {
+            result.pages = control.PageCount();
+            if (host.output)
+                host.output(control);
+            else
+                RunPreview(control);
+        });
+        pc->BeginDoc();
+        builder(*pc, params, dat, host.progress);
+        pc->EndDoc();
+    } catch (const DbError &e) {
+        return refuse(TReportResult::Failed, e.message(), host);
+    } catch (const TPrintError &e) {
+        return refuse(TReportResult::Failed, e.Message(), host);
+    } catch (const std::exception &e) {
+        return refuse(TReportResult::Failed, QString::fromUtf8(e.what()), host);
+    }
+    return result;
+}
+
+TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host)
+{
+    // A report that cannot be printed is refused before its dates are asked for.
+    const QString refused = unavailable(tag);
+    if (!refused.isEmpty())
+        return refuse(TReportResult::NotAvailable, refused, host);
+    if (tag == 8 || tag == 10 || tag == 16)
+        return PrintReport(tag, params, dat, host);
+    const bool single = tag == 7 || tag == 12;
+    QDate start = today(host), end = start;
+    if (!host.askPeriod || !host.askPeriod(!single, start, end))
+        return {TReportResult::Cancelled, QString(), 0};
+    params.StartDate = start;
+    params.EndDate = single ? start : end;
+    return PrintReport(tag, params, dat, host);
+}
+
+std::pair<QDate, QDate> ActivityPeriod(const QDate &today)
+{
+    return {QDate(today.month() >= 10 ? today.year() : today.year() - 1, 10, 1), today};
+}
+
+TReportResult ActivityClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host)
+{
+    const QString refused = unavailable(tag);
+    if (!refused.isEmpty())
+        return refuse(TReportResult::NotAvailable, refused, host);
+    auto [start, end] = ActivityPeriod(today(host));
+    if (!host.askPeriod || !host.askPeriod(true, start, end))
+        return {TReportResult::Cancelled, QString(), 0};
+    params.StartDate = start;
+    params.EndDate = end;
+    return PrintReport(tag, params, dat, host);
+}
+
+// ---- the per-activity submenus ----------------------------------------------------------
+
+TActivityMenus BuildActivityMenus(TDataUtil &db, const YearSettings &settings)
+{
+    TActivityMenus menus;
+    TReportMenuItem all;
+    all.caption = QStringLiteral("รวมเงินนอกงบประมาณแยกตามหมวดรายจ่าย");
+    all.tag = 16;
+    all.action = TReportMenuItem::Report;
+    menus.categories.push_back(all);
+    TReportMenuItem separator;
+    separator.separator = true;
+    menus.categories.push_back(separator);
+
+    std::map<int, std::vector<std::pair<int, QString>>> subs;
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT R1ID, ID, RNAME FROM TB_REGIS2 ORDER BY R1ID ASC, ID ASC"));
+        while (q.next())
+            subs[q.value(0).toInt()].push_back({q.value(1).toInt(), q.value(2).toString().trimmed()});
+    }
+    const auto item = [](const QString &caption, int r1, int r2, bool category) {
+        TReportMenuItem i;
+        i.caption = caption;
+        i.action = TReportMenuItem::Activity;
+        i.tag = category ? CategoryKind(r1, r2) : RegisterKind(r1, r2);
+        // A tag that would name another activity (or another report) is not offered.
+        i.enabled = category ? CanEncodeCategory(r1, r2) : CanEncodeRegister(r1, r2);
+        return i;
+    };
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RNAME FROM TB_REGIS1 ORDER BY ID ASC"));
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (id == settings.Reward || id == settings.Insure)
+            continue;
+        const QString name = q.value(1).toString().trimmed();
+        const auto it = subs.find(id);
+        if (it == subs.end()) {
+            menus.registers.push_back(item(name, id, 0, false));
+            menus.categories.push_back(item(name, id, 0, true));
+            continue;
+        }
+        TReportMenuItem reg, cat;
+        reg.caption = cat.caption = name;
+        for (const auto &[subId, subName] : it->second) {
+            reg.items.push_back(item(subName, id, subId, false));
+            cat.items.push_back(item(subName, id, subId, true));
+        }
+        menus.registers.push_back(reg);
+        menus.categories.push_back(cat);
+    }
+    return menus;
+}
+
+TReportResult MenuItemClick(const TReportMenuItem &item, ReportParams &params, TDatFrm &dat,
+                            const TReportHost &host)
+{
+    switch (item.action) {
+    case TReportMenuItem::Report:
+        return ReportClick(item.tag, params, dat, host);
+    case TReportMenuItem::Activity:
+        return ActivityClick(item.tag, params, dat, host);
+    case TReportMenuItem::None:
+        break;
+    }
+    return {TReportResult::Cancelled, QString(), 0};
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The one way a report is printed: PrintReport prepares the report control with the
+// house settings, runs the builder of the report kind and hands the composed pages to
+// the preview (or, headless, to a PDF file). Also the report menu's clicks and the
+// per-activity submenus, as plain functions the main window hangs its menu on.
+
+#include "reportkinds.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TDatFrm;
+class TDataUtil;
+class ProgressSink;
+struct YearSettings;
+
+// What a report prints, set by its caller before PrintReport.
+struct ReportParams {
+    QDate StartDate;            // the period; builders filter BILLDATE by their date keys
+    QDate EndDate;
+    int ReportRecordId = 0;     // the record a single-record report prints
+    QString FinanceOfficerName; // kind 12; asked for by PrintReport
+};
+
+// A report builder: reads the year and composes pages on an open document. Throws
+// DbError or TPrintError when it cannot go on.
+using ReportBuilder = void (*)(TPrintControl &pc, const ReportParams &params, TDatFrm &dat,
+                               ProgressSink *progress);
+// The builder of a kind; null while that report is not available.
+ReportBuilder ReportBuilderFor(int kind);
+
+// Everything PrintReport and the clicks need from around them. The main window fills it
+// with its dialogs, the command-line tool with its options, tests with scripts. Every
+// member may be left empty.
+struct TReportHost {
+    // An input box pre-filled with value; false when cancelled (value unchanged).
+    std::function<bool(const QString &caption, const QString &prompt, QString &value)> askText;
+    // The period dialog in range mode or single-date mode; false when cancelled.
+    std::function<bool(bool range, QDate &start, QDate &end)> askPeriod;
+    // Takes the composed document (in place of the preview window).
+    std::function<void(TPrintControl &)> output;
+    // The device pages are composed for (default: the system printer, or the A4 sheet).
+    std::function<std::unique_ptr<TPrintDevice>()> device;
+    // Paper name to compose on; empty keeps the device's current paper.
+    QString paper;
+    // Shows an error message (a report not available, a failed builder).
+    std::function<void(const QString &)> showError;
+    // Where builders report how far they are.
+    ProgressSink *progress = nullptr;
+    // Today, for the dates the clicks propose (default: the system date).
+    std::function<QDate()> today;
+};
+
+struct TReportResult {
+    enum Status { Printed, Cancelled, NotAvailable, Failed };
+    Status status = Printed;
+    QString message;   // why a report was not printed
+    int pages = 0;     // pages handed to the output
+};
+
+// The messages of a report that is not printed.
+namespace ReportText {
+QString UnknownKind(int kind);
+QString NotAvailable(int kind);
+}
+
+// Runs report kind `kind`: for kind 12 first asks the finance officer's name (kept in
+// the setting System/Money); composes with the house settings; hands the pages to the
+// output. A kind without a builder, or a builder that fails, prints nothing; the
+// message goes to the host's showError and comes back in the result.
+TReportResult PrintReport(int kind, ReportParams &params, TDatFrm &dat, const TReportHost &host);
+// What PrintReport does once it has the builder: the house settings of the kind, the
+// builder, the output; the report control lives only for this call.
+TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, TDatFrm &dat,
+                        const TReportHost &host);
+
+// A report menu item with tag K: kinds 8, 10 and 16 print at once; the others ask for
+// the period (one date for kinds 7 and 12) proposing today. Both clicks refuse a report
+// that is not available before asking anything.
+TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host);
+// An activity submenu item with tag K: asks for the period, proposing ActivityPeriod.
+// The proposal: 1 October of the current fiscal year (the one today belongs to) to today.
+std::pair<QDate, QDate> ActivityPeriod(const QDate &today);
+TReportResult ActivityClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host);
+
+// ---- the per-activity submenus ----------------------------------------------------
+
+struct TReportMenuItem {
+    enum Action { None, Report, Activity };
+    QString caption;
+    int tag = 0;
+    Action action = None;          // what clicking runs: ReportClick or ActivityClick
+    bool separator = false;
+    bool enabled = true;           // false when the tag cannot name the activity
+    std::vector<TReportMenuItem> items;   // a submenu
+};
+
+struct TActivityMenus {
+    std::vector<TReportMenuItem> registers;    // "ทะเบียนคุมเงินนอกงบประมาณ"
+    std::vector<TReportMenuItem> categories;   // "... แยกตามหมวดรายจ่าย"
+};
+
+// Both submenus from the year's activities, leaving out the state-revenue and the
+// guarantee activities.
+TActivityMenus BuildActivityMenus(TDataUtil &db, const YearSettings &settings);
+// Runs what an item does.
+TReportResult MenuItemClick(const TReportMenuItem &item, ReportParams &params, TDatFrm &dat,
+                            const TReportHost &host);

@@ -1,0 +1,262 @@
+#include "reportparts.h"
+
+#include "datfrm.h"
+#include "format.h"
+#include "printreport.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString MoneyText(Amount amount)
+{
+    return FormatMoney(QString::fromLatin1(kMoneyFormat), amount);
+}
+
+void SetReportFont(TPrintControl &pc, const TDatFrm &dat, int size, uint8_t style)
+{
+    pc.SetFont(dat.Settings.Font, size, style, 0x000000);
+}
+
+QString PeriodText(const QDate &start, const QDate &end)
+{
+    if (start == end)
+        return QStringLiteral("ประจำวันที่  ") + ThaiDateText(false, start);
+    return QStringLiteral("ระหว่างวันที่  ") + ThaiDateText(false, start)
+        + QStringLiteral("  ถึงวันที่  ") + ThaiDateText(false, end);
+}
+
+double ReportHeader(TPrintControl &pc, const ReportParams &params, const TDatFrm &dat,
+                    const QString &title, bool withPeriod)
+{
+    SetReportFont(pc, dat, 16, fsBold);
+    pc.WriteLineCenter(title + QStringLiteral("  ปีงบประมาณ  ") + QString::number(dat.FiscalYear));
+    pc.NewLineAndHalf();
+    if (withPeriod) {
+        pc.WriteLineCenter(PeriodText(params.StartDate, params.EndDate));
+        pc.NewLineAndHalf();
+    }
+    pc.WriteLineCenter(QStringLiteral("หน่วย ") + dat.Settings.Company + QStringLiteral("  สังกัด ")
+                       + dat.Settings.Owner);
+    pc.NewLineAndHalf();
+    SetReportFont(pc, dat, 14, fsBold);
+    return pc.GetY();
+}
+
+// ---- names ---------------------------------------------------------------------------
+
+void TReportNames::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    const auto read = [this](const char *sql, std::map<int, QString> &into) {
+        QSqlQuery q = m_db.OpenQuery(QString::fromLatin1(sql));
+        while (q.next())
+            into[q.value(0).toInt()] = q.value(1).toString().trimmed();
+    };
+    read("SELECT ID, RNAME FROM TB_REGIS1", m_main);
+    read("SELECT ID, RNAME FROM TB_REGIS2", m_sub);
+    read("SELECT ID, MNAME FROM TB_MATH", m_category);
+}
+
+QString TReportNames::Main(int r1id)
+{
+    load();
+    const auto it = m_main.find(r1id);
+    return it == m_main.end() ? QString() : it->second;
+}
+
+QString TReportNames::Sub(int r2id)
+{
+    load();
+    const auto it = m_sub.find(r2id);
+    return it == m_sub.end() ? QString() : it->second;
+}
+
+QString TReportNames::Category(int mcode, bool *found)
+{
+    load();
+    const auto it = m_category.find(mcode);
+    if (found)
+        *found = it != m_category.end();
+    return it == m_category.end() ? QString() : it->second;
+}
+
+QString TReportNames::Activity(int r1id, int r2id, bool bracketed)
+{
+    QString text = Main(r1id);
+    if (r2id != 0) {
+        if (bracketed)
+            text += QStringLiteral(" [") + Sub(r2id) + QLatin1Char(']');
+        else
+            text += QStringLiteral(" - ") + Sub(r2id);
+    }
+    return text;
+}
+
+void ActivityLine(TPrintControl &pc, TReportNames &names, int r1id, int r2id, int column,
+                  bool bracketed)
+{
+    pc.PrintColumnArray({column}, {0}, {names.Activity(r1id, r2id, bracketed)});
+}
+
+void CategoryLine(TPrintControl &pc, TReportNames &names, const YearSettings &settings,
+                  int mcode, int column)
+{
+    if (mcode == settings.Reward || mcode == settings.Insure)
+        return;
+    bool found = false;
+    const QString name = names.Category(mcode, &found);
+    if (found)
+        pc.PrintColumnArray({column}, {0}, {name});
+}
+
+// ---- ruled tables --------------------------------------------------------------------
+
+namespace {
+
+double room(const TPrintControl &pc)
+{
+    return pc.RightLimit() - pc.LeftMargin();
+}
+
+} // namespace
+
+void CreateFittedColumns(TPrintControl &pc, const std::vector<double> &widths)
+{
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    const double available = room(pc);
+    if (total <= available + 1e-9) {
+        pc.CreateColumns(widths);
+        return;
+    }
+    // Scaled a hair below the room so that rounding to device pixels stays inside.
+    const double factor = (available - 0.001) / total;
+    std::vector<double> scaled;
+    scaled.reserve(widths.size());
+    for (double w : widths)
+        scaled.push_back(w * factor);
+    pc.CreateColumns(scaled);
+}
+
+double FittedWidth(const TPrintControl &pc, double width)
+{
+    return std::min(width, room(pc) - 0.001);
+}
+
+namespace {
+
+// The width PrintColumnArray gives a cell's text.
+double cellWidth(const TPrintControl &pc, int column, int align)
+{
+    return pc.ColumnRight(column) - pc.ColumnLeft(column) - (align == 2 ? 0.05 : 0);
+}
+
+bool fits(const TPrintControl &pc, const QString &text, double width)
+{
+    return pc.PlainTextWidth(text) <= width - 0.005;   // a hair for rounding to pixels
+}
+
+} // namespace
+
+void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<int> &aligns,
+                   const QStringList &texts)
+{
+    std::vector<size_t> small;
+    if (columns.size() == aligns.size() && aligns.size() == size_t(texts.size())) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (aligns[i] == 2 && !texts[int(i)].isEmpty() && columns[i] <= pc.ColumnCount()
+                && !fits(pc, texts[int(i)], cellWidth(pc, columns[i], 2)))
+                small.push_back(i);
+        }
+    }
+    if (small.empty()) {
+        pc.PrintColumnArray(columns, aligns, texts);   // also raises on lists that do not match
+        return;
+    }
+    std::vector<int> restColumns, restAligns;
+    QStringList restTexts;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (std::find(small.begin(), small.end(), i) != small.end())
+            continue;
+        restColumns.push_back(columns[i]);
+        restAligns.push_back(aligns[i]);
+        restTexts << texts[int(i)];
+    }
+    const double top = pc.GetY();
+    const double lineHeight = pc.LineHeight();
+    pc.PrintColumnArray(restColumns, restAligns, restTexts);
+    double bottom = std::max(pc.GetY(), top + lineHeight);
+
+    const TFontDesc font = pc.Font();
+    for (size_t i : small) {
+        const QString &text = texts[int(i)];
+        const double width = cellWidth(pc, columns[i], 2);
+        int size = int(font.size);
+        while (size > 5) {
+            pc.SetFont(font.family, --size, font.style, font.color);
+            if (fits(pc, text, width))
+                break;
+        }
+        // Lowered so that the smaller text stands on the same line as its neighbours.
+        pc.SetY(top + (lineHeight - pc.LineHeight()) * 0.8);
+        pc.PrintColumnArray({columns[i]}, {2}, {text});
+        pc.SetFont(font.family, int(font.size), font.style, font.color);
+    }
+    pc.SetY(bottom);
+}
+
+double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
+                 const std::vector<int> &aligns, const QStringList &texts)
+{
+    // The rows WriteBox gives each cell; an amount keeps to one line.
+    int rows = 0;
+    const size_t n = std::min({columns.size(), aligns.size(), size_t(texts.size())});
+    for (size_t i = 0; i < n; ++i) {
+        const QString &text = texts[int(i)];
+        if (text.isEmpty())
+            continue;
+        rows = std::max(rows, aligns[i] == 2 ? 1 : pc.WrappedRows(text, cellWidth(pc, columns[i], aligns[i])));
+    }
+    return rows * pc.LineHeight();
+}
+
+double PageLimit(const TPrintControl &pc)
+{
+    return pc.BottomLimit() - pc.TopMargin();
+}
+
+bool PageFull(const TPrintControl &pc, double rowHeight)
+{
+    // The room under the last row that still starts above the page limit is there for
+    // the closing rules and a total; a row taller than that room goes on too.
+    return pc.GetY() >= PageLimit(pc) || pc.GetY() + rowHeight > pc.BottomLimit();
+}
+
+void NewReportPage(TPrintControl &pc, double top)
+{
+    pc.NewPage();
+    pc.SetY(std::max(pc.GetY(), top));
+}
+
+void RuleAcross(TPrintControl &pc, double y, int from, int to)
+{
+    if (to <= 0)
+        to = pc.ColumnCount();
+    pc.DrawLine(1, pc.ColumnLeft(from), y, pc.ColumnRight(to), y);
+}
+
+double TableHead(TPrintControl &pc, const QStringList &captions)
+{
+    const double top = pc.GetY();
+    RuleAcross(pc, top, 1, int(captions.size()));
+    std::vector<int> columns, aligns;
+    for (int i = 1; i <= captions.size(); ++i) {
+        columns.push_back(i);
+        aligns.push_back(1);
+    }
+    pc.PrintColumnArray(columns, aligns, captions);
+    return pc.DrawColumnLines(1, int(captions.size()), top, true);
+}

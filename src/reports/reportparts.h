@@ -1,0 +1,84 @@
+#pragma once
+// Pieces every report builder shares: the title block, activity and category cells, the
+// money text, columns that fit the paper, and the page-full test of ruled tables.
+
+#include "amount.h"
+#include "printcontrol.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+class TDatFrm;
+class TDataUtil;
+struct ReportParams;
+struct YearSettings;
+
+// Amount as reports print it: "###,###,###,##0.00", zero empty, negative in parentheses.
+QString MoneyText(Amount amount);
+
+// The report font (setting Print/Font) at a size and style, black.
+void SetReportFont(TPrintControl &pc, const TDatFrm &dat, int size, uint8_t style);
+
+// The title block: title and fiscal year, the period when asked for, unit and parent
+// agency, in 16 point bold; leaves the font at 14 point bold. Returns the current Y.
+double ReportHeader(TPrintControl &pc, const ReportParams &params, const TDatFrm &dat,
+                    const QString &title, bool withPeriod);
+// "ระหว่างวันที่  <start>  ถึงวันที่  <end>", or "ประจำวันที่  <start>" when they are equal.
+QString PeriodText(const QDate &start, const QDate &end);
+
+// Names of activities and expense categories, read once per report.
+class TReportNames {
+public:
+    explicit TReportNames(TDataUtil &db) : m_db(db) {}
+    QString Main(int r1id);
+    QString Sub(int r2id);
+    QString Category(int mcode, bool *found = nullptr);
+    // The main activity's name, with the sub-activity's as "main [sub]" (bracketed) or
+    // "main - sub" when r2id is not 0.
+    QString Activity(int r1id, int r2id, bool bracketed);
+
+private:
+    void load();
+
+    TDataUtil &m_db;
+    bool m_loaded = false;
+    std::map<int, QString> m_main, m_sub, m_category;
+};
+
+// One left-aligned cell in column holding the activity's name.
+void ActivityLine(TPrintControl &pc, TReportNames &names, int r1id, int r2id, int column,
+                  bool bracketed);
+// One left-aligned cell in column holding the expense category's name; nothing for the
+// state-revenue or guarantee activity's ID or a category that does not exist.
+void CategoryLine(TPrintControl &pc, TReportNames &names, const YearSettings &settings,
+                  int mcode, int column);
+
+// ---- ruled tables -------------------------------------------------------------------
+
+// CreateColumns with the widths scaled down, all by one factor, when the table is wider
+// than the room between the margins (tables laid out for letter paper on A4).
+void CreateFittedColumns(TPrintControl &pc, const std::vector<double> &widths);
+// A width no wider than the room between the margins.
+double FittedWidth(const TPrintControl &pc, double width);
+// PrintColumnArray for table rows, whose right-aligned cells are amounts: an amount is
+// never wrapped or cut off; one wider than its cell is written in the largest smaller
+// size of the font that fits, on the row's baseline.
+void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<int> &aligns,
+                   const QStringList &texts);
+// The height a PrintTableRow row of these cells takes with the current font.
+double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
+                 const std::vector<int> &aligns, const QStringList &texts);
+// BottomLimit - TopMargin: tables break before a row that starts at or below it.
+double PageLimit(const TPrintControl &pc);
+// True when the next row, rowHeight high, must go on a new page: it would start at or
+// below the page limit, or end below the bottom margin.
+bool PageFull(const TPrintControl &pc, double rowHeight);
+// A new page whose content starts below the page number on the top margin line.
+void NewReportPage(TPrintControl &pc, double top = 1.0);
+// A rule across columns from..to at y.
+void RuleAcross(TPrintControl &pc, double y, int from = 1, int to = 0);
+// A table head row: a rule across the top, the captions centred, the column rules closed
+// with a bottom rule. Returns the Y where the body starts.
+double TableHead(TPrintControl &pc, const QStringList &captions);
