@@ -203,13 +203,13 @@ TEST(OptionBox, RefusesOkWithoutAChoice)
     TSelFrm f;
     f.Setup("ปรับปรุงยอดคงเหลือ", "ปรับปรุงเฉพาะกิจกรรมที่เลือกอยู่", "ปรับปรุงทุกกิจกรรม กิจกรรมย่อย");
     f.show();
-    Child<QPushButton>(&f, "BitBtn1")->click();
+    Child<QPushButton>(&f, "SpeedButton1")->click();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(U(p.LastText(ScriptedPrompt::WarningBox)), "ยังไม่ได้เลือกรายการ");
-    Child<QRadioButton>(&f, "Choice1")->setChecked(true);
-    Child<QPushButton>(&f, "BitBtn1")->click();
+    f.Second->setChecked(true);
+    Child<QPushButton>(&f, "SpeedButton1")->click();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.Index(), 1);
+    EXPECT_EQ(f.Choice().Index(), 1);
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 

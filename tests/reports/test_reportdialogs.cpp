@@ -1,7 +1,7 @@
 // The period dialog with its Buddhist-Era date pickers, and the two-choice option dialog,
 // driven as a user drives them.
 #include "bedateedit.h"
-#include "optiondialog.h"
+#include "selfrm.h"
 #include "perioddialog.h"
 
 #include <QApplication>

@@ -79,8 +79,9 @@ bool WidgetPrompt::Input(QWidget *parent, const QString &caption, const QString 
 
 int WidgetPrompt::Option(QWidget *parent, const QString &caption, const QString &first, const QString &second)
 {
-    TSelFrm f(owner(parent));
-    return f.Choose(caption, first, second);
+    int index = -1;
+    AskOption(caption, first, second, index, owner(parent));
+    return index;
 }
 
 QString WidgetPrompt::OpenFile(QWidget *parent, const QString &title, const QString &dir, const QString &filter)
