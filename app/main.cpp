@@ -3,6 +3,7 @@
 
 #include "dberror.h"
 #include "entrycommands.h"
+#include "reportcommands.h"
 #include "mainfrm.h"
 #include "prompt.h"
 
@@ -125,6 +126,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     InstallEntryCommands(*window);
+    InstallReportCommands(*window);
     window->show();
     StartOptions options;
     options.appDirArgument = appDir;

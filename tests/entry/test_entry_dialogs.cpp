@@ -8,6 +8,9 @@
 #include "guiapp.h"
 #include "mainfrm.h"
 #include "passwordstore.h"
+#include "preview.h"
+#include "printcontrol.h"
+#include "reportcommands.h"
 #include "prompt.h"
 #include "recfrm.h"
 #include "tempyear.h"
@@ -190,4 +193,29 @@ TEST(EntryDialogs, InterestAndBankWithdrawalJourneys)
     win.w->EditCurrentEntry();
     EXPECT_EQ(win.label("Label7"), "60.00");
     EXPECT_EQ(win.bank(1), Baht(28.75));
+}
+
+TEST(ReportMenu, BalanceSummaryRunsFromTheMenuIntoThePreview)
+{
+    Window win;
+    InstallReportCommands(*win.w);
+    // a report whose builder exists is enabled, one that does not yet is not
+    EXPECT_TRUE(win.w->Item("MenuItem28")->isEnabled());   // บัญชีสรุปยอดเงินคงเหลือ
+    EXPECT_FALSE(win.w->Item("MenuItem21")->isEnabled());  // ทะเบียนคุมหลักฐานการรับเงิน
+    int pages = -1;
+    QString title;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&, poll] {
+        if (auto *p = qobject_cast<TPreview *>(QApplication::activeModalWidget())) {
+            pages = p->PrintControl()->PageCount();
+            title = p->windowTitle();
+            p->reject();
+        } else {
+            QTimer::singleShot(10, *poll);
+        }
+    };
+    QTimer::singleShot(0, *poll);
+    win.w->Item("MenuItem28")->trigger();
+    EXPECT_GE(pages, 1);
+    EXPECT_TRUE(win.prompt.Texts(ScriptedPrompt::ErrorBox).isEmpty()) << win.prompt.Texts(ScriptedPrompt::ErrorBox).join('\n').toStdString();
 }

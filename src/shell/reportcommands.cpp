@@ -1,0 +1,57 @@
+#include "reportcommands.h"
+
+#include "datfrm.h"
+#include "mainfrm.h"
+#include "perioddialog.h"
+#include "printreport.h"
+#include "printwindows.h"
+#include "profrm.h"
+#include "prompt.h"
+
+#include <memory>
+
+namespace {
+
+// The progress window, shown once a builder has something long to report.
+class ReportProgress : public ProgressSink {
+public:
+    explicit ReportProgress(QWidget *parent) : m_window(parent) {}
+    void setTitle(const QString &title) override
+    {
+        if (!m_window.isVisible())
+            m_window.show();
+        m_window.setTitle(title);
+    }
+    void setMax(int max) override { m_window.setMax(max); }
+    void step() override { m_window.step(); }
+
+private:
+    TProFrm m_window;
+};
+
+}  // namespace
+
+void InstallReportCommands(TMainFrm &w)
+{
+    auto available = [](int kind) {
+        // an activity item runs its activity's register, a kind of its own
+        return ReportBuilderFor(kind) != nullptr;
+    };
+    auto print = [&w](int kind) {
+        TReportHost host;
+        host.askText = [&w](const QString &caption, const QString &prompt, QString &value) {
+            return Prompts().Input(&w, caption, prompt, value);
+        };
+        host.askPeriod = [&w](bool range, QDate &start, QDate &end) { return ShowPeriodDialog(range, start, end, &w); };
+        host.output = [](TPrintControl &pc) { RunPreview(pc); };
+        host.showError = [&w](const QString &text) { Prompts().Error(&w, text); };
+        ReportProgress progress(&w);
+        host.progress = &progress;
+        ReportParams params;
+        if (IsRegisterKind(kind) || kind >= 10000)
+            ActivityClick(kind, params, w.Dat(), host);
+        else
+            ReportClick(kind, params, w.Dat(), host);
+    };
+    w.SetReportHandler(available, print);
+}
