@@ -88,7 +88,7 @@ PasswordStore::PasswordStore(TDatFrm &dat) : m_dat(dat), m_master(MasterCode(dat
 QString PasswordStore::MasterCode(const TDataUtil &db)
 {
     QSettings conf(db.ResourcePath(QStringLiteral("quillo.conf")), QSettings::IniFormat);
-    const QString code = conf.value(QStringLiteral("SignIn/MasterCode"), QStringLiteral("TOVR")).toString().trimmed();
+    const QString code = conf.value(QStringLiteral("SignIn/MasterCode")).toString().trimmed();
     return code.toUpper();
 }
 

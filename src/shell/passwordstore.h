@@ -3,7 +3,7 @@
 // PBKDF2-HMAC-SHA256 hash "pbkdf2-sha256$<iterations>$<salt>$<hash>" (base64), or empty
 // for no password. A non-empty value without that form was written by earlier versions
 // and matches a typed text equal to it. The master code that always lets the officer in
-// is a setting of the program ("quillo.conf", [SignIn] MasterCode, default "TOVR").
+// is a setting of the program ("quillo.conf", [SignIn] MasterCode; no master code when it is not set).
 
 #include <QByteArray>
 #include <QString>
@@ -27,7 +27,7 @@ class PasswordStore {
 public:
     explicit PasswordStore(TDatFrm &dat);
 
-    // The master code of the program folder's "quillo.conf" (default "TOVR").
+    // The master code of the program folder's "quillo.conf" (empty when not set).
     static QString MasterCode(const TDataUtil &db);
 
     // Sign-in: the master code (trimmed, any case) or the stored password.
