@@ -54,40 +54,26 @@ SaveResult BankTransferEntry::Save(const BankTransferInput &in)
     if (!texts.ok)
         return texts;
 
-    TDataUtil &db = m_dat.Util();
     const QString date = DateToKey(in.date);
-    int id = m_ctx.entryId;
-    {
-        TDataUtil::Transaction tx(db);
-        if (!BankExists(m_dat, bankId))
-            return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
-        if (m_ctx.isNew()) {
+    WantedMovement want;
+    want.wanted = true;
+    want.bankId = bankId;
+    want.billNo = in.billNo;
+    want.billDate = date;
+    want.script = in.script;
+    (withdraw ? want.pay : want.receive) = amount;
+    return SaveEntryWithMovement(m_dat, m_ctx, want, [&](TDataUtil &db, int id) {
+        if (id < 0) {
             db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
                                            "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
                                            "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, 0, 3)")
                                 .arg(QLatin1String(kAmountSql)),
                             {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount)});
-            id = int(db.LastID(QStringLiteral("TB_BUDGET")));
-        } else {
-            if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {id}))
-                throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(id));
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV1=?, RESERV4=%1 WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount), id});
+            return int(db.LastID(QStringLiteral("TB_BUDGET")));
         }
-        WantedMovement want;
-        want.wanted = true;
-        want.bankId = bankId;
-        want.billNo = in.billNo;
-        want.billDate = date;
-        want.script = in.script;
-        (withdraw ? want.pay : want.receive) = amount;
-        SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, want);
-        Ledger(m_dat).RecalcActivity(m_ctx.r1id, m_ctx.r2id, id);
-        tx.commit();
-    }
-    m_ctx.entryId = id;
-    if (m_dat.RefreshBalances)
-        m_dat.RefreshBalances(id);
-    return SaveResult::saved(id);
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV1=?, RESERV4=%1 WHERE ID=?")
+                            .arg(QLatin1String(kAmountSql)),
+                        {in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount), id});
+        return id;
+    });
 }

@@ -84,3 +84,25 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
     tx.commit();
     return keep;
 }
+
+SaveResult SaveEntryWithMovement(TDatFrm &dat, EntryContext &ctx, const WantedMovement &want,
+                                 const std::function<int(TDataUtil &db, int entryId)> &writeRow)
+{
+    TDataUtil &db = dat.Util();
+    int id = ctx.entryId;
+    {
+        TDataUtil::Transaction tx(db);
+        if (want.wanted && !BankExists(dat, want.bankId))
+            return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
+        if (!ctx.isNew() && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {id}))
+            throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(id));
+        id = writeRow(db, id);
+        SyncMovement(dat, id, ctx.r1id, ctx.r2id, want);
+        Ledger(dat).RecalcActivity(ctx.r1id, ctx.r2id, id);
+        tx.commit();
+    }
+    ctx.entryId = id;
+    if (dat.RefreshBalances)
+        dat.RefreshBalances(id);
+    return SaveResult::saved(id);
+}

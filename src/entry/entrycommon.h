@@ -6,8 +6,10 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class TDatFrm;
+class TDataUtil;
 
 // The inputs a refusal can point at; each dialog maps them to its own controls.
 enum class EntryField { None, BillNo, Date, Amount, Fund, Bank, Cheque, Script, Direction };
@@ -74,3 +76,12 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
 bool BankExists(TDatFrm &dat, int bankId);
 // The account's stored balance.
 Amount BankBalance(TDatFrm &dat, int bankId);
+
+// One save of an entry and its bank movement, as one operation: the account of a wanted
+// movement must still exist (else a refusal pointing at the bank list), an edited entry
+// must still exist; writeRow writes the ledger row (it gets the entry's ID, -1 for a new
+// one, and returns the ID); then the movement is brought in line with `want` (its
+// billDate, billNo and script as the row's), the activity re-totalled and, once all of it
+// is committed, the window told. Updates ctx.entryId.
+SaveResult SaveEntryWithMovement(TDatFrm &dat, EntryContext &ctx, const WantedMovement &want,
+                                 const std::function<int(TDataUtil &db, int entryId)> &writeRow);

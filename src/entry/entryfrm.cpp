@@ -76,6 +76,12 @@ void TEntryFrm::SetStatus()
     m_status->setText(QStringLiteral("Tag: %1, ID: %2").arg(m_dialogNo).arg(m_ctx.entryId));
 }
 
+QWidget *TEntryFrm::FieldWidget(EntryField field) const
+{
+    auto it = m_fields.find(field);
+    return it == m_fields.end() ? nullptr : it->second;
+}
+
 void TEntryFrm::AddRow(const QString &label, QWidget *input, const QString &after)
 {
     auto *l = new QLabel(label, m_details);

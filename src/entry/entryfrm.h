@@ -7,6 +7,7 @@
 #include "entrycommon.h"
 
 #include <QDialog>
+#include <map>
 
 class QComboBox;
 class QGridLayout;
@@ -34,7 +35,6 @@ protected:
     // What each entry dialog provides.
     virtual QString Question() const = 0;
     virtual SaveResult SaveEntry() = 0;
-    virtual QWidget *FieldWidget(EntryField field) const = 0;
     virtual void BankListChanged() {}
 
     // Inputs on the details panel, one row each; returns the input.
@@ -50,6 +50,8 @@ protected:
     // Opens the bank account list, then refills the list keeping the choice.
     void OpenBankList(QComboBox *list);
     void SetStatus();
+    // The input a refusal points at.
+    QWidget *FieldWidget(EntryField field) const;
 
     TDatFrm &m_dat;
     EntryContext m_ctx;
@@ -60,4 +62,5 @@ protected:
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
     int m_row = 0;
+    std::map<EntryField, QWidget *> m_fields;   // filled by each dialog
 };

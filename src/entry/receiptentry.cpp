@@ -39,12 +39,6 @@ QString bankItemFor(TDatFrm &dat, int bankId)
     return QString();
 }
 
-void requireEntry(TDataUtil &db, int entryId)
-{
-    if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {entryId}))
-        throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(entryId));
-}
-
 }  // namespace
 
 SaveResult CheckEntryTexts(const QString &billNo, const QString &script)
@@ -112,38 +106,24 @@ SaveResult ReceiptEntry::Save(const ReceiptInput &in)
             return SaveResult::refused(m, EntryField::Cheque);
     }
 
-    TDataUtil &db = m_dat.Util();
     const QString date = DateToKey(in.date);
-    int id = m_ctx.entryId;
-    {
-        TDataUtil::Transaction tx(db);
-        if (fund == FundBank && !BankExists(m_dat, bankId))
-            return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
-        if (m_ctx.isNew()) {
-            id = insertReceipt(db, m_ctx, in.billNo, date, in.script, amount, fund, 0);
-        } else {
-            requireEntry(db, id);
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, RESERV4=%1, SCRIPT=?, RECEIVE=%1, RESERV1=? WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {in.billNo, date, AmountParam(amount), in.script, AmountParam(amount), fund, id});
-        }
-        WantedMovement want;
-        want.wanted = fund == FundBank;
-        want.bankId = bankId;
-        want.billNo = in.billNo;
-        want.billDate = date;
-        want.script = in.script;
-        want.receive = amount;
-        want.writeCheque = true;
-        want.chequeNo = in.chequeNo;
-        SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, want);
-        Ledger(m_dat).RecalcActivity(m_ctx.r1id, m_ctx.r2id, id);
-        tx.commit();
-    }
-    m_ctx.entryId = id;
-    if (m_dat.RefreshBalances)
-        m_dat.RefreshBalances(id);
-    return SaveResult::saved(id);
+    WantedMovement want;
+    want.wanted = fund == FundBank;
+    want.bankId = bankId;
+    want.billNo = in.billNo;
+    want.billDate = date;
+    want.script = in.script;
+    want.receive = amount;
+    want.writeCheque = true;
+    want.chequeNo = in.chequeNo;
+    return SaveEntryWithMovement(m_dat, m_ctx, want, [&](TDataUtil &db, int id) {
+        if (id < 0)
+            return insertReceipt(db, m_ctx, in.billNo, date, in.script, amount, fund, 0);
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, RESERV4=%1, SCRIPT=?, RECEIVE=%1, RESERV1=? WHERE ID=?")
+                            .arg(QLatin1String(kAmountSql)),
+                        {in.billNo, date, AmountParam(amount), in.script, AmountParam(amount), fund, id});
+        return id;
+    });
 }
 
 // ---- bank interest -------------------------------------------------------
@@ -194,34 +174,20 @@ SaveResult InterestEntry::Save(const InterestInput &in)
     if (!texts.ok)
         return texts;
 
-    TDataUtil &db = m_dat.Util();
     const QString date = DateToKey(in.date);
-    int id = m_ctx.entryId;
-    {
-        TDataUtil::Transaction tx(db);
-        if (!BankExists(m_dat, bankId))
-            return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
-        if (m_ctx.isNew()) {
-            id = insertReceipt(db, m_ctx, in.billNo, date, in.script, amount, FundBank, 1);
-        } else {
-            requireEntry(db, id);
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, RESERV4=%1 WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {in.billNo, date, in.script, AmountParam(amount), AmountParam(amount), id});
-        }
-        WantedMovement want;
-        want.wanted = true;
-        want.bankId = bankId;
-        want.billNo = in.billNo;
-        want.billDate = date;
-        want.script = in.script;
-        want.receive = amount;
-        SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, want);
-        Ledger(m_dat).RecalcActivity(m_ctx.r1id, m_ctx.r2id, id);
-        tx.commit();
-    }
-    m_ctx.entryId = id;
-    if (m_dat.RefreshBalances)
-        m_dat.RefreshBalances(id);
-    return SaveResult::saved(id);
+    WantedMovement want;
+    want.wanted = true;
+    want.bankId = bankId;
+    want.billNo = in.billNo;
+    want.billDate = date;
+    want.script = in.script;
+    want.receive = amount;
+    return SaveEntryWithMovement(m_dat, m_ctx, want, [&](TDataUtil &db, int id) {
+        if (id < 0)
+            return insertReceipt(db, m_ctx, in.billNo, date, in.script, amount, FundBank, 1);
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, RESERV4=%1 WHERE ID=?")
+                            .arg(QLatin1String(kAmountSql)),
+                        {in.billNo, date, in.script, AmountParam(amount), AmountParam(amount), id});
+        return id;
+    });
 }

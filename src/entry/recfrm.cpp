@@ -39,6 +39,8 @@ TRecFrm::TRecFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     m_cheque = AddEdit("Edit3", QStringLiteral("เลขที่เช็ค (ถ้ามี)"));
     m_chequeLabel = qobject_cast<QLabel *>(m_grid->itemAtPosition(m_row - 1, 0)->widget());
     m_script = AddEdit("Edit4", QStringLiteral("คำอธิบาย"));
+    m_fields = {{EntryField::Amount, m_amount}, {EntryField::Bank, m_bank}, {EntryField::BillNo, m_billNo},
+                {EntryField::Cheque, m_cheque}, {EntryField::Script, m_script}, {EntryField::Date, m_date}};
 
     // open: empty inputs, the bank list, cash chosen, the refresh
     ClearControls(m_details);
@@ -106,19 +108,6 @@ SaveResult TRecFrm::SaveEntry()
     return m_entry.Save(Inputs());
 }
 
-QWidget *TRecFrm::FieldWidget(EntryField field) const
-{
-    switch (field) {
-    case EntryField::Amount: return m_amount;
-    case EntryField::Bank: return m_bank;
-    case EntryField::BillNo: return m_billNo;
-    case EntryField::Cheque: return m_cheque;
-    case EntryField::Script: return m_script;
-    case EntryField::Date: return m_date;
-    default: return nullptr;
-    }
-}
-
 // ---- bank interest -------------------------------------------------------
 
 TDebFrm::TDebFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
@@ -131,6 +120,8 @@ TDebFrm::TDebFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     m_date = AddDate("DateTimePicker1", QStringLiteral("ลงวันที่"));
     m_amount = AddEdit("Edit2", QStringLiteral("จำนวนเงิน"), true);
     m_script = AddEdit("Edit3", QStringLiteral("คำอธิบาย"));
+    m_fields = {{EntryField::Amount, m_amount}, {EntryField::Bank, m_bank}, {EntryField::BillNo, m_billNo},
+                {EntryField::Script, m_script}, {EntryField::Date, m_date}};
 
     ClearControls(m_details);
     FillBanks(m_bank);
@@ -175,18 +166,6 @@ InterestInput TDebFrm::Inputs() const
 SaveResult TDebFrm::SaveEntry()
 {
     return m_entry.Save(Inputs());
-}
-
-QWidget *TDebFrm::FieldWidget(EntryField field) const
-{
-    switch (field) {
-    case EntryField::Amount: return m_amount;
-    case EntryField::Bank: return m_bank;
-    case EntryField::BillNo: return m_billNo;
-    case EntryField::Script: return m_script;
-    case EntryField::Date: return m_date;
-    default: return nullptr;
-    }
 }
 
 bool OpenReceiptDialog(QWidget *parent, TDatFrm &dat, const EntryContext &context)

@@ -23,7 +23,6 @@ public:
 protected:
     QString Question() const override { return ReceiptEntry::Question(); }
     SaveResult SaveEntry() override;
-    QWidget *FieldWidget(EntryField field) const override;
     void BankListChanged() override;
 
 private:
@@ -46,7 +45,6 @@ public:
 protected:
     QString Question() const override { return InterestEntry::Question(); }
     SaveResult SaveEntry() override;
-    QWidget *FieldWidget(EntryField field) const override;
     void BankListChanged() override;
 
 private:

@@ -34,6 +34,8 @@ TWidFrm::TWidFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     h->addStretch();
     AddRow(QStringLiteral("ประเภทรายการ"), box);
     m_script = AddEdit("Edit3", QStringLiteral("คำอธิบาย"));
+    m_fields = {{EntryField::Amount, m_amount}, {EntryField::Bank, m_bank}, {EntryField::BillNo, m_billNo},
+                {EntryField::Script, m_script}, {EntryField::Date, m_date}, {EntryField::Direction, m_direction[0]}};
 
     ClearControls(m_details);
     FillBanks(m_bank);
@@ -84,19 +86,6 @@ BankTransferInput TWidFrm::Inputs() const
 SaveResult TWidFrm::SaveEntry()
 {
     return m_entry.Save(Inputs());
-}
-
-QWidget *TWidFrm::FieldWidget(EntryField field) const
-{
-    switch (field) {
-    case EntryField::Amount: return m_amount;
-    case EntryField::Bank: return m_bank;
-    case EntryField::BillNo: return m_billNo;
-    case EntryField::Script: return m_script;
-    case EntryField::Date: return m_date;
-    case EntryField::Direction: return m_direction[0];
-    default: return nullptr;
-    }
 }
 
 bool OpenBankTransferDialog(QWidget *parent, TDatFrm &dat, const EntryContext &context)

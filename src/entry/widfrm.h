@@ -19,7 +19,6 @@ public:
 protected:
     QString Question() const override { return BankTransferEntry::Question(); }
     SaveResult SaveEntry() override;
-    QWidget *FieldWidget(EntryField field) const override;
     void BankListChanged() override;
 
 private:
