@@ -1,6 +1,8 @@
 #include "perioddialog.h"
 
-#include "bedateedit.h"
+#include "dateedit.h"
+
+#include <QLineEdit>
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,9 +42,9 @@ TDteFrm::TDteFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(panel);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Date1 = new TBEDateEdit(panel);
+    Date1 = new TDateEdit(panel);
     Date1->setObjectName(QStringLiteral("Date1"));
-    Date2 = new TBEDateEdit(panel);
+    Date2 = new TDateEdit(panel);
     Date2->setObjectName(QStringLiteral("Date2"));
     m_grid = new QGridLayout(panel);
     m_grid->addWidget(Label1, 0, 0);
@@ -67,8 +69,8 @@ TDteFrm::TDteFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     layout->addLayout(buttons);
     setStyleSheet(QStringLiteral("#DteFrm { border: 1px solid palette(dark); }"));
 
-    for (TBEDateEdit *d : {Date1, Date2})
-        d->installEventFilter(this);
+    for (TDateEdit *d : {Date1, Date2})
+        d->lineEdit()->installEventFilter(this);
     connect(OkButton, &QPushButton::clicked, this, &TDteFrm::OkClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     Setup(true, QDate::currentDate(), QDate::currentDate());
@@ -96,7 +98,7 @@ void TDteFrm::OkClick()
 bool TDteFrm::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter in a picker moves on to the next control.
-    if (event->type() == QEvent::KeyPress && (watched == Date1 || watched == Date2)) {
+    if (event->type() == QEvent::KeyPress && (watched == Date1->lineEdit() || watched == Date2->lineEdit())) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             focusNextChild();

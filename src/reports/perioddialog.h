@@ -8,7 +8,7 @@
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class TBEDateEdit;
+class TDateEdit;
 
 // What the dialog shows and gives back, without widgets.
 class TPeriodChoice {
@@ -39,8 +39,8 @@ public:
     void Setup(bool range, const QDate &start, const QDate &end);
     const TPeriodChoice &Choice() const { return m_choice; }
 
-    TBEDateEdit *Date1 = nullptr;
-    TBEDateEdit *Date2 = nullptr;
+    TDateEdit *Date1 = nullptr;
+    TDateEdit *Date2 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QPushButton *OkButton = nullptr;

@@ -320,7 +320,7 @@ TEST_F(BalanceReports, LongReportsGoOnOverPagesWithTheHeadOnEachAndFitA4AndLette
     for (const auto &c : cases) {
         SetUp();
         fillRows(year.db(), c.kind, c.rows);
-        for (const QString paper : {QStringLiteral("A4"), QStringLiteral("Letter")}) {
+        for (const QString &paper : {QStringLiteral("A4"), QStringLiteral("Letter")}) {
             SCOPED_TRACE(QStringLiteral("kind %1 on %2").arg(c.kind).arg(paper).toStdString());
             const Composed r = ComposeReport(year.dat(), c.kind, onDay(QDate(2024, 10, 20)), paper);
             ASSERT_EQ(r.result.status, TReportResult::Printed);
@@ -357,8 +357,9 @@ TEST_F(BalanceReports, LongReportsGoOnOverPagesWithTheHeadOnEachAndFitA4AndLette
                 // Sub-activity lines stay in italics across page breaks.
                 for (int p = 1; p <= r.pages.Count(); ++p) {
                     for (const TPageOp &op : r.pages.Page(p).ops) {
-                        if (op.text.contains(QStringLiteral("ย่อย")))
+                        if (op.text.contains(QStringLiteral("ย่อย"))) {
                             EXPECT_TRUE(r.pages.Font(op.font).style & fsItalic) << op.text.toStdString();
+                        }
                     }
                 }
             }

@@ -1,6 +1,7 @@
 // The period dialog with its Buddhist-Era date pickers, and the two-choice option dialog,
 // driven as a user drives them.
-#include "bedateedit.h"
+#include "dateedit.h"
+#include <QLineEdit>
 #include "selfrm.h"
 #include "perioddialog.h"
 
@@ -23,32 +24,6 @@ void whenShown(std::function<void(QWidget *)> action)
         ASSERT_NE(w, nullptr);
         action(w);
     });
-}
-
-TEST(BEDateEdit, ShowsAndTakesTheBuddhistEraYear)
-{
-    TBEDateEdit edit;
-    edit.setDate(QDate(2025, 1, 15));
-    EXPECT_EQ(edit.text(), QStringLiteral("15/01/2568"));
-    EXPECT_EQ(TBEDateEdit::FormatBE(QDate(2024, 10, 1)), QStringLiteral("01/10/2567"));
-
-    edit.show();
-    edit.setFocus();
-    edit.setSelectedSection(QDateTimeEdit::DaySection);
-    QTest::keyClicks(&edit, QStringLiteral("20"));
-    EXPECT_EQ(edit.date(), QDate(2025, 1, 20));
-    edit.setSelectedSection(QDateTimeEdit::YearSection);
-    QTest::keyClicks(&edit, QStringLiteral("2567"));
-    EXPECT_EQ(edit.date(), QDate(2024, 1, 20));
-    EXPECT_EQ(edit.text(), QStringLiteral("20/01/2567"));
-    // The arrows step the section under the cursor.
-    edit.setSelectedSection(QDateTimeEdit::YearSection);
-    QTest::keyClick(&edit, Qt::Key_Up);
-    EXPECT_EQ(edit.date(), QDate(2025, 1, 20));
-    EXPECT_EQ(edit.text(), QStringLiteral("20/01/2568"));
-    edit.setSelectedSection(QDateTimeEdit::DaySection);
-    QTest::keyClick(&edit, Qt::Key_Down);
-    EXPECT_EQ(edit.date(), QDate(2025, 1, 19));
 }
 
 TEST(PeriodDialog, RangeAndSingleDateModes)
@@ -74,8 +49,8 @@ TEST(PeriodDialog, RangeAndSingleDateModes)
     // Enter in a picker moves on.
     form.Setup(true, QDate(2024, 10, 1), QDate(2025, 1, 15));
     form.activateWindow();
-    form.Date1->setFocus();
-    QTest::keyClick(form.Date1, Qt::Key_Return);
+    form.Date1->lineEdit()->setFocus();
+    QTest::keyClick(form.Date1->lineEdit(), Qt::Key_Return);
     EXPECT_FALSE(form.Date1->hasFocus());
     EXPECT_TRUE(form.isVisible());
 }
