@@ -1,10 +1,13 @@
 #include "ledgerview.h"
 
+#include "printreport.h"
+
 #include "datautil.h"
 #include "datfrm.h"
 #include "format.h"
 
 #include <QSqlQuery>
+#include <functional>
 #include <map>
 
 namespace {
@@ -130,34 +133,22 @@ QString PopupCaption(const QString &verb, const QString &billNo)
 
 std::vector<ReportMenuItem> ActivityReportItems(TDataUtil &db, const YearSettings &settings, bool categoryMenu)
 {
-    const int factor = categoryMenu ? 10000 : 100;
-    struct Main { int id; QString name; };
-    std::vector<Main> mains;
-    {
-        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RNAME FROM TB_REGIS1 ORDER BY ID ASC"));
-        while (q.next())
-            mains.push_back({q.value(0).toInt(), q.value(1).toString().trimmed()});
-    }
-    std::map<int, std::vector<std::pair<int, QString>>> subs;
-    {
-        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT R1ID, ID, RNAME FROM TB_REGIS2"));
-        while (q.next())
-            subs[q.value(0).toInt()].push_back({q.value(1).toInt(), q.value(2).toString().trimmed()});
-    }
-    std::vector<ReportMenuItem> items;
-    for (const Main &m : mains) {
-        if (m.id == settings.Reward || m.id == settings.Insure)
-            continue;
+    // the report framework builds the submenus; an item whose kind cannot name its
+    // activity (its IDs do not fit the encoding) gets kind -1 and stays disabled
+    const TActivityMenus menus = BuildActivityMenus(db, settings);
+    std::function<ReportMenuItem(const TReportMenuItem &)> convert = [&](const TReportMenuItem &t) {
         ReportMenuItem item;
-        item.caption = m.name;
-        auto it = subs.find(m.id);
-        if (it != subs.end() && !it->second.empty()) {
-            for (const auto &s : it->second)
-                item.children.push_back({s.second, m.id * factor + s.first, {}});
-        } else {
-            item.kind = m.id * factor;
-        }
-        items.push_back(std::move(item));
+        item.caption = t.caption;
+        item.kind = t.enabled ? t.tag : -1;
+        for (const TReportMenuItem &child : t.items)
+            item.children.push_back(convert(child));
+        return item;
+    };
+    std::vector<ReportMenuItem> items;
+    for (const TReportMenuItem &t : categoryMenu ? menus.categories : menus.registers) {
+        if (t.separator || t.action == TReportMenuItem::Report)
+            continue;   // the window puts the category total and its separator itself
+        items.push_back(convert(t));
     }
     return items;
 }

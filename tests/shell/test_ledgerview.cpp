@@ -117,4 +117,15 @@ TEST(LedgerView, ActivityReportMenusLeaveOutRevenueAndGuarantee)
     EXPECT_EQ(it->children[0].kind, 1100 + firstSub);
     const auto cit = std::find_if(categories.begin(), categories.end(), [](const ReportMenuItem &i) { return !i.children.empty(); });
     EXPECT_EQ(cit->children[0].kind, 110000 + firstSub);
+
+    // a sub-activity whose ID does not fit the register encoding (11*100+150 would name
+    // activity 12's register) is offered disabled there, and normally in the category menu
+    y.db().QueryExecSQL("INSERT INTO TB_REGIS2 (ID, R1ID, RNAME, CASH, BANK, GOVEN, FLAGS) VALUES (150, 11, 'wide', 0, 0, 0, 0)");
+    const auto again = ActivityReportItems(y.db(), s, false);
+    const auto main11 = std::find_if(again.begin(), again.end(), [](const ReportMenuItem &i) { return !i.children.empty(); });
+    EXPECT_EQ(main11->children.back().caption, "wide");
+    EXPECT_EQ(main11->children.back().kind, -1);
+    const auto againCat = ActivityReportItems(y.db(), s, true);
+    const auto cat11 = std::find_if(againCat.begin(), againCat.end(), [](const ReportMenuItem &i) { return !i.children.empty(); });
+    EXPECT_EQ(cat11->children.back().kind, 110150);
 }
