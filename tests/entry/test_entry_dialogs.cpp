@@ -193,6 +193,18 @@ TEST(EntryDialogs, InterestAndBankWithdrawalJourneys)
     win.w->EditCurrentEntry();
     EXPECT_EQ(win.label("Label7"), "60.00");
     EXPECT_EQ(win.bank(1), Baht(28.75));
+
+    // delete both from the grid: the withdrawal (the current row), then the interest
+    win.prompt.Yes();
+    win.w->DeleteCurrentEntry();
+    EXPECT_EQ(win.rows(), 1);
+    EXPECT_EQ(win.label("Label7"), "");
+    EXPECT_EQ(win.bank(1), Baht(88.75));
+    win.prompt.Yes();
+    win.w->DeleteCurrentEntry();
+    EXPECT_EQ(win.rows(), 0);
+    EXPECT_TRUE(win.bank(1).isZero());
+    EXPECT_EQ(ScalarInt(win.w->Dat().Util(), "SELECT COUNT(*) FROM TB_DEPOSIT"), 0);
 }
 
 TEST(ReportMenu, BalanceSummaryRunsFromTheMenuIntoThePreview)
