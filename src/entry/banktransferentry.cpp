@@ -22,9 +22,7 @@ BankTransferInput BankTransferEntry::Load()
     if (m_ctx.isNew())
         return in;
     TDataUtil &db = m_dat.Util();
-    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BILLNO, BILLDATE, RESERV4, SCRIPT, RESERV1 FROM TB_BUDGET WHERE ID=?"), {m_ctx.entryId});
-    if (!q.next())
-        throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(m_ctx.entryId));
+    QSqlQuery q = OpenEntryRow(db, m_ctx.entryId, QStringLiteral("BILLNO, BILLDATE, RESERV4, SCRIPT, RESERV1"));
     in.billNo = q.value(0).toString().trimmed();
     in.date = KeyToDate(q.value(1).toString());
     in.amountText = AmountFromDb(q.value(2)).toSqlText();
@@ -33,9 +31,7 @@ BankTransferInput BankTransferEntry::Load()
     q.finish();
     const QVariant bank = db.Scalar(QStringLiteral("SELECT FIRST 1 BKID FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {m_ctx.entryId});
     if (bank.isValid())
-        for (const QString &item : Ledger(m_dat).BankItems())
-            if (ItemID(item) == bank.toInt())
-                in.bankItem = item;
+        in.bankItem = BankItemFor(m_dat, bank.toInt());
     return in;
 }
 

@@ -1,6 +1,7 @@
 #include "entrycommon.h"
 
 #include "datfrm.h"
+#include "format.h"
 #include "posting.h"
 
 #include <QSqlQuery>
@@ -12,6 +13,22 @@ QString TooLongMessage(const QString &what, const QString &text, int limit)
     if (text.size() <= limit)
         return QString();
     return QStringLiteral("%1ยาวเกินไป (%2 ตัวอักษร) ใส่ได้ไม่เกิน %3 ตัวอักษร").arg(what).arg(text.size()).arg(limit);
+}
+
+QSqlQuery OpenEntryRow(TDataUtil &db, int entryId, const QString &columns)
+{
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT %1 FROM TB_BUDGET WHERE ID=?").arg(columns), {entryId});
+    if (!q.next())
+        throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(entryId));
+    return q;
+}
+
+QString BankItemFor(TDatFrm &dat, int bankId)
+{
+    for (const QString &item : Ledger(dat).BankItems())
+        if (ItemID(item) == bankId)
+            return item;
+    return QString();
 }
 
 bool BankExists(TDatFrm &dat, int bankId)

@@ -10,6 +10,7 @@
 
 class TDatFrm;
 class TDataUtil;
+class QSqlQuery;
 
 // The inputs a refusal can point at; each dialog maps them to its own controls.
 enum class EntryField { None, BillNo, Date, Amount, Fund, Bank, Cheque, Script, Direction };
@@ -71,6 +72,12 @@ struct WantedMovement {
 // keeps the entry's RESERV2 pointing at its movement. Runs in the caller's transaction.
 // Returns the movement's ID, 0 when there is none.
 int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMovement &want);
+
+// The ledger row of an entry being edited, positioned on it (columns as asked); throws
+// a clear message when the entry is gone.
+QSqlQuery OpenEntryRow(TDataUtil &db, int entryId, const QString &columns);
+// The bank list item "<ID>..<BACC> :: <BNAME>" of an account; empty when it is gone.
+QString BankItemFor(TDatFrm &dat, int bankId);
 
 // True when a bank account with this ID exists.
 bool BankExists(TDatFrm &dat, int bankId);

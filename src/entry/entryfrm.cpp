@@ -171,13 +171,9 @@ void TEntryFrm::BitBtn1Click()
     if (!Prompts().Ask(this, Question()))
         return;
     SaveResult r;
-    try {
-        r = SaveEntry();
-    } catch (const DbError &e) {
-        // the save ran as one operation: nothing of it was written
-        Prompts().Error(this, e.message());
+    // the save runs as one operation: on a failure nothing of it was written
+    if (!Guarded(this, [&] { r = SaveEntry(); }))
         return;
-    }
     if (!r.ok) {
         QWidget *focus = FieldWidget(r.focus);
         if (r.offerBankList) {

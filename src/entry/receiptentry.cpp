@@ -31,14 +31,6 @@ QString chequeOf(TDataUtil &db, int entryId, int *bankId)
     return q.value(0).toString().trimmed();
 }
 
-QString bankItemFor(TDatFrm &dat, int bankId)
-{
-    for (const QString &item : Ledger(dat).BankItems())
-        if (ItemID(item) == bankId)
-            return item;
-    return QString();
-}
-
 }  // namespace
 
 SaveResult CheckEntryTexts(const QString &billNo, const QString &script)
@@ -71,9 +63,7 @@ ReceiptInput ReceiptEntry::Load()
     if (m_ctx.isNew())
         return in;
     TDataUtil &db = m_dat.Util();
-    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BILLNO, RECEIVE, SCRIPT, BILLDATE, RESERV1 FROM TB_BUDGET WHERE ID=?"), {m_ctx.entryId});
-    if (!q.next())
-        throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(m_ctx.entryId));
+    QSqlQuery q = OpenEntryRow(db, m_ctx.entryId, QStringLiteral("BILLNO, RECEIVE, SCRIPT, BILLDATE, RESERV1"));
     in.billNo = q.value(0).toString().trimmed();
     in.amountText = AmountFromDb(q.value(1)).toSqlText();
     in.script = q.value(2).toString().trimmed();
@@ -83,7 +73,7 @@ ReceiptInput ReceiptEntry::Load()
     if (in.fund == FundBank) {
         int bankId = 0;
         in.chequeNo = chequeOf(db, m_ctx.entryId, &bankId);
-        in.bankItem = bankItemFor(m_dat, bankId);
+        in.bankItem = BankItemFor(m_dat, bankId);
     }
     return in;
 }
@@ -147,13 +137,11 @@ InterestInput InterestEntry::Load()
     if (q.next()) {
         in.billNo = q.value(0).toString().trimmed();
         in.amountText = AmountFromDb(q.value(1)).toSqlText();
-        in.bankItem = bankItemFor(m_dat, q.value(3).toInt());
+        in.bankItem = BankItemFor(m_dat, q.value(3).toInt());
         in.date = KeyToDate(q.value(4).toString());
     } else {
         // an interest entry that lost its movement: show what the ledger holds
-        q = db.OpenQuery(QStringLiteral("SELECT BILLNO, RECEIVE, SCRIPT, BILLDATE FROM TB_BUDGET WHERE ID=?"), {m_ctx.entryId});
-        if (!q.next())
-            throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(m_ctx.entryId));
+        q = OpenEntryRow(db, m_ctx.entryId, QStringLiteral("BILLNO, RECEIVE, SCRIPT, BILLDATE"));
         in.billNo = q.value(0).toString().trimmed();
         in.amountText = AmountFromDb(q.value(1)).toSqlText();
         in.date = KeyToDate(q.value(3).toString());

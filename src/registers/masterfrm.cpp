@@ -29,20 +29,6 @@ QString gridMoney(Amount a)
     return a.isNegative() ? QLatin1Char('-') + text : text;
 }
 
-template <typename F>
-bool guarded(QWidget *w, F &&f)
-{
-    try {
-        f();
-        return true;
-    } catch (const DbError &e) {
-        Prompts().Error(w, e.message());
-    } catch (const std::exception &e) {
-        Prompts().Error(w, QString::fromUtf8(e.what()));
-    }
-    return false;
-}
-
 }  // namespace
 
 // ---- the common frame ------------------------------------------------------
@@ -185,7 +171,7 @@ void TMasterFrm::SelectId(int id)
 void TMasterFrm::Reload(int cursorId)
 {
     m_model->removeRows(0, m_model->rowCount());
-    guarded(this, [&] { FillRows(); });
+    Guarded(this, [&] { FillRows(); });
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 0));
     SelectId(cursorId);
@@ -226,7 +212,7 @@ void TMasterFrm::BitBtn1Click()
         return;
     }
     int saved = 0;
-    if (!guarded(this, [&] { saved = Write(m_currentId); }))
+    if (!Guarded(this, [&] { saved = Write(m_currentId); }))
         return;
     SetMode(ListMode);
     Reload(saved);
@@ -246,7 +232,7 @@ void TMasterFrm::BitBtn2Click()
     if (!Prompts().Ask(this, MasterDeleteQuestion(RowName(id))))
         return;
     QString refused;
-    if (!guarded(this, [&] { refused = Remove(id); }))
+    if (!Guarded(this, [&] { refused = Remove(id); }))
         return;
     if (!refused.isEmpty()) {
         Prompts().Error(this, refused);
@@ -303,7 +289,7 @@ TRegFrm::TRegFrm(TDatFrm &dat, int mainId, int subId, QWidget *parent)
         l->setObjectName(QStringLiteral("Label5"));
         auto *v = new QLabel(m_header);
         v->setObjectName(QStringLiteral("Label6"));
-        guarded(this, [&] { v->setText(m_list.HeaderText()); });
+        Guarded(this, [&] { v->setText(m_list.HeaderText()); });
         hl->addWidget(l);
         hl->addWidget(v, 1);
         m_header->show();
@@ -340,7 +326,7 @@ ActivityList::Input TRegFrm::input() const
 FieldError TRegFrm::Check()
 {
     FieldError e;
-    guarded(this, [&] { e = m_list.Validate(input()); });
+    Guarded(this, [&] { e = m_list.Validate(input()); });
     return e;
 }
 
@@ -411,7 +397,7 @@ BankList::Input TBanFrm::input() const
 FieldError TBanFrm::Check()
 {
     FieldError e;
-    guarded(this, [&] { e = m_list.Validate(input()); });
+    Guarded(this, [&] { e = m_list.Validate(input()); });
     return e;
 }
 
@@ -473,7 +459,7 @@ CategoryList::Input TMatFrm::input() const
 FieldError TMatFrm::Check()
 {
     FieldError e;
-    guarded(this, [&] { e = m_list.Validate(input()); });
+    Guarded(this, [&] { e = m_list.Validate(input()); });
     return e;
 }
 

@@ -98,13 +98,7 @@ const ReportItem kReportItems[] = {
 template <typename F>
 void TMainFrm::run(F &&f)
 {
-    try {
-        f();
-    } catch (const DbError &e) {
-        Prompts().Error(this, e.message());
-    } catch (const std::exception &e) {
-        Prompts().Error(this, QString::fromUtf8(e.what()));
-    }
+    Guarded(this, std::forward<F>(f));
 }
 
 TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *parent) : QMainWindow(parent)

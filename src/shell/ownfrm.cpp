@@ -14,24 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename F>
-bool guarded(QWidget *w, F &&f)
-{
-    try {
-        f();
-        return true;
-    } catch (const DbError &e) {
-        Prompts().Error(w, e.message());
-    } catch (const std::exception &e) {
-        Prompts().Error(w, QString::fromUtf8(e.what()));
-    }
-    return false;
-}
-
-}  // namespace
-
 TOwnFrm::TOwnFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat)
 {
     setObjectName(QStringLiteral("OwnFrm"));
@@ -92,7 +74,7 @@ TOwnFrm::TOwnFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat)
     // the values
     ClearControls(this);
     QStringList mains;
-    guarded(this, [&] {
+    Guarded(this, [&] {
         mains = m_dat.Util().FillList(QStringLiteral("SELECT * FROM TB_REGIS1 ORDER BY ID ASC"), {QStringLiteral("ID"), QStringLiteral("RNAME")});
     });
     for (QComboBox *c : {m_reward, m_insure, m_taxId})
@@ -130,7 +112,7 @@ void TOwnFrm::SpeedButton1Click()
     v.insure = ItemID(m_insure->currentText());
     v.taxId = ItemID(m_taxId->currentText());
     v.font = m_font->currentText();
-    if (!guarded(this, [&] { SaveAgency(m_dat, v); }))
+    if (!Guarded(this, [&] { SaveAgency(m_dat, v); }))
         return;
     Prompts().Info(this, QStringLiteral("บันทึกข้อมูลเสร็จแล้ว"));
     accept();
@@ -147,7 +129,7 @@ TSigFrm::TSigFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat)
     grid->setContentsMargins(16, panel->titleHeight() + 14, 16, 12);
     grid->setColumnStretch(1, 1);
     Signers s;
-    guarded(this, [&] { s = LoadSigners(m_dat); });
+    Guarded(this, [&] { s = LoadSigners(m_dat); });
     for (int i = 0; i < 3; ++i) {
         auto *l = new QLabel(QStringLiteral("ชื่อกรรมการคนที่ %1").arg(i + 1), panel);
         m_edits[i] = new QLineEdit(s.people[i], panel);
@@ -176,7 +158,7 @@ void TSigFrm::SpeedButton1Click()
     Signers s;
     for (int i = 0; i < 3; ++i)
         s.people[i] = m_edits[i]->text();
-    if (guarded(this, [&] { SaveSigners(m_dat, s); }))
+    if (Guarded(this, [&] { SaveSigners(m_dat, s); }))
         accept();
 }
 

@@ -1,5 +1,7 @@
 #include "prompt.h"
 
+#include "dberror.h"
+
 #include "selfrm.h"
 
 #include <QApplication>
@@ -160,4 +162,17 @@ QString ScriptedPrompt::SaveFile(QWidget *, const QString &title, const QString 
 {
     m_log.push_back({SaveDialog, title + QStringLiteral(" | ") + suggested});
     return next().text;
+}
+
+bool Guarded(QWidget *parent, const std::function<void()> &f)
+{
+    try {
+        f();
+        return true;
+    } catch (const DbError &e) {
+        Prompts().Error(parent, e.message());
+    } catch (const std::exception &e) {
+        Prompts().Error(parent, QString::fromUtf8(e.what()));
+    }
+    return false;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -28,6 +29,10 @@ public:
     virtual QString OpenFile(QWidget *parent, const QString &title, const QString &dir, const QString &filter) = 0;
     virtual QString SaveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter) = 0;
 };
+
+// Runs f; a database or other failure it raises is shown in an error box over parent.
+// Returns whether f finished.
+bool Guarded(QWidget *parent, const std::function<void()> &f);
 
 // The prompt in use: the dialogs of the desktop unless another one was installed.
 Prompt &Prompts();
