@@ -3,22 +3,26 @@
 #include "datautil.h"
 #include "format.h"
 
+#include <QSqlError>
+
 TConfig::TConfig(TDataUtil &db, const QString &table) : m_db(db), m_table(table) {}
 
 TConfig::Status TConfig::Lookup(const QString &sector, const QString &item)
 {
     m_value.clear();
-    try {
-        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT VALS FROM %1 WHERE SECTOR=? AND ITEMS=?").arg(m_table),
-                                     {sector, item});
-        if (q.next()) {
-            m_value = q.value(0).toString().trimmed();
-            m_status = Found;
-        } else {
-            m_status = NotFound;
-        }
-    } catch (const DbError &) {
-        m_status = QueryFailed;
+    // a read that fails is an error for the caller, never "not set": a default in its
+    // place could be an empty program password
+    m_status = QueryFailed;
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT VALS FROM %1 WHERE SECTOR=? AND ITEMS=?").arg(m_table),
+                                 {sector, item});
+    if (q.next()) {
+        m_value = q.value(0).toString().trimmed();
+        m_status = Found;
+    } else if (q.lastError().isValid()) {
+        // the engine failed while fetching the row
+        throw DbError(QStringLiteral("<ReadString>: อ่านค่าตั้ง %1/%2 ไม่ได้: %3").arg(sector, item, q.lastError().text()));
+    } else {
+        m_status = NotFound;
     }
     return m_status;
 }
@@ -45,8 +49,6 @@ Amount TConfig::ReadCurrency(const QString &sector, const QString &item, Amount 
 void TConfig::WriteString(const QString &sector, const QString &item, const QString &value)
 {
     const Status found = Lookup(sector, item);
-    if (found == QueryFailed)
-        throw DbError(QStringLiteral("<WriteString>: อ่านตาราง %1 ไม่ได้").arg(m_table));
     if (found == NotFound)
         m_db.QueryExecSQL(QStringLiteral("INSERT INTO %1 (SECTOR, ITEMS, VALS) VALUES (?, ?, ?)").arg(m_table),
                           {sector, item, value});

@@ -1,7 +1,7 @@
 #pragma once
 // Key/value settings of a year database (table TB_CONFIG). Sector and item names are
 // case-sensitive. A missing key gives the caller's default; a stored number that does
-// not parse gives 0.
+// not parse gives 0. A database error while reading is thrown (DbError) to the caller.
 
 #include "amount.h"
 

@@ -42,12 +42,6 @@ QString triggerName(const QString &table)
     return QStringLiteral("TR_%1").arg(t);
 }
 
-bool isNumericLiteral(const QString &text)
-{
-    Amount a;
-    return Amount::parse(text, &a);
-}
-
 QString friendlyDriverText(const QSqlError &error)
 {
     QString text = error.text().trimmed();
@@ -296,6 +290,8 @@ bool TDataUtil::OpenDatabase(const QString &name, const QString &scriptFile, boo
     ConnectDB();
     if (!scriptLoaded)
         script = loadScript();
+    if (!script.isEmpty())
+        refuseForeignDatabase(script);
     if (!script.isEmpty()) {
         int created = 0;
         {
@@ -367,6 +363,27 @@ void TDataUtil::AddColumn(const QString &table, const QString &column, const QSt
     m_columnCache.erase(table.toUpper());
 }
 
+void TDataUtil::refuseForeignDatabase(const QStringList &script)
+{
+    const QStringList ours = ScriptTables(script);
+    QStringList others;
+    QSqlQuery q = OpenQuery(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0"));
+    while (q.next()) {
+        const QString table = q.value(0).toString().toUpper();
+        if (ours.contains(table))
+            return;   // a year of this program, perhaps an older one missing some tables
+        others << table;
+    }
+    q.finish();
+    if (others.isEmpty())
+        return;   // an empty database becomes a year
+    const QString path = m_databasePath;
+    Disconnect();
+    throw DbError(QStringLiteral("แฟ้ม \"%1\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรมนี้ (มีตารางของโปรแกรมอื่น เช่น %2) "
+                                 "จึงไม่เปิดใช้และไม่แก้ไขแฟ้มนี้")
+                      .arg(path, others.mid(0, 3).join(QStringLiteral(", "))));
+}
+
 int TDataUtil::CreateTablesFromScript(const QStringList &lines)
 {
     if (progress) {
@@ -427,6 +444,58 @@ void TDataUtil::SetGenerator(const QString &table, qint64 value)
         m_afterCommit.push_back(sql);
     else
         QueryExecSQL(sql);
+}
+
+void TDataUtil::AdvanceGenerator(const QString &table, qint64 value)
+{
+    checkIdentifier("AdvanceGenerator", table);
+    const QString gen = generatorName(table);
+    const qint64 current = Scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gen)).toLongLong();
+    if (current < value)
+        Scalar(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gen).arg(value - current));
+}
+
+std::vector<TDataUtil::GeneratorLag> TDataUtil::GeneratorsBehind()
+{
+    QStringList generators;
+    {
+        QSqlQuery q = OpenQuery(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0"));
+        while (q.next())
+            generators << q.value(0).toString();
+    }
+    QStringList tables;
+    {
+        QSqlQuery q = OpenQuery(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    std::vector<GeneratorLag> behind;
+    for (const QString &table : tables) {
+        const QString gen = generatorName(table);
+        if (!generators.contains(gen) || !ColumnExists(table, QStringLiteral("ID")))
+            continue;
+        checkIdentifier("GeneratorsBehind", table);
+        const qint64 maxId = Scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(table)).toLongLong();
+        const qint64 value = Scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gen)).toLongLong();
+        if (value < maxId)
+            behind.push_back({table, value, maxId});
+    }
+    return behind;
+}
+
+QStringList TDataUtil::ScriptTables(const QStringList &lines)
+{
+    QStringList tables;
+    for (const QString &raw : lines) {
+        QString line = raw.trimmed();
+        const int comment = line.indexOf(QLatin1String("//"));
+        if (comment >= 0)
+            line = line.left(comment).trimmed();
+        if (line.startsWith(QLatin1String("#N")))
+            tables << line.mid(2).trimmed().toUpper();
+    }
+    return tables;
 }
 
 qint64 TDataUtil::LastID(const QString &table)
@@ -555,25 +624,31 @@ QStringList TDataUtil::FillList(const QString &sql, const QStringList &names, co
 
 void TDataUtil::AddField(const QString &name, const QString &text)
 {
-    m_fields.emplace_back(name.toUpper(), text.trimmed());
+    m_fields.push_back({name.toUpper(), text.trimmed()});
 }
 
 void TDataUtil::AddFieldInt(const QString &name, qint64 value)
 {
-    m_fields.emplace_back(name.toUpper(), QString::number(value));
+    Field f{name.toUpper(), QString()};
+    f.isInt = true;
+    f.integer = value;
+    m_fields.push_back(f);
 }
 
 void TDataUtil::AddFieldCurr(const QString &name, Amount value)
 {
-    m_fields.emplace_back(name.toUpper(), value.toSqlText());
+    Field f{name.toUpper(), QString()};
+    f.isAmount = true;
+    f.amount = value;
+    m_fields.push_back(f);
 }
 
 void TDataUtil::AddFieldDate(const QString &name, const QDate &date)
 {
-    m_fields.emplace_back(name.toUpper(), QStringLiteral("%1%2%3")
+    m_fields.push_back({name.toUpper(), QStringLiteral("%1%2%3")
                                               .arg(date.year(), 4, 10, QLatin1Char('0'))
                                               .arg(date.month(), 2, 10, QLatin1Char('0'))
-                                              .arg(date.day(), 2, 10, QLatin1Char('0')));
+                                              .arg(date.day(), 2, 10, QLatin1Char('0'))});
 }
 
 void TDataUtil::ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds)
@@ -592,23 +667,30 @@ void TDataUtil::ExecuteData(const QString &table, const QString &where, const QV
     };
     QStringList names, values;
     QVariantList binds;
-    auto addValue = [&](const QString &name, const QString &value) {
-        const int text = isText(name);
+    auto addValue = [&](const Field &f) {
+        const int text = isText(f.name);
         if (text < 0)
-            throw DbError(QStringLiteral("<ExecuteData>: Column \"%1\" is not found in \"%2\"!").arg(name, table));
+            throw DbError(QStringLiteral("<ExecuteData>: Column \"%1\" is not found in \"%2\"!").arg(f.name, table));
         if (text == 1) {
             values << QStringLiteral("?");
+            const QString value = f.isAmount ? f.amount.toSqlText() : f.isInt ? QString::number(f.integer) : f.text;
             binds << (value.isEmpty() ? QStringLiteral(" ") : value);
+        } else if (f.isInt) {
+            values << QStringLiteral("?");
+            binds << qlonglong(f.integer);
         } else {
-            if (!isNumericLiteral(value))
-                throw DbError(QStringLiteral("<ExecuteData>: ค่า \"%1\" ของช่อง %2 ไม่ใช่ตัวเลข").arg(value, name));
-            values << value;
+            Amount amount = f.amount;
+            if (!f.isAmount && !Amount::parse(f.text, &amount))
+                throw DbError(QStringLiteral("<ExecuteData>: ค่า \"%1\" ของช่อง %2 ไม่ใช่ตัวเลข").arg(f.text, f.name));
+            // exact whatever the value: the units as an integer, scaled by the engine
+            values << QStringLiteral("CAST(? AS BIGINT)*0.0001");
+            binds << qlonglong(amount.units());
         }
-        names << name;
+        names << f.name;
     };
-    for (const auto &f : fields) {
-        checkIdentifier("ExecuteData", f.first);
-        addValue(f.first, f.second);
+    for (const Field &f : fields) {
+        checkIdentifier("ExecuteData", f.name);
+        addValue(f);
     }
     QString sql;
     if (!where.trimmed().isEmpty()) {

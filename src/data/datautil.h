@@ -34,6 +34,8 @@ public:
     const QString &AppDir() const { return m_appDir; }
     // A resource file of the program folder: appDir's copy when there, else the installed one.
     QString ResourcePath(const QString &fileName) const;
+    // A file of the installed program folder itself, whatever the data folder holds.
+    QString ProgramPath(const QString &fileName) const { return m_resourceDir + fileName; }
 
     // ---- connection ------------------------------------------------------
     void LoadConnectSettings(const QString &path);
@@ -59,6 +61,19 @@ public:
     int CreateTablesFromScript(const QStringList &lines);
     void ClearTable(const QString &table);
     void SetGenerator(const QString &table, qint64 value);
+    // Moves the table's generator forward to at least `value` at once, inside an
+    // operation too (generators are outside transactions): rows written with IDs up to
+    // `value` and rolled back later leave only a gap, never a generator behind its rows.
+    void AdvanceGenerator(const QString &table, qint64 value);
+    // A table whose generator stands below its highest ID: the next insert would collide.
+    struct GeneratorLag {
+        QString table;
+        qint64 generator = 0;
+        qint64 maxId = 0;
+    };
+    std::vector<GeneratorLag> GeneratorsBehind();
+    // The tables a schema script creates ("#N" lines), in its order.
+    static QStringList ScriptTables(const QStringList &lines);
     qint64 LastID(const QString &table);
 
     // ---- statements and queries -----------------------------------------
@@ -86,8 +101,9 @@ public:
     void AddFieldInt(const QString &name, qint64 value);
     void AddFieldCurr(const QString &name, Amount value);
     void AddFieldDate(const QString &name, const QDate &date);   // Gregorian "YYYYMMDD"
-    // Insert (empty where) or update the listed fields; text values are bound, numeric
-    // values must be numbers. Clears the field list.
+    // Insert (empty where) or update the listed fields. Every value is bound: texts as
+    // they are, amounts and integers exactly; a text given for a numeric column must be
+    // a number. Clears the field list.
     void ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds = {});
 
     // ---- transactions ----------------------------------------------------
@@ -128,6 +144,9 @@ private:
     };
     const std::vector<ColumnInfo> &columnInfo(const QString &table);
     void copyTemplate(const QString &target);
+    // Refuses (and disconnects from) a database that holds tables of its own and none of
+    // the script's: another program's file is never turned into a year.
+    void refuseForeignDatabase(const QStringList &script);
     QString databasePathFor(const QString &name) const;
     QString defaultPassword() const;
     void ensureLockFolder() const;
@@ -142,7 +161,15 @@ private:
     QSqlDatabase m_db;
     ConnectRecord m_record;
     QString m_databasePath;
-    std::vector<std::pair<QString, QString>> m_fields;
+    struct Field {
+        QString name;
+        QString text;          // AddField / AddFieldDate
+        bool isAmount = false;
+        Amount amount;         // AddFieldCurr
+        bool isInt = false;
+        qint64 integer = 0;    // AddFieldInt
+    };
+    std::vector<Field> m_fields;
     std::map<QString, std::vector<ColumnInfo>> m_columnCache;
     std::vector<ColumnInfo> m_emptyColumns;
     QStringList m_afterCommit;   // generator resets waiting for the commit

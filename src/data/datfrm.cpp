@@ -6,6 +6,15 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+namespace {
+TDatFrm::ActivityRetotal g_activityRetotal = nullptr;
+}
+
+void TDatFrm::SetActivityRetotal(ActivityRetotal retotal)
+{
+    g_activityRetotal = retotal;
+}
+
 TDatFrm::TDatFrm(const QString &appDir, const QString &resourceDir, QObject *parent)
     : QObject(parent), m_util(std::make_unique<TDataUtil>(appDir, resourceDir))
 {
@@ -29,6 +38,7 @@ void TDatFrm::OpenYear(int year)
         throw DbError(QStringLiteral("ปีงบประมาณ %1 ไม่ถูกต้อง").arg(year));
     const QString name = YearDatabaseName(year);
     LastOpen = OpenReport();
+    SettingsRead = false;
     LastOpen.created = !m_util->DatabaseExists(name);
     FiscalYear = year;
     m_util->OpenDatabase(name, QStringLiteral("QUILLO.inc"), true);
@@ -36,6 +46,7 @@ void TDatFrm::OpenYear(int year)
 
 void TDatFrm::ReadSettings()
 {
+    SettingsRead = false;
     TConfig &c = *m_config;
     YearSettings s;
     s.Company = c.ReadString("System", "Company", QStringLiteral("สำนักงบประมาณหน่วยงานย่อย"));
@@ -55,6 +66,7 @@ void TDatFrm::ReadSettings()
     s.People[1] = c.ReadString("SYSTEM", "PEOPLE2", QString());
     s.People[2] = c.ReadString("SYSTEM", "PEOPLE3", QString());
     Settings = s;
+    SettingsRead = true;
 }
 
 void TDatFrm::onConnected()
@@ -67,10 +79,18 @@ void TDatFrm::onConnected()
         TDataUtil::Transaction tx(*m_util);
         LastOpen.seed = SeedDefaults(*m_util, Settings.TaxID);
         repairNulls();
-        if (LastOpen.seed.movedTaxEntries > 0 && AfterSeed)
-            AfterSeed(LastOpen.seed);
+        if (LastOpen.seed.movedTaxEntries > 0) {
+            if (g_activityRetotal)
+                g_activityRetotal(*this, Settings.TaxID, LastOpen.seed.taxSubActivity);
+            if (AfterSeed)
+                AfterSeed(LastOpen.seed);
+        }
         tx.commit();
     }
+    // a generator behind its rows would make every later insert collide
+    LastOpen.repairedGenerators = m_util->GeneratorsBehind();
+    for (const TDataUtil::GeneratorLag &lag : LastOpen.repairedGenerators)
+        m_util->AdvanceGenerator(lag.table, lag.maxId);
     WriteCheckedYear(FiscalYear);
     if (AfterOpen)
         AfterOpen();

@@ -36,6 +36,8 @@ struct OpenReport {
     bool created = false;
     int upgradeChanges = 0;
     SeedResult seed;
+    // ID generators found behind their tables' rows and moved past them.
+    std::vector<TDataUtil::GeneratorLag> repairedGenerators;
 };
 
 class TDatFrm : public QObject {
@@ -51,14 +53,23 @@ public:
     int FiscalYear = 0;
     YearSettings Settings;
     OpenReport LastOpen;
+    // Whether Settings hold the open year's values: false while a year is being opened
+    // and after a failed read, when nobody may sign in on defaults.
+    bool SettingsRead = false;
 
     // Run after every opening of a year (the main window's refresh).
     std::function<void()> AfterOpen;
     // Run by the posting primitives after a change (the main window's balance refresh).
     std::function<void(int selectId)> RefreshBalances;
-    // Run after the seeding moved withholding-tax entries to a sub-activity, so that
-    // the ledger can re-total the activities concerned.
+    // Run after the seeding moved withholding-tax entries to a sub-activity (the opening
+    // has already re-totalled that activity).
     std::function<void(const SeedResult &)> AfterSeed;
+
+    // Re-totals one activity inside the opening, once the seed has moved entries onto it.
+    // Balances are the ledger's knowledge, so the ledger installs this for every data
+    // module of the program; without it, the moved entries wait for a recalculation.
+    using ActivityRetotal = void (*)(TDatFrm &dat, int r1id, int r2id);
+    static void SetActivityRetotal(ActivityRetotal retotal);
 
     // Opens (creating when missing) the year's database and runs the opening sequence:
     // settings, schema upgrade, seed and repairs, "checked.dxt", AfterOpen. Year 0 opens

@@ -113,10 +113,6 @@ TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *p
 
     m_dat = std::make_unique<TDatFrm>(appDir, resourceDir);
     m_dat->RefreshBalances = [this](int selectId) { RefreshBalances(selectId); };
-    m_dat->AfterSeed = [this](const SeedResult &seed) {
-        // withholding-tax entries moved to a sub-activity: re-total that activity
-        ::Ledger(*m_dat).RecalcActivity(m_dat->Settings.TaxID, seed.taxSubActivity, -1);
-    };
     m_dat->AfterOpen = [this] { AfterOpen(); };
 }
 

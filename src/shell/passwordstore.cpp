@@ -87,16 +87,26 @@ PasswordStore::PasswordStore(TDatFrm &dat) : m_dat(dat), m_master(MasterCode(dat
 
 QString PasswordStore::MasterCode(const TDataUtil &db)
 {
-    QSettings conf(db.ResourcePath(QStringLiteral("quillo.conf")), QSettings::IniFormat);
-    const QString code = conf.value(QStringLiteral("SignIn/MasterCode")).toString().trimmed();
-    return code.toUpper();
+    QSettings conf(db.ProgramPath(QStringLiteral("quillo.conf")), QSettings::IniFormat);
+    return conf.value(QStringLiteral("SignIn/MasterCode")).toString().trimmed();
+}
+
+bool PasswordStore::IsMasterCode(const QString &typed, bool trim) const
+{
+    if (m_master.isEmpty())
+        return false;
+    const QString code = (trim ? typed.trimmed() : typed).toUpper();
+    if (PasswordHash::IsHashForm(m_master))
+        return PasswordHash::Matches(code, m_master);
+    return code == m_master.toUpper();   // a plain code written by hand
 }
 
 bool PasswordStore::SignIn(const QString &typed) const
 {
-    if (!m_master.isEmpty() && typed.trimmed().toUpper() == m_master)
+    if (IsMasterCode(typed, true))
         return true;
-    return PasswordHash::Matches(typed, m_dat.Settings.Password);
+    // settings that could not be read hold defaults, not the year's password
+    return m_dat.SettingsRead && PasswordHash::Matches(typed, m_dat.Settings.Password);
 }
 
 bool PasswordStore::HasPassword() const
@@ -107,7 +117,7 @@ bool PasswordStore::HasPassword() const
 PasswordStore::Change PasswordStore::ChangePassword(const QString &oldText, bool oldEnabled, const QString &newText,
                                                     const QString &repeat)
 {
-    const bool oldOk = !oldEnabled || (!m_master.isEmpty() && oldText.toUpper() == m_master)
+    const bool oldOk = !oldEnabled || IsMasterCode(oldText, false)
                        || PasswordHash::Matches(oldText, m_dat.Settings.Password);
     if (!oldOk)
         return Change::OldWrong;

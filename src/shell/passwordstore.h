@@ -3,7 +3,9 @@
 // PBKDF2-HMAC-SHA256 hash "pbkdf2-sha256$<iterations>$<salt>$<hash>" (base64), or empty
 // for no password. A non-empty value without that form was written by earlier versions
 // and matches a typed text equal to it. The master code that always lets the officer in
-// is a setting of the program ("quillo.conf", [SignIn] MasterCode; no master code when it is not set).
+// is a setting of the program folder ("quillo.conf", [SignIn] MasterCode, the hash of the
+// code in upper case; no master code when it is not set); a data folder's quillo.conf
+// cannot set it.
 
 #include <QByteArray>
 #include <QString>
@@ -27,8 +29,10 @@ class PasswordStore {
 public:
     explicit PasswordStore(TDatFrm &dat);
 
-    // The master code of the program folder's "quillo.conf" (empty when not set).
+    // The stored master code of the program folder's "quillo.conf" (empty when not set).
     static QString MasterCode(const TDataUtil &db);
+    // Whether a typed text is the master code (in any case; trimmed when `trim`).
+    bool IsMasterCode(const QString &typed, bool trim) const;
 
     // Sign-in: the master code (trimmed, any case) or the stored password.
     bool SignIn(const QString &typed) const;

@@ -57,3 +57,19 @@ TEST(Config, OpeningReadsTheYearSettings)
     EXPECT_EQ(y.dat().Settings.People[1], QStringLiteral("นางสาวสมศรี ใจดี"));
     EXPECT_EQ(y.dat().Settings.BudNo, 0);   // a stored value that does not parse is 0, not the default
 }
+
+TEST(Config, AFailedReadReachesTheCallerInsteadOfTheDefault)
+{
+    TempYear y;
+    TConfig missing(y.db(), QStringLiteral("TB_NOSUCH"));
+    EXPECT_THROW(missing.ReadString("System", "Password", ""), DbError);
+    EXPECT_THROW(missing.ReadInteger("System", "TaxID", 10), DbError);
+
+    // a settings table that fails on reading: the year does not open on defaults
+    y.dat().Config().WriteString("System", "Password", "x");
+    y.db().QueryExecSQL("DROP TABLE TB_CONFIG");
+    y.db().QueryExecSQL("CREATE VIEW TB_CONFIG (ID, SECTOR, ITEMS, VALS) AS SELECT 1, 'System', 'Password', "
+                        "CAST(1/0 AS VARCHAR(10)) FROM RDB$DATABASE");
+    EXPECT_THROW(y.reopen(), DbError);
+    EXPECT_FALSE(y.dat().SettingsRead);
+}

@@ -72,6 +72,20 @@ TEST(ExecuteData, InsertFillsUnlistedColumnsAndBindsText)
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}).units(), 123456789012345);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK"), 1);
 
+    // amounts are bound, never written into the statement (a failed write shows its SQL)
+    db.AddFieldCurr("BALANCE", Amount::fromUnits(98765432101234));
+    db.AddField("BNAME", "1,234.5");
+    db.AddField("BACC", QString(40, QLatin1Char('x')));
+    try {
+        db.ExecuteData("TB_BANK", QStringLiteral("ID=%1").arg(id));
+        ADD_FAILURE() << "an over-long text was written";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.message().contains("9876543210.1234")) << e.message().toStdString();
+    }
+    db.AddField("BALANCE", "-1234.5");
+    db.ExecuteData("TB_BANK", QStringLiteral("ID=%1").arg(id));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}), -Amount::fromUnits(12345000));
+
     // a non-number for a numeric column is refused before it reaches the statement
     db.AddField("FLAGS", "1; DROP TABLE TB_BANK");
     EXPECT_THROW(db.ExecuteData("TB_BANK", QStringLiteral("ID=%1").arg(id)), DbError);

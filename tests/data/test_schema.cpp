@@ -223,3 +223,30 @@ TEST(Seed, ExistingYearWithoutSubActivitiesGetsThemUnderSchoolIncomeOnlyWhenFree
         EXPECT_EQ(ScalarInt(y.db(), "SELECT COUNT(*) FROM TB_REGIS2"), 0);
     }
 }
+
+TEST(Upgrade, AnotherProgramsDatabaseIsRefusedAndLeftAlone)
+{
+    TempYear y(2555, false);
+    const QString file = y.dir() + "VARNOKE2555.FDB";
+    ASSERT_TRUE(QFile::copy(TempYear::programDir() + "/VARNOKE.FD_", file));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        TDataUtil other(y.dir(), TempYear::programDir());
+        other.OpenDatabase("VARNOKE2555", QString(), false);
+        other.QueryExecSQL("CREATE TABLE PAYROLL (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(50))");
+        other.QueryExecSQL("INSERT INTO PAYROLL (ID, NAME) VALUES (1, 'ครู')");
+        other.Disconnect();
+    }
+    try {
+        y.open();
+        ADD_FAILURE() << "a payroll database was opened as a year";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains("VARNOKE2555.FDB")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("PAYROLL")) << e.message().toStdString();
+    }
+    TDataUtil check(y.dir(), TempYear::programDir());
+    check.OpenDatabase("VARNOKE2555", QString(), false);
+    EXPECT_FALSE(check.TableExists("TB_REGIS1"));
+    EXPECT_FALSE(check.TableExists("TB_CONFIG"));
+    EXPECT_EQ(ScalarInt(check, "SELECT COUNT(*) FROM PAYROLL"), 1);
+}

@@ -59,19 +59,30 @@ TEST(PasswordStore, SignInRules)
     EXPECT_FALSE(store.SignIn("LEGACY"));
 }
 
-TEST(PasswordStore, MasterCodeIsAProgramSetting)
+TEST(PasswordStore, MasterCodeIsAHashedSettingOfTheProgramFolderOnly)
 {
     TempYear y;
-    EXPECT_EQ(PasswordStore::MasterCode(y.db()), "TOVR");   // the installed quillo.conf
+    const QString stored = PasswordStore::MasterCode(y.db());
+    EXPECT_TRUE(PasswordHash::IsHashForm(stored)) << stored.toStdString();   // the build hashed the default
+    QFile installed(TempYear::programDir() + "/quillo.conf");
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(installed.readAll().contains("MasterCode=TOVR"));
+    // a data folder's settings cannot change it
     QFile conf(y.dir() + "quillo.conf");
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
     conf.write("[SignIn]\nMasterCode=school9\n");
     conf.close();
-    EXPECT_EQ(PasswordStore::MasterCode(y.db()), "SCHOOL9");
+    EXPECT_EQ(PasswordStore::MasterCode(y.db()), stored);
     y.dat().Settings.Password = PasswordHash::Make("secret", 1000);
     PasswordStore store(y.dat());
-    EXPECT_FALSE(store.SignIn("TOVR"));
-    EXPECT_TRUE(store.SignIn("School9"));
+    EXPECT_TRUE(store.SignIn(" tovr "));
+    EXPECT_FALSE(store.SignIn("school9"));
+    EXPECT_FALSE(store.SignIn(stored));
+    // settings that could not be read let nobody in on their defaults
+    y.dat().Settings.Password.clear();
+    y.dat().SettingsRead = false;
+    EXPECT_FALSE(store.SignIn(""));
+    EXPECT_TRUE(store.SignIn("TOVR"));
 }
 
 TEST(PasswordStore, ChangingThePassword)
