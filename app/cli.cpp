@@ -158,14 +158,20 @@ int cmdCheck(const Options &o, const QString &programDir, QTextStream &out)
     auto dat = openYear(o, programDir);
     QElapsedTimer timer;
     timer.start();
-    const std::vector<Drift> drifts = CheckBalances(*dat);
-    for (const Drift &d : drifts)
+    const YearCheck c = CheckYear(*dat);
+    for (const Drift &d : c.drifts)
         out << d.describe() << '\n';
-    if (drifts.empty())
+    for (const QString &fault : c.faults)
+        out << fault << '\n';
+    for (const QString &warning : c.warnings)
+        out << QStringLiteral("คำเตือน: ") << warning << '\n';
+    if (c.clean())
         out << QStringLiteral("ยอดคงเหลือถูกต้องทุกรายการ (%1 ms)\n").arg(timer.elapsed());
-    else
-        out << QStringLiteral("พบยอดคงเหลือไม่ตรง %1 รายการ\n").arg(drifts.size());
-    return drifts.empty() ? 0 : 1;
+    if (!c.drifts.empty())
+        out << QStringLiteral("พบยอดคงเหลือไม่ตรง %1 รายการ\n").arg(c.drifts.size());
+    if (!c.faults.empty())
+        out << QStringLiteral("พบความผิดพลาดที่คำนวณยอดใหม่แก้ไม่ได้ %1 รายการ\n").arg(c.faults.size());
+    return c.clean() ? 0 : 1;
 }
 
 int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out)

@@ -71,7 +71,7 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             // 1. its bank movement
             removeMovements(db, ledger, entryId, true);
             // 2. its effect on an expense category
-            if (!match.isZero())
+            if (!match.isZero() && MovesCategory(flags))
                 db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE%1%2 WHERE ID=?")
                                     .arg(match.isNegative() ? QLatin1Char('+') : QLatin1Char('-'))
                                     .arg(QLatin1String(kAmountSql)),
@@ -80,16 +80,16 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             const QVariant loan = db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEBT WHERE RESERV=? ORDER BY ID"), {entryId});
             if (loan.isValid()) {
                 const int l = loan.toInt();
-                struct Doc { int bid; int mcode; Amount match; int r1, r2; bool hasEntry; };
+                struct Doc { int bid; int mcode; Amount match; int r1, r2; bool hasEntry; int flags; };
                 std::vector<Doc> docs;
-                QSqlQuery d = db.OpenQuery(QStringLiteral("SELECT d.BID, b.ID, b.MCODE, b.MATCH, b.R1ID, b.R2ID FROM TB_DOCUMENT d "
+                QSqlQuery d = db.OpenQuery(QStringLiteral("SELECT d.BID, b.ID, b.MCODE, b.MATCH, b.R1ID, b.R2ID, b.FLAGS FROM TB_DOCUMENT d "
                                                           "LEFT OUTER JOIN TB_BUDGET b ON d.BID=b.ID WHERE d.DID=?"), {l});
                 while (d.next())
                     docs.push_back({d.value(0).toInt(), d.value(2).toInt(), AmountFromDb(d.value(3)), d.value(4).toInt(),
-                                    d.value(5).toInt(), !d.value(1).isNull()});
+                                    d.value(5).toInt(), !d.value(1).isNull(), d.value(6).toInt()});
                 d.finish();
                 for (const Doc &doc : docs) {
-                    if (doc.hasEntry && !doc.match.isZero())
+                    if (doc.hasEntry && !doc.match.isZero() && MovesCategory(doc.flags))
                         db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE-%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
                                         {AmountParam(doc.match), doc.mcode});
                     if (doc.hasEntry)

@@ -18,222 +18,270 @@ struct Activity {
     int weight;
 };
 
-QString dateKey(int fiscalYear, int dayOfYear)
-{
-    // day 0 is 1 October of the year before the fiscal year's number
-    const QDate start(fiscalYear - 543 - 1, 10, 1);
-    return DateToKey(start.addDays(dayOfYear));
-}
+// One generation run: the random source, the IDs handed out so far and the prepared
+// inserts, shared by the steps below. Each step adds one part of the school year; a
+// later part (loans, guarantees, parent-agency deposits...) is one more step.
+class SampleYear {
+public:
+    SampleYear(TDatFrm &dat, const GenerateOptions &o, ProgressSink *progress)
+        : m_dat(dat), m_db(dat.Util()), m_o(o), m_progress(progress), m_rng(o.seed), m_fy(dat.FiscalYear)
+    {
+        m_accounts = o.bankAccounts > 0 ? o.bankAccounts : (o.entries >= 10000 ? 10 : 3);
+        m_revenueCount = o.revenueMovements >= 0 ? o.revenueMovements : o.entries * 4 / 100;
+        m_ledgerCount = qMax(0, o.entries - m_revenueCount);
+        m_bankId = maxId("TB_BANK");
+        m_depositId = maxId("TB_DEPOSIT");
+        m_entryId = maxId("TB_BUDGET");
+        m_typeId = maxId("TB_RREWD");
+        m_detailId = maxId("TB_RDETAIL");
+        if (m_progress) {
+            m_progress->setTitle(QStringLiteral("สร้างข้อมูลตัวอย่าง"));
+            m_progress->setMax(m_ledgerCount + m_revenueCount);
+        }
+    }
 
-}  // namespace
-
-GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, ProgressSink *progress)
-{
-    TDataUtil &db = dat.Util();
-    std::mt19937 rng(o.seed);
-    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto chance = [&](int percent) { return uniform(1, 100) <= percent; };
-    // an amount in satang, rounded to whole baht most of the time
-    auto money = [&](int loBaht, int hiBaht) {
-        qint64 baht = uniform(loBaht, hiBaht);
-        int satang = chance(20) ? uniform(1, 99) : 0;
-        return Amount::fromUnits(baht * Amount::kScale + satang * 100);
-    };
+    void bankAccounts();
+    void activities();
+    void openingBalances();
+    void dailyEntries();
+    void stateRevenue();
+    void finish();
 
     GenerateResult result;
-    const int accounts = o.bankAccounts > 0 ? o.bankAccounts : (o.entries >= 10000 ? 10 : 3);
-    const int revenueCount = o.revenueMovements >= 0 ? o.revenueMovements : o.entries * 4 / 100;
-    const int fy = dat.FiscalYear;
 
-    TDataUtil::Transaction tx(db);
-    auto maxId = [&](const char *table) {
-        return db.Scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(QLatin1String(table))).toInt();
-    };
-
-    // bank accounts, each with its opening row
-    static const char *const banks[] = {"ธ.กรุงไทย สาขาเมือง", "ธ.ออมสิน สาขาตลาด", "ธ.ก.ส. สาขาอำเภอ", "ธ.กรุงเทพ สาขาถนนหลวง",
-                                        "ธ.ไทยพาณิชย์ สาขาห้าแยก"};
-    int bankId = maxId("TB_BANK");
-    int depositId = maxId("TB_DEPOSIT");
-    std::vector<int> bankIds;
-    QSqlQuery insBank = db.Prepare(QStringLiteral("INSERT INTO TB_BANK (ID, BACC, BNAME, BALANCE, FLAGS) VALUES (?, ?, ?, 0, 0)"));
-    QSqlQuery insDeposit = db.Prepare(QStringLiteral(
-        "INSERT INTO TB_DEPOSIT (ID, BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, %1, %1, %1, ?, ?, ?, 0)").arg(QLatin1String(kAmountSql)));
-    auto deposit = [&](int bk, int r1, int r2, const QString &no, const QString &date, const QString &script, Amount in, Amount out,
-                       Amount balance, int reserv, const QString &cheque) {
-        insDeposit.addBindValue(++depositId);
-        insDeposit.addBindValue(bk);
-        insDeposit.addBindValue(r1);
-        insDeposit.addBindValue(r2);
-        insDeposit.addBindValue(no);
-        insDeposit.addBindValue(date);
-        insDeposit.addBindValue(script);
-        insDeposit.addBindValue(AmountParam(in));
-        insDeposit.addBindValue(AmountParam(out));
-        insDeposit.addBindValue(AmountParam(balance));
-        insDeposit.addBindValue(reserv);
-        insDeposit.addBindValue(cheque.isEmpty() ? QStringLiteral(" ") : cheque);
-        insDeposit.addBindValue(cheque.isEmpty() ? 0 : 1);
-        db.Exec(insDeposit, "GenerateSampleYear");
-        return depositId;
-    };
-    for (int i = 0; i < accounts; ++i) {
-        insBank.addBindValue(++bankId);
-        insBank.addBindValue(QStringLiteral("%1-%2-%3-%4").arg(uniform(100, 999)).arg(uniform(0, 9)).arg(uniform(10000, 99999)).arg(uniform(0, 9)));
-        insBank.addBindValue(QString::fromUtf8(banks[i % 5]) + (i >= 5 ? QStringLiteral(" %1").arg(i + 1) : QString()));
-        db.Exec(insBank, "GenerateSampleYear");
-        bankIds.push_back(bankId);
-        deposit(bankId, 0, 0, QStringLiteral(" "), QStringLiteral("%1").arg(fy - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001"),
-                QStringLiteral("ยอดยกมา"), Amount(), Amount(), money(20000, 300000), -1, QString());
-        ++result.bankMovements;
-    }
-    result.bankAccounts = accounts;
-
-    // activities: the per-head subsidy takes the big share, the rest are spread
-    std::vector<Activity> acts;
+private:
+    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    bool chance(int percent) { return uniform(1, 100) <= percent; }
+    // an amount in satang, rounded to whole baht most of the time
+    Amount money(int loBaht, int hiBaht)
     {
-        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID FROM TB_REGIS1 ORDER BY ID"));
-        std::vector<int> mains;
-        while (q.next())
-            mains.push_back(q.value(0).toInt());
-        const auto &s = dat.Settings;
-        for (int id : mains) {
-            if (id == s.Insure || id == s.Reward || id == s.TaxID)
-                continue;
-            QSqlQuery sq = db.OpenQuery(QStringLiteral("SELECT ID FROM TB_REGIS2 WHERE R1ID=? ORDER BY ID"), {id});
-            bool any = false;
-            while (sq.next()) {
-                acts.push_back({id, sq.value(0).toInt(), 1});
-                any = true;
-            }
-            if (!any)
-                acts.push_back({id, 0, 3});
-        }
+        const qint64 baht = uniform(loBaht, hiBaht);
+        const int satang = chance(20) ? uniform(1, 99) : 0;
+        return Amount::fromUnits(baht * Amount::kScale + satang * 100);
     }
-    if (acts.empty())
-        throw DbError(QStringLiteral("ไม่มีกิจกรรมให้สร้างข้อมูลตัวอย่าง"));
-    int totalWeight = 0;
-    for (const Activity &a : acts)
-        totalWeight += a.weight;
-    auto pickActivity = [&]() -> Activity {
-        if (std::uniform_real_distribution<double>(0, 1)(rng) < o.bigActivityShare)
-            return acts.front();
-        int w = uniform(1, totalWeight);
-        for (const Activity &a : acts)
-            if ((w -= a.weight) <= 0)
-                return a;
-        return acts.back();
+    int maxId(const char *table)
+    {
+        return m_db.Scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(QLatin1String(table))).toInt();
+    }
+    QString dateKey(int dayOfYear) const
+    {
+        // day 0 is 1 October of the year before the fiscal year's number
+        return DateToKey(QDate(m_fy - 543 - 1, 10, 1).addDays(dayOfYear));
+    }
+    QString openingDate() const { return QStringLiteral("%1").arg(m_fy - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001"); }
+    void step()
+    {
+        if (m_progress)
+            m_progress->step();
+    }
+    Activity pickActivity();
+    int deposit(int bk, const Activity &a, const QString &no, const QString &date, const QString &script, Amount in, Amount out,
+                int reserv, const QString &cheque = QString());
+    struct Entry {
+        int flags = 0;
+        QString no, date, script;
+        Amount receive, match;
+        int mcode = 0;
+        QString matName;
+        int reserv1 = 0, reserv2 = 0, reserv3 = 0;
+        Amount reserv4;
     };
+    int entry(const Activity &a, const Entry &e);
+    void link(int entryId, int depositId);
 
-    const QStringList cats = db.FillList(QStringLiteral("SELECT ID, MNAME FROM TB_MATH ORDER BY ID"), {QStringLiteral("ID"), QStringLiteral("MNAME")});
-    int entryId = maxId("TB_BUDGET");
-    QSqlQuery insEntry = db.Prepare(QStringLiteral(
-        "INSERT INTO TB_BUDGET (ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
-        "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-        "VALUES (?, ?, ?, ?, ?, ?, %1, 0, ?, %1, 0, 0, 0, ?, ?, ?, %1, ?, 0, 0, ?)").arg(QLatin1String(kAmountSql)));
-    QSqlQuery linkEntry = db.Prepare(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"));
-    auto entry = [&](const Activity &a, int flags, const QString &no, const QString &date, const QString &script, Amount receive,
-                     int mcode, const QString &matName, Amount match, int r1, int r2, int r3, Amount r4) {
-        insEntry.addBindValue(++entryId);
-        insEntry.addBindValue(a.r1);
-        insEntry.addBindValue(a.r2);
-        insEntry.addBindValue(no);
-        insEntry.addBindValue(date);
-        insEntry.addBindValue(script);
-        insEntry.addBindValue(AmountParam(receive));
-        insEntry.addBindValue(mcode);
-        insEntry.addBindValue(AmountParam(match));
-        insEntry.addBindValue(r1);
-        insEntry.addBindValue(r2);
-        insEntry.addBindValue(r3);
-        insEntry.addBindValue(AmountParam(r4));
-        insEntry.addBindValue(matName.isEmpty() ? QStringLiteral(" ") : matName);
-        insEntry.addBindValue(flags);
-        db.Exec(insEntry, "GenerateSampleYear");
-        ++result.entries;
-        return entryId;
-    };
-    auto link = [&](int entry, int dep) {
-        linkEntry.addBindValue(dep);
-        linkEntry.addBindValue(entry);
-        db.Exec(linkEntry, "GenerateSampleYear");
-    };
-
+    TDatFrm &m_dat;
+    TDataUtil &m_db;
+    const GenerateOptions &m_o;
+    ProgressSink *m_progress;
+    std::mt19937 m_rng;
+    const int m_fy;
+    int m_accounts = 0, m_revenueCount = 0, m_ledgerCount = 0;
+    int m_bankId = 0, m_depositId = 0, m_entryId = 0, m_typeId = 0, m_detailId = 0;
+    std::vector<int> m_bankIds;
+    std::vector<Activity> m_acts;
+    int m_totalWeight = 0;
     // cash each activity holds, so that the sample never pays out cash it does not have
-    std::map<std::pair<int, int>, Amount> cashOf;
-    // each activity starts the year with what the last one carried over
-    {
-        QSqlQuery insOpening = db.Prepare(QStringLiteral(
+    std::map<std::pair<int, int>, Amount> m_cash;
+    QSqlQuery m_insDeposit, m_insEntry, m_linkEntry;
+};
+
+int SampleYear::deposit(int bk, const Activity &a, const QString &no, const QString &date, const QString &script, Amount in,
+                        Amount out, int reserv, const QString &cheque)
+{
+    if (m_insDeposit.lastQuery().isEmpty())
+        m_insDeposit = m_db.Prepare(QStringLiteral(
+            "INSERT INTO TB_DEPOSIT (ID, BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0)").arg(QLatin1String(kAmountSql)));
+    for (const QVariant &v : {QVariant(++m_depositId), QVariant(bk), QVariant(a.r1), QVariant(a.r2), QVariant(no), QVariant(date),
+                              QVariant(script), QVariant(AmountParam(in)), QVariant(AmountParam(out)), QVariant(reserv),
+                              QVariant(cheque.isEmpty() ? QStringLiteral(" ") : cheque), QVariant(cheque.isEmpty() ? 0 : 1)})
+        m_insDeposit.addBindValue(v);
+    m_db.Exec(m_insDeposit, "GenerateSampleYear");
+    ++result.bankMovements;
+    return m_depositId;
+}
+
+int SampleYear::entry(const Activity &a, const Entry &e)
+{
+    if (m_insEntry.lastQuery().isEmpty())
+        m_insEntry = m_db.Prepare(QStringLiteral(
             "INSERT INTO TB_BUDGET (ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
             "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-            "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, 0, %1, %1, 0, 0, 0, 0, 0, ' ', 0, 0, 7)").arg(QLatin1String(kAmountSql)));
-        const QString openingDate = QStringLiteral("%1").arg(fy - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001");
-        bool first = true;
-        for (const Activity &a : acts) {
-            insOpening.addBindValue(++entryId);
-            insOpening.addBindValue(a.r1);
-            insOpening.addBindValue(a.r2);
-            insOpening.addBindValue(QStringLiteral("ยกมา"));
-            insOpening.addBindValue(openingDate);
-            insOpening.addBindValue(QStringLiteral("ยอดยกมา"));
-            const Amount openingCash = money(0, 5000);
-            cashOf[{a.r1, a.r2}] = openingCash;
-            insOpening.addBindValue(AmountParam(openingCash));
-            insOpening.addBindValue(AmountParam(first ? money(300000, 900000) : money(5000, 100000)));
-            db.Exec(insOpening, "GenerateSampleYear");
-            first = false;
-        }
-    }
+            "VALUES (?, ?, ?, ?, ?, ?, %1, 0, ?, %1, 0, 0, 0, ?, ?, ?, %1, ?, 0, 0, ?)").arg(QLatin1String(kAmountSql)));
+    for (const QVariant &v : {QVariant(++m_entryId), QVariant(a.r1), QVariant(a.r2), QVariant(e.no), QVariant(e.date),
+                              QVariant(e.script), QVariant(AmountParam(e.receive)), QVariant(e.mcode), QVariant(AmountParam(e.match)),
+                              QVariant(e.reserv1), QVariant(e.reserv2), QVariant(e.reserv3), QVariant(AmountParam(e.reserv4)),
+                              QVariant(e.matName.isEmpty() ? QStringLiteral(" ") : e.matName), QVariant(e.flags)})
+        m_insEntry.addBindValue(v);
+    m_db.Exec(m_insEntry, "GenerateSampleYear");
+    ++result.entries;
+    return m_entryId;
+}
 
-    const int ledgerEntries = qMax(0, o.entries - revenueCount);
-    if (progress) {
-        progress->setTitle(QStringLiteral("สร้างข้อมูลตัวอย่าง"));
-        progress->setMax(ledgerEntries + revenueCount);
+void SampleYear::link(int entryId, int depositId)
+{
+    if (m_linkEntry.lastQuery().isEmpty())
+        m_linkEntry = m_db.Prepare(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"));
+    m_linkEntry.addBindValue(depositId);
+    m_linkEntry.addBindValue(entryId);
+    m_db.Exec(m_linkEntry, "GenerateSampleYear");
+}
+
+// Bank accounts, empty: every baht in them arrives with an entry of some activity.
+void SampleYear::bankAccounts()
+{
+    static const char *const banks[] = {"ธ.กรุงไทย สาขาเมือง", "ธ.ออมสิน สาขาตลาด", "ธ.ก.ส. สาขาอำเภอ", "ธ.กรุงเทพ สาขาถนนหลวง",
+                                        "ธ.ไทยพาณิชย์ สาขาห้าแยก"};
+    QSqlQuery ins = m_db.Prepare(QStringLiteral("INSERT INTO TB_BANK (ID, BACC, BNAME, BALANCE, FLAGS) VALUES (?, ?, ?, 0, 0)"));
+    for (int i = 0; i < m_accounts; ++i) {
+        ins.addBindValue(++m_bankId);
+        ins.addBindValue(QStringLiteral("%1-%2-%3-%4").arg(uniform(100, 999)).arg(uniform(0, 9)).arg(uniform(10000, 99999)).arg(uniform(0, 9)));
+        ins.addBindValue(QString::fromUtf8(banks[i % 5]) + (i >= 5 ? QStringLiteral(" %1").arg(i + 1) : QString()));
+        m_db.Exec(ins, "GenerateSampleYear");
+        m_bankIds.push_back(m_bankId);
     }
+    result.bankAccounts = m_accounts;
+}
+
+// The activities that get entries: the per-head subsidy (the first) takes the big share.
+void SampleYear::activities()
+{
+    std::vector<int> mains;
+    {
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID FROM TB_REGIS1 ORDER BY ID"));
+        while (q.next())
+            mains.push_back(q.value(0).toInt());
+    }
+    const YearSettings &s = m_dat.Settings;
+    for (int id : mains) {
+        if (id == s.Insure || id == s.Reward || id == s.TaxID)
+            continue;
+        QSqlQuery sq = m_db.OpenQuery(QStringLiteral("SELECT ID FROM TB_REGIS2 WHERE R1ID=? ORDER BY ID"), {id});
+        bool any = false;
+        while (sq.next()) {
+            m_acts.push_back({id, sq.value(0).toInt(), 1});
+            any = true;
+        }
+        if (!any)
+            m_acts.push_back({id, 0, 3});
+    }
+    if (m_acts.empty())
+        throw DbError(QStringLiteral("ไม่มีกิจกรรมให้สร้างข้อมูลตัวอย่าง"));
+    for (const Activity &a : m_acts)
+        m_totalWeight += a.weight;
+}
+
+Activity SampleYear::pickActivity()
+{
+    if (std::uniform_real_distribution<double>(0, 1)(m_rng) < m_o.bigActivityShare)
+        return m_acts.front();
+    int w = uniform(1, m_totalWeight);
+    for (const Activity &a : m_acts)
+        if ((w -= a.weight) <= 0)
+            return a;
+    return m_acts.back();
+}
+
+// What each activity carried over, as the opening entries write it: the opening entry
+// with its cash and bank parts, and the bank part paid into one account by a movement
+// that names the entry.
+void SampleYear::openingBalances()
+{
+    QSqlQuery ins = m_db.Prepare(QStringLiteral(
+        "INSERT INTO TB_BUDGET (ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
+        "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+        "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, 0, %1, %1, 0, 0, 0, 0, 0, ' ', 0, 0, 7)").arg(QLatin1String(kAmountSql)));
+    const QString date = openingDate();
+    const QString no = QStringLiteral("ยกมา");
+    const QString script = QStringLiteral("บันทึกยอดยกมา");
+    bool first = true;
+    for (const Activity &a : m_acts) {
+        const Amount cash = money(0, 5000);
+        const Amount bank = first ? money(300000, 900000) : money(5000, 100000);
+        m_cash[{a.r1, a.r2}] = cash;
+        for (const QVariant &v : {QVariant(++m_entryId), QVariant(a.r1), QVariant(a.r2), QVariant(no), QVariant(date), QVariant(script),
+                                  QVariant(AmountParam(cash)), QVariant(AmountParam(bank))})
+            ins.addBindValue(v);
+        m_db.Exec(ins, "GenerateSampleYear");
+        deposit(m_bankIds[size_t(uniform(0, int(m_bankIds.size()) - 1))], a, no, date, script, bank, Amount(), m_entryId);
+        first = false;
+    }
+}
+
+// The year's receipts, payments, bank movements and refunds, spread over its days.
+void SampleYear::dailyEntries()
+{
     int receiptNo = 0, payNo = 0;
-    for (int i = 0; i < ledgerEntries; ++i) {
+    const QStringList cats = m_db.FillList(QStringLiteral("SELECT ID, MNAME FROM TB_MATH ORDER BY ID"),
+                                           {QStringLiteral("ID"), QStringLiteral("MNAME")});
+    for (int i = 0; i < m_ledgerCount; ++i) {
         const Activity a = pickActivity();
-        Amount &cash = cashOf[{a.r1, a.r2}];
-        const QString date = dateKey(fy, int(qint64(i) * 365 / qMax(1, ledgerEntries)));
-        const int bk = bankIds[uniform(0, int(bankIds.size()) - 1)];
+        Amount &cash = m_cash[{a.r1, a.r2}];
+        const QString date = dateKey(int(qint64(i) * 365 / qMax(1, m_ledgerCount)));
+        const int bk = m_bankIds[size_t(uniform(0, int(m_bankIds.size()) - 1))];
         const int roll = uniform(1, 100);
+        Entry e;
+        e.date = date;
         if (roll <= 25) {
             // money in: subsidies by transfer, school income in cash
             const bool bank = chance(60);
-            const Amount amt = bank ? money(5000, 400000) : money(100, 8000);
-            const QString no = QStringLiteral("ร.%1/%2").arg(++receiptNo).arg(fy);
-            const QString script = bank ? QStringLiteral("รับเงินโอนเงินอุดหนุน") : QStringLiteral("รับเงินรายได้สถานศึกษา");
-            const int id = entry(a, 1, no, date, script, amt, 0, QString(), Amount(), bank ? 1 : 0, 0, 0, amt);
-            if (!bank)
-                cash += amt;
-            if (bank) {
-                link(id, deposit(bk, a.r1, a.r2, no, date, script, amt, Amount(), Amount(), id, QString()));
-                ++result.bankMovements;
-            }
+            e.flags = 1;
+            e.receive = e.reserv4 = bank ? money(5000, 400000) : money(100, 8000);
+            e.no = QStringLiteral("ร.%1/%2").arg(++receiptNo).arg(m_fy);
+            e.script = bank ? QStringLiteral("รับเงินโอนเงินอุดหนุน") : QStringLiteral("รับเงินรายได้สถานศึกษา");
+            e.reserv1 = bank ? 1 : 0;
+            const int id = entry(a, e);
+            if (bank)
+                link(id, deposit(bk, a, e.no, date, e.script, e.receive, Amount(), id));
+            else
+                cash += e.receive;
         } else if (roll <= 27) {
             // bank interest
-            const Amount amt = money(10, 900);
-            const int id = entry(a, 1, QStringLiteral("ดบ.%1").arg(i), date, QStringLiteral("ดอกเบี้ยเงินฝากธนาคาร"), amt, 0, QString(),
-                                 Amount(), 1, 0, 1, amt);
-            link(id, deposit(bk, a.r1, a.r2, QStringLiteral("ดบ.%1").arg(i), date, QStringLiteral("ดอกเบี้ยเงินฝากธนาคาร"), amt, Amount(),
-                             Amount(), id, QString()));
-            ++result.bankMovements;
+            e.flags = 1;
+            e.receive = e.reserv4 = money(10, 900);
+            e.no = QStringLiteral("ดบ.%1").arg(i);
+            e.script = QStringLiteral("ดอกเบี้ยเงินฝากธนาคาร");
+            e.reserv1 = 1;
+            e.reserv3 = 1;
+            const int id = entry(a, e);
+            link(id, deposit(bk, a, e.no, date, e.script, e.receive, Amount(), id));
         } else if (roll <= 85) {
             // payments for materials and services, mostly by cheque
             const Amount amt = money(200, 30000);
             const bool bank = chance(70) || cash < amt;
-            if (!bank)
+            const QString &cat = cats[uniform(0, int(cats.size()) - 1)];
+            e.flags = 2;
+            e.match = e.reserv4 = amt;
+            e.mcode = ItemID(cat);
+            e.matName = ItemName(cat);
+            e.no = QStringLiteral("บจ.%1/%2").arg(++payNo).arg(m_fy);
+            e.script = QStringLiteral("จ่าย%1").arg(e.matName);
+            e.reserv1 = bank ? 1 : 0;
+            const int id = entry(a, e);
+            if (bank)
+                link(id, deposit(bk, a, e.no, date, e.script, Amount(), amt, id, QStringLiteral("%1").arg(uniform(1000000, 9999999))));
+            else
                 cash -= amt;
-            const int c = uniform(0, int(cats.size()) - 1);
-            const QString no = QStringLiteral("บจ.%1/%2").arg(++payNo).arg(fy);
-            const QString script = QStringLiteral("จ่าย%1").arg(ItemName(cats[c]));
-            const int id = entry(a, 2, no, date, script, Amount(), ItemID(cats[c]), ItemName(cats[c]), amt, bank ? 1 : 0, 0, 0, amt);
-            if (bank) {
-                link(id, deposit(bk, a.r1, a.r2, no, date, script, Amount(), amt, Amount(), id,
-                                 QStringLiteral("%1").arg(uniform(1000000, 9999999))));
-                ++result.bankMovements;
-            }
         } else if (roll <= 95) {
             // cash into the bank or withdrawn for small payments
             Amount amt = money(500, 20000);
@@ -241,73 +289,104 @@ GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, Progre
             if (!withdraw && amt > cash)
                 amt = cash;
             cash += withdraw ? amt : -amt;
-            const QString script = withdraw ? QStringLiteral("ถอนเงินฝากธนาคาร") : QStringLiteral("นำเงินสดฝากธนาคาร");
-            const int id = entry(a, 3, QStringLiteral("ฝ.%1").arg(i), date, script, Amount(), 0, QString(), Amount(), withdraw ? 1 : 0, 0, 0, amt);
-            link(id, deposit(bk, a.r1, a.r2, QStringLiteral("ฝ.%1").arg(i), date, script, withdraw ? Amount() : amt, withdraw ? amt : Amount(),
-                             Amount(), id, QString()));
-            ++result.bankMovements;
+            e.flags = 3;
+            e.reserv4 = amt;
+            e.no = QStringLiteral("ฝ.%1").arg(i);
+            e.script = withdraw ? QStringLiteral("ถอนเงินฝากธนาคาร") : QStringLiteral("นำเงินสดฝากธนาคาร");
+            e.reserv1 = withdraw ? 1 : 0;
+            const int id = entry(a, e);
+            link(id, deposit(bk, a, e.no, date, e.script, withdraw ? Amount() : amt, withdraw ? amt : Amount(), id));
         } else {
             // unspent money returned to its category
             const Amount amt = money(20, 2000);
             cash += amt;
-            const int c = uniform(0, int(cats.size()) - 1);
-            entry(a, 5, QStringLiteral("คืน.%1").arg(i), date, QStringLiteral("รับคืนเงินเหลือจ่าย"), Amount(), ItemID(cats[c]),
-                  ItemName(cats[c]), -amt, 0, 0, 0, amt);
+            const QString &cat = cats[uniform(0, int(cats.size()) - 1)];
+            e.flags = 5;
+            e.match = -amt;
+            e.reserv4 = amt;
+            e.mcode = ItemID(cat);
+            e.matName = ItemName(cat);
+            e.no = QStringLiteral("คืน.%1").arg(i);
+            e.script = QStringLiteral("รับคืนเงินเหลือจ่าย");
+            entry(a, e);
         }
-        if (progress)
-            progress->step();
+        step();
     }
+}
 
-    // state revenue: a few types, received in cash, banked, and remitted
-    if (revenueCount > 0) {
-        static const char *const types[] = {"ค่าขายของเบ็ดเตล็ด", "ค่าเช่าสถานที่", "ดอกเบี้ยเงินฝากคลัง"};
-        int typeId = maxId("TB_RREWD");
-        std::vector<std::pair<int, QString>> typeIds;
-        QSqlQuery insType = db.Prepare(QStringLiteral("INSERT INTO TB_RREWD (ID, RNAME, BALANCE, FLAGS) VALUES (?, ?, 0, 0)"));
-        for (const char *t : types) {
-            insType.addBindValue(++typeId);
-            insType.addBindValue(QString::fromUtf8(t));
-            db.Exec(insType, "GenerateSampleYear");
-            typeIds.push_back({typeId, QString::fromUtf8(t)});
-        }
-        int detailId = maxId("TB_RDETAIL");
-        QSqlQuery insDetail = db.Prepare(QStringLiteral(
-            "INSERT INTO TB_RDETAIL (ID, RID, RNAME, BILLDATE, BILLNO, SCRIPT, RECEIVE, PAY, BALANCE, SBALANCE, RESERV1, RESERV2, "
-            "RESERV3, RESERV4, FLAGS) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, 0, ?, 0, 0, 0, 0)").arg(QLatin1String(kAmountSql)));
-        const Activity reward{dat.Settings.Reward, 0, 1};
-        std::vector<Amount> held(typeIds.size());
-        for (int i = 0; i < revenueCount; ++i) {
-            const size_t t = size_t(uniform(0, int(typeIds.size()) - 1));
-            const QString date = dateKey(fy, int(qint64(i) * 365 / revenueCount));
-            const bool remit = held[t] > Amount::fromBaht(2000) && chance(30);
-            const Amount amt = remit ? held[t] : money(50, 3000);
-            const QString no = QStringLiteral("รด.%1").arg(i + 1);
-            const QString script = remit ? QStringLiteral("นำส่งเงินรายได้แผ่นดิน") : QStringLiteral("รับเงิน") + typeIds[t].second;
-            // receipts come in as cash; remittances go out of cash
-            const int id = entry(reward, 12, no, date, script, remit ? Amount() : amt, remit ? 7 : 0,
-                                 remit ? QStringLiteral("เงินรายได้แผ่นดิน") : QString(), remit ? amt : Amount(), 1, remit ? 4 : 1, 0, amt);
-            insDetail.addBindValue(++detailId);
-            insDetail.addBindValue(typeIds[t].first);
-            insDetail.addBindValue(typeIds[t].second);
-            insDetail.addBindValue(date);
-            insDetail.addBindValue(no);
-            insDetail.addBindValue(script);
-            insDetail.addBindValue(AmountParam(remit ? Amount() : amt));
-            insDetail.addBindValue(AmountParam(remit ? amt : Amount()));
-            insDetail.addBindValue(id);
-            db.Exec(insDetail, "GenerateSampleYear");
-            held[t] = remit ? Amount() : held[t] + amt;
-            ++result.revenueMovements;
-            if (progress)
-                progress->step();
-        }
-        db.SetGenerator(QStringLiteral("TB_RREWD"), typeId);
-        db.SetGenerator(QStringLiteral("TB_RDETAIL"), detailId);
+// State revenue of a few types, received in cash and remitted from cash, each movement
+// with its detail row as the revenue register writes them.
+void SampleYear::stateRevenue()
+{
+    if (m_revenueCount <= 0)
+        return;
+    static const char *const types[] = {"ค่าขายของเบ็ดเตล็ด", "ค่าเช่าสถานที่", "ดอกเบี้ยเงินฝากคลัง"};
+    std::vector<std::pair<int, QString>> typeIds;
+    QSqlQuery insType = m_db.Prepare(QStringLiteral("INSERT INTO TB_RREWD (ID, RNAME, BALANCE, FLAGS) VALUES (?, ?, 0, 0)"));
+    for (const char *t : types) {
+        insType.addBindValue(++m_typeId);
+        insType.addBindValue(QString::fromUtf8(t));
+        m_db.Exec(insType, "GenerateSampleYear");
+        typeIds.push_back({m_typeId, QString::fromUtf8(t)});
     }
-    db.SetGenerator(QStringLiteral("TB_BANK"), bankId);
-    db.SetGenerator(QStringLiteral("TB_DEPOSIT"), depositId);
-    db.SetGenerator(QStringLiteral("TB_BUDGET"), entryId);
-    RecalculateBalances(dat, 1, 0, 0, nullptr);
+    QSqlQuery insDetail = m_db.Prepare(QStringLiteral(
+        "INSERT INTO TB_RDETAIL (ID, RID, RNAME, BILLDATE, BILLNO, SCRIPT, RECEIVE, PAY, BALANCE, SBALANCE, RESERV1, RESERV2, "
+        "RESERV3, RESERV4, FLAGS) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, 0, ?, 1, 0, 0, 0)").arg(QLatin1String(kAmountSql)));
+    const Activity reward{m_dat.Settings.Reward, 0, 1};
+    std::vector<Amount> held(typeIds.size());
+    for (int i = 0; i < m_revenueCount; ++i) {
+        const size_t t = size_t(uniform(0, int(typeIds.size()) - 1));
+        const bool remit = held[t] > Amount::fromBaht(2000) && chance(30);
+        Entry e;
+        e.flags = 12;
+        e.date = dateKey(int(qint64(i) * 365 / m_revenueCount));
+        e.no = QStringLiteral("รด.%1").arg(i + 1);
+        e.reserv1 = 1;   // cash
+        e.reserv4 = remit ? held[t] : money(50, 3000);
+        if (remit) {
+            e.script = QStringLiteral("นำส่งเงินรายได้แผ่นดิน");
+            e.reserv2 = 4;
+            e.mcode = 7;
+            e.matName = QStringLiteral("เงินรายได้แผ่นดิน");
+            e.match = e.reserv4;
+        } else {
+            e.script = QStringLiteral("รับเงิน") + typeIds[t].second;
+            e.reserv2 = 1;
+            e.receive = e.reserv4;
+        }
+        const int id = entry(reward, e);
+        for (const QVariant &v : {QVariant(++m_detailId), QVariant(typeIds[t].first), QVariant(typeIds[t].second), QVariant(e.date),
+                                  QVariant(e.no), QVariant(e.script), QVariant(AmountParam(e.receive)), QVariant(AmountParam(e.match)),
+                                  QVariant(id)})
+            insDetail.addBindValue(v);
+        m_db.Exec(insDetail, "GenerateSampleYear");
+        held[t] = remit ? Amount() : held[t] + e.reserv4;
+        ++result.revenueMovements;
+        step();
+    }
+}
+
+// The ID generators move past the new rows before anything is committed (a rolled-back
+// run leaves a gap, never a generator behind its rows); then every balance is rebuilt.
+void SampleYear::finish()
+{
+    for (const auto &[table, id] : {std::pair<const char *, int>{"TB_BANK", m_bankId}, {"TB_DEPOSIT", m_depositId},
+                                    {"TB_BUDGET", m_entryId}, {"TB_RREWD", m_typeId}, {"TB_RDETAIL", m_detailId}})
+        m_db.AdvanceGenerator(QLatin1String(table), id);
+    RecalculateBalances(m_dat, 1, 0, 0, nullptr);
+}
+
+}  // namespace
+
+GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, ProgressSink *progress)
+{
+    TDataUtil::Transaction tx(dat.Util());
+    SampleYear year(dat, o, progress);
+    using Step = void (SampleYear::*)();
+    static const Step steps[] = {&SampleYear::bankAccounts, &SampleYear::activities,   &SampleYear::openingBalances,
+                                 &SampleYear::dailyEntries, &SampleYear::stateRevenue, &SampleYear::finish};
+    for (Step step : steps)
+        (year.*step)();
     tx.commit();
-    return result;
+    return year.result;
 }

@@ -1,6 +1,7 @@
 #include "maintenance.h"
 
 #include "datfrm.h"
+#include "format.h"
 #include "posting.h"
 #include "progress.h"
 
@@ -162,11 +163,13 @@ private:
 
     void banks()
     {
-        struct Move { int id; Amount receive, pay, balance; bool isNull; };
+        struct Move { int id; int reserv; Amount receive, pay, balance; bool isNull; };
         std::map<int, std::vector<Move>> moves;
-        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, BKID, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT ORDER BY BILLDATE ASC, ID ASC"));
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, BKID, RESERV, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT "
+                                                    "ORDER BY BILLDATE ASC, ID ASC"));
         while (q.next())
-            moves[q.value(1).toInt()].push_back({q.value(0).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4), q.value(4).isNull()});
+            moves[q.value(1).toInt()].push_back({q.value(0).toInt(), q.value(2).toInt(), amountAt(q, 3), amountAt(q, 4),
+                                                 amountAt(q, 5), q.value(5).isNull()});
         struct Account { int id; Amount balance; bool isNull; };
         std::vector<Account> accounts;
         q = m_db.OpenQuery(QStringLiteral("SELECT ID, BALANCE FROM TB_BANK ORDER BY ID ASC"));
@@ -176,11 +179,18 @@ private:
         setTitle(m_progress, QStringLiteral("กำลังคำนวณ - เงินฝากธนาคาร"), int(accounts.size()));
         for (const Account &a : accounts) {
             const std::vector<Move> &list = moves[a.id];
-            Amount running;
-            // an opening row (no money in or out) carries the balance the account starts with
-            if (!list.empty() && list.front().receive.isZero() && list.front().pay.isZero())
-                running = list.front().balance;
+            // the opening row (RESERV < 0) holds the amount the account starts with, wherever
+            // it stands among the movements; it keeps that amount
+            const Move *opening = nullptr;
+            for (const Move &m : list)
+                if (m.reserv < 0) {
+                    opening = &m;
+                    break;
+                }
+            Amount running = opening ? opening->balance : Amount();
             for (const Move &m : list) {
+                if (&m == opening)
+                    continue;
                 running += m.receive - m.pay;
                 put("TB_DEPOSIT", m.id, "BALANCE", m.balance, m.isNull, running);
             }
@@ -227,7 +237,8 @@ private:
     void categories()
     {
         std::map<int, Amount> spent;
-        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT MCODE, SUM(MATCH) FROM TB_BUDGET WHERE MATCH<>0 GROUP BY MCODE"));
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT MCODE, SUM(MATCH) FROM TB_BUDGET WHERE MATCH<>0 AND %1 GROUP BY MCODE")
+                                         .arg(QLatin1String(kCategoryKindsSql)));
         while (q.next())
             spent[q.value(0).toInt()] = amountAt(q, 1);
         q = m_db.OpenQuery(QStringLiteral("SELECT ID, BALANCE FROM TB_MATH ORDER BY ID ASC"));
@@ -272,6 +283,118 @@ void RecalculateBalances(TDatFrm &dat, int choice, int selectedMain, int selecte
 std::vector<Drift> CheckBalances(TDatFrm &dat, ProgressSink *progress)
 {
     return Rebuild(dat, false, progress).run();
+}
+
+namespace {
+
+QString money(Amount a)
+{
+    return FormatMoney(QString::fromLatin1(kMoneyFormat), a);
+}
+
+// Bank movements (TB_DEPOSIT.RESERV) and revenue rows (TB_RDETAIL.RESERV1) against the
+// entries they name.
+void checkLinks(TDataUtil &db, QStringList &faults)
+{
+    struct Entry { int flags = 0; int reserv2 = 0; Amount bankEffect; Amount revenueEffect; bool bankSide = false; };
+    std::map<int, Entry> entries;
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, FLAGS, RESERV1, RESERV2, RESERV4, RECEIVE, DEBT, MATCH, FLAGX, BANK "
+                                                  "FROM TB_BUDGET"));
+        while (q.next()) {
+            EntryEffect e;
+            e.flags = q.value(1).toInt();
+            e.reserv1 = q.value(2).toInt();
+            e.reserv2 = q.value(3).toInt();
+            e.reserv4 = amountAt(q, 4);
+            e.receive = amountAt(q, 5);
+            e.debt = amountAt(q, 6);
+            e.match = amountAt(q, 7);
+            e.flagx = q.value(8).toInt();
+            Entry &entry = entries[q.value(0).toInt()];
+            entry.flags = e.flags;
+            entry.reserv2 = e.reserv2;
+            // the kinds that write a bank movement for their bank side
+            entry.bankSide = e.flags == 1 || e.flags == 2 || e.flags == 3 || e.flags == 4 || e.flags == 7 || e.flags == 12;
+            if (e.flags == 7) {
+                entry.bankEffect = amountAt(q, 9);   // an opening entry's bank part
+            } else {
+                Funds f;
+                ApplyEntry(f, e);
+                entry.bankEffect = f.bank;
+            }
+            if (e.flags == 12)
+                entry.revenueEffect = e.reserv2 == 1 ? e.reserv4 : e.reserv2 == 4 ? -e.reserv4 : Amount();
+        }
+    }
+    std::map<int, Amount> moved;
+    std::map<int, std::set<int>> movementsOf;
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RESERV, RECEIVE, PAY FROM TB_DEPOSIT WHERE RESERV>0 ORDER BY ID"));
+        while (q.next()) {
+            const int id = q.value(0).toInt(), entry = q.value(1).toInt();
+            if (!entries.count(entry)) {
+                faults << QStringLiteral("รายการเงินฝากธนาคาร ID %1 อ้างถึงรายการ ID %2 ที่ไม่มีอยู่").arg(id).arg(entry);
+                continue;
+            }
+            moved[entry] += amountAt(q, 2) - amountAt(q, 3);
+            movementsOf[entry].insert(id);
+        }
+    }
+    std::map<int, Amount> held;
+    std::set<int> withRows;
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RESERV1, RECEIVE, PAY FROM TB_RDETAIL WHERE RESERV1>0 ORDER BY ID"));
+        while (q.next()) {
+            const int id = q.value(0).toInt(), entry = q.value(1).toInt();
+            if (!entries.count(entry)) {
+                faults << QStringLiteral("รายการเงินรายได้แผ่นดิน ID %1 อ้างถึงรายการ ID %2 ที่ไม่มีอยู่").arg(id).arg(entry);
+                continue;
+            }
+            held[entry] += amountAt(q, 2) - amountAt(q, 3);
+            withRows.insert(entry);
+        }
+    }
+    for (const auto &[id, e] : entries) {
+        if (e.bankSide && moved[id] != e.bankEffect)
+            faults << QStringLiteral("รายการ ID %1 (ประเภท %2) มีผลต่อเงินฝากธนาคาร %3 แต่รายการเงินฝากธนาคารของรายการนี้รวม %4")
+                          .arg(id).arg(e.flags).arg(money(e.bankEffect), money(moved[id]));
+        const bool linksMovement = (e.flags == 1 || e.flags == 2 || e.flags == 3) && !e.bankEffect.isZero();
+        if (linksMovement && !movementsOf[id].count(e.reserv2))
+            faults << QStringLiteral("รายการ ID %1 (ประเภท %2) ชี้ไปที่รายการเงินฝากธนาคาร ID %3 ซึ่งไม่ใช่รายการเงินฝากของรายการนี้")
+                          .arg(id).arg(e.flags).arg(e.reserv2);
+        if (e.flags == 12 && (!withRows.count(id) || held[id] != e.revenueEffect))
+            faults << QStringLiteral("รายการ ID %1 (ประเภท 12) มีผลต่อเงินรายได้แผ่นดิน %2 แต่รายการเงินรายได้แผ่นดินของรายการนี้รวม %3%4")
+                          .arg(id).arg(money(e.revenueEffect), money(held[id]),
+                               withRows.count(id) ? QString() : QStringLiteral(" (ไม่มีรายการ)"));
+    }
+}
+
+}  // namespace
+
+YearCheck CheckYear(TDatFrm &dat, ProgressSink *progress)
+{
+    TDataUtil &db = dat.Util();
+    YearCheck c;
+    TDataUtil::Transaction tx(db);
+    c.drifts = CheckBalances(dat, progress);
+    checkLinks(db, c.faults);
+    auto generatorLine = [](const TDataUtil::GeneratorLag &lag, bool repaired) {
+        return QStringLiteral("ตัวนับรหัสของ %1 อยู่ที่ %2 ต่ำกว่ารหัสสูงสุด %3%4")
+            .arg(lag.table).arg(lag.generator).arg(lag.maxId)
+            .arg(repaired ? QStringLiteral(" (แก้ไขแล้วเมื่อเปิดแฟ้ม)") : QString());
+    };
+    for (const TDataUtil::GeneratorLag &lag : dat.LastOpen.repairedGenerators)
+        c.faults << generatorLine(lag, true);
+    for (const TDataUtil::GeneratorLag &lag : db.GeneratorsBehind())
+        c.faults << generatorLine(lag, false);
+    const Amount funds = AmountFromDb(db.Scalar(QStringLiteral("SELECT COALESCE(SUM(BANK), 0) FROM TB_REGIS1")));
+    const Amount accounts = AmountFromDb(db.Scalar(QStringLiteral("SELECT COALESCE(SUM(BALANCE), 0) FROM TB_BANK")));
+    if (funds != accounts)
+        c.warnings << QStringLiteral("เงินฝากธนาคารของกิจกรรมรวม %1 ต่างจากยอดคงเหลือของบัญชีธนาคารรวม %2 อยู่ %3 บาท")
+                          .arg(money(funds), money(accounts), money(funds > accounts ? funds - accounts : accounts - funds));
+    tx.commit();
+    return c;
 }
 
 void CancelAllData(TDatFrm &dat, ProgressSink *progress)

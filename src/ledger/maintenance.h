@@ -6,6 +6,7 @@
 #include "amount.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class TDatFrm;
@@ -26,6 +27,23 @@ struct Drift {
 void RecalculateBalances(TDatFrm &dat, int choice, int selectedMain, int selectedSub, ProgressSink *progress = nullptr);
 // Recomputes every stored balance in memory and lists those that differ; writes nothing.
 std::vector<Drift> CheckBalances(TDatFrm &dat, ProgressSink *progress = nullptr);
+
+// Everything `check` looks at in a year.
+struct YearCheck {
+    std::vector<Drift> drifts;   // stored balances that differ from a rebuild
+    // links that do not hold (an entry and its bank movement or revenue rows disagree, a
+    // row names an entry that is gone) and ID generators behind their rows: faults that
+    // a recalculation cannot repair
+    QStringList faults;
+    // differences real books can have for a while (opening entries not yet complete)
+    QStringList warnings;
+    bool clean() const { return drifts.empty() && faults.empty(); }
+};
+// The balances (CheckBalances), the links between entries and their side rows, the ID
+// generators (those the opening just repaired included) and the bank funds of the
+// activities against the accounts. Writes nothing.
+YearCheck CheckYear(TDatFrm &dat, ProgressSink *progress = nullptr);
+
 void CancelAllData(TDatFrm &dat, ProgressSink *progress = nullptr);
 // Returns the number of rows removed.
 int JunkCheck(TDatFrm &dat, ProgressSink *progress = nullptr);

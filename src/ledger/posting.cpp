@@ -13,6 +13,12 @@ Amount amountAt(const QSqlQuery &q, int column)
     return AmountFromDb(q.value(column));
 }
 
+// Opening a year re-totals the activity its seed moved entries onto, whoever opens it.
+[[maybe_unused]] const bool g_openingRetotalInstalled = [] {
+    TDatFrm::SetActivityRetotal([](TDatFrm &dat, int r1id, int r2id) { Ledger(dat).RecalcActivity(r1id, r2id, -1); });
+    return true;
+}();
+
 }  // namespace
 
 void ApplyEntry(Funds &f, const EntryEffect &e)

@@ -29,6 +29,13 @@ enum class EntryKind : int {
     InterActivityOut = 14,
 };
 
+// Whether an entry of this kind moves its expense category: payments spend from it,
+// refunds (negative MATCH) give back to it, and repayments settled by documents spend
+// from it. A state-revenue remittance carries MCODE and MATCH only to show in the
+// ledger; it moves no category.
+inline bool MovesCategory(int flags) { return flags == 2 || flags == 5 || flags == 6; }
+inline constexpr const char *kCategoryKindsSql = "FLAGS IN (2, 5, 6)";
+
 struct Funds {
     Amount cash;
     Amount bank;

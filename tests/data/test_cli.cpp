@@ -52,3 +52,24 @@ TEST(Cli, BadInputIsRefusedWithAMessage)
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
+
+TEST(Cli, CheckListsBrokenLinksAsFaultsAndBankFundsAsAWarning)
+{
+    QTemporaryDir dir;
+    const QStringList year{"--app-dir", dir.path(), "--year", "2568"};
+    ASSERT_EQ(cli(year + QStringList{"generate", "--entries", "200"}).code, 0);
+    CliRun r = cli(year + QStringList{"check"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("คำเตือน"))) << r.out.toStdString();
+    {
+        // a movement's amount changed behind the program's back
+        TDatFrm dat(dir.path(), TempYear::programDir());
+        dat.OpenYear(2568);
+        dat.Util().QueryExecSQL("UPDATE TB_DEPOSIT SET PAY=PAY+1 WHERE ID=(SELECT MIN(ID) FROM TB_DEPOSIT WHERE PAY>0)");
+    }
+    ASSERT_EQ(cli(year + QStringList{"recalc"}).code, 0);
+    r = cli(year + QStringList{"check"});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("แต่รายการเงินฝากธนาคารของรายการนี้รวม"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("คำเตือน: เงินฝากธนาคารของกิจกรรมรวม"))) << r.out.toStdString();
+}

@@ -1,4 +1,5 @@
 // Rebuilding every balance, the drift check, emptying the year and removing junk rows.
+#include "deletion.h"
 #include "generate.h"
 #include "maintenance.h"
 #include "progress.h"
@@ -116,6 +117,55 @@ TEST(Maintenance, BankStartsFromItsOpeningRowAndCategoriesNetRefunds)
     EXPECT_EQ(ScalarAmount(db, "SELECT CASH FROM TB_REGIS1 WHERE ID=1"), -Baht(170));
 }
 
+TEST(Maintenance, OnlySpendingKindsMoveACategory)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    struct Case { int flags; double match; int reserv2; };
+    // a payment, a refund, a repayment settled by documents, and a state-revenue
+    // remittance, which shows MCODE 7 and its amount but spends from no category
+    int remittance = 0;
+    for (const Case &c : {Case{2, 100, 0}, Case{5, -30, 0}, Case{6, 40, 0}, Case{12, 50, 4}}) {
+        TestEntry e{};
+        e.r1 = c.flags == 12 ? y.dat().Settings.Reward : 1;
+        e.flags = c.flags;
+        e.match = Baht(c.match);
+        e.r4 = Baht(c.match > 0 ? c.match : -c.match);
+        e.mcode = 7;
+        e.reserv1 = 1;
+        e.reserv2 = c.reserv2;
+        const int id = InsertEntry(db, e);
+        if (c.flags == 12)
+            remittance = id;
+    }
+    RecalculateBalances(y.dat(), 1, 0, 0);
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_MATH WHERE ID=7"), Baht(110));
+    EXPECT_TRUE(CheckBalances(y.dat()).empty());
+    DeleteEntry(y.dat(), remittance);
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_MATH WHERE ID=7"), Baht(110));
+    EXPECT_TRUE(CheckBalances(y.dat()).empty());
+}
+
+TEST(Maintenance, BankOpeningRowCountsWhereverItStands)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    // the opening amount typed after a movement of the same date: its row comes later
+    const int bk = InsertBank(db, "A", Baht(600));
+    InsertMovement(db, bk, "25671001", Baht(100), Amount(), 1, Baht(600));
+    InsertMovement(db, bk, "25671001", Amount(), Amount(), -1, Baht(500));
+    EXPECT_TRUE(CheckBalances(y.dat()).empty());
+    RecalculateBalances(y.dat(), 1, 0, 0);
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(600));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE RESERV=-1"), Baht(500));
+    // a first row without money in or out that is no opening row starts nothing
+    const int other = InsertBank(db, "B", Baht(20));
+    InsertMovement(db, other, "25671001", Amount(), Amount(), 5, Baht(999));
+    InsertMovement(db, other, "25671002", Baht(20), Amount(), 6, Baht(20));
+    RecalculateBalances(y.dat(), 1, 0, 0);
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {other}), Baht(20));
+}
+
 TEST(Maintenance, CancelAllDataEmptiesTheLedgerButKeepsTheLists)
 {
     TempYear y;
@@ -170,4 +220,113 @@ TEST(Maintenance, RecalcOfTheSelectedActivityOnly)
     RecalculateBalances(y.dat(), 0, 2, 0);
     EXPECT_EQ(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=2"), Baht(40));
     EXPECT_TRUE(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=1").isZero());
+}
+
+TEST(Maintenance, OpeningReTotalsTheActivityItsSeedMovedEntriesOnto)
+{
+    // the data module alone, as the command-line tool opens a year: no window hooks
+    TempYear y;
+    TDataUtil &db = y.db();
+    const int tax = y.dat().Settings.TaxID;
+    TestEntry e{};
+    e.r1 = tax;
+    e.receive = e.r4 = Baht(250);
+    InsertEntry(db, e);
+    Ledger(y.dat()).RecalcActivity(tax, 0, -1);
+    db.QueryExecSQL("INSERT INTO TB_REGIS2 (R1ID, RNAME, CASH, BANK, GOVEN, FLAGS) VALUES (?, 'ย่อย', 0, 0, 0, 0)", {tax});
+    const int sub = int(db.LastID("TB_REGIS2"));
+    y.reopen();
+    ASSERT_EQ(y.dat().LastOpen.seed.movedTaxEntries, 1);
+    EXPECT_EQ(ScalarAmount(db, "SELECT CASH FROM TB_REGIS2 WHERE ID=?", {sub}), Baht(250));
+    EXPECT_TRUE(CheckBalances(y.dat()).empty());
+}
+
+TEST(Maintenance, AGeneratorBehindItsRowsIsReportedAndRepairedOnOpening)
+{
+    TempYear y;
+    GenerateOptions o;
+    o.entries = 50;
+    GenerateSampleYear(y.dat(), o);
+    TDataUtil &db = y.db();
+    EXPECT_TRUE(db.GeneratorsBehind().empty());
+    const qint64 highest = ScalarInt(db, "SELECT MAX(ID) FROM TB_BUDGET");
+    db.QueryExecSQL("SET GENERATOR GEN_BUDGET_ID TO 3");
+    const auto behind = db.GeneratorsBehind();
+    ASSERT_EQ(behind.size(), 1u);
+    EXPECT_EQ(behind[0].table, "TB_BUDGET");
+    EXPECT_EQ(behind[0].maxId, highest);
+    y.reopen();
+    ASSERT_EQ(y.dat().LastOpen.repairedGenerators.size(), 1u);
+    EXPECT_TRUE(db.GeneratorsBehind().empty());
+    EXPECT_EQ(InsertEntry(db, TestEntry{}), highest + 1);
+}
+
+TEST(Maintenance, GeneratedYearKeepsEveryBankBahtWithAnActivity)
+{
+    TempYear y;
+    GenerateOptions o;
+    o.entries = 300;
+    o.seed = 3;
+    GenerateSampleYear(y.dat(), o);
+    TDataUtil &db = y.db();
+    EXPECT_EQ(ScalarAmount(db, "SELECT SUM(BANK) FROM TB_REGIS1"), ScalarAmount(db, "SELECT SUM(BALANCE) FROM TB_BANK"));
+    // revenue rows say where their money is, as the revenue register writes them
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_RDETAIL WHERE RESERV2<>1"), 0);
+    const YearCheck c = CheckYear(y.dat());
+    EXPECT_TRUE(c.clean()) << c.faults.join('\n').toStdString();
+    EXPECT_TRUE(c.warnings.isEmpty()) << c.warnings.join('\n').toStdString();
+
+    // an account opening amount that no activity holds is a warning, not a fault
+    const int bk = InsertBank(db, "X", Baht(500));
+    InsertMovement(db, bk, "25671001", Amount(), Amount(), -1, Baht(500));
+    const YearCheck warned = CheckYear(y.dat());
+    EXPECT_TRUE(warned.clean());
+    ASSERT_EQ(warned.warnings.size(), 1);
+    EXPECT_TRUE(warned.warnings[0].contains(QStringLiteral("อยู่ 500.00 บาท"))) << warned.warnings[0].toStdString();
+}
+
+TEST(Maintenance, CheckFindsBrokenLinksThatRecalculationCannotRepair)
+{
+    TempYear y;
+    GenerateOptions o;
+    o.entries = 300;
+    GenerateSampleYear(y.dat(), o);
+    TDataUtil &db = y.db();
+    const qint64 move = ScalarInt(db, "SELECT MIN(ID) FROM TB_DEPOSIT WHERE PAY>0 AND RESERV>0");
+    const qint64 detail = ScalarInt(db, "SELECT MIN(ID) FROM TB_RDETAIL WHERE RECEIVE>0");
+    const qint64 bankPayment = ScalarInt(db, "SELECT MIN(ID) FROM TB_BUDGET WHERE FLAGS=2 AND RESERV1=1");
+    struct Case { QString change, undo; };
+    const Case cases[] = {
+        {"UPDATE TB_DEPOSIT SET PAY=PAY+1 WHERE ID=?", "UPDATE TB_DEPOSIT SET PAY=PAY-1 WHERE ID=?"},
+        {"UPDATE TB_RDETAIL SET RECEIVE=RECEIVE+1 WHERE ID=?", "UPDATE TB_RDETAIL SET RECEIVE=RECEIVE-1 WHERE ID=?"},
+        {"UPDATE TB_DEPOSIT SET RESERV=RESERV+1000000 WHERE ID=?", "UPDATE TB_DEPOSIT SET RESERV=RESERV-1000000 WHERE ID=?"},
+        {"UPDATE TB_RDETAIL SET RESERV1=RESERV1+1000000 WHERE ID=?", "UPDATE TB_RDETAIL SET RESERV1=RESERV1-1000000 WHERE ID=?"},
+        {"UPDATE TB_BUDGET SET RESERV2=RESERV2+1 WHERE ID=?", "UPDATE TB_BUDGET SET RESERV2=RESERV2-1 WHERE ID=?"},
+    };
+    const qint64 ids[] = {move, detail, move, detail, bankPayment};
+    ASSERT_TRUE(CheckYear(y.dat()).clean());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        db.QueryExecSQL(cases[i].change, {ids[i]});
+        RecalculateBalances(y.dat(), 1, 0, 0);
+        EXPECT_TRUE(CheckBalances(y.dat()).empty()) << cases[i].change.toStdString();
+        EXPECT_FALSE(CheckYear(y.dat()).faults.isEmpty()) << cases[i].change.toStdString();
+        db.QueryExecSQL(cases[i].undo, {ids[i]});
+        RecalculateBalances(y.dat(), 1, 0, 0);
+        EXPECT_TRUE(CheckYear(y.dat()).clean()) << cases[i].undo.toStdString();
+    }
+}
+
+TEST(Maintenance, AFailedGenerationLeavesNoGeneratorBehindItsRows)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    // the rebuild at the end of the generation fails: everything it wrote is rolled back
+    db.QueryExecSQL("CREATE EXCEPTION E_NO_MATH 'no'");
+    db.QueryExecSQL("CREATE TRIGGER TR_NO_MATH FOR TB_MATH BEFORE UPDATE AS BEGIN EXCEPTION E_NO_MATH; END");
+    GenerateOptions o;
+    o.entries = 100;
+    EXPECT_THROW(GenerateSampleYear(y.dat(), o), DbError);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET"), 0);
+    EXPECT_GE(db.LastID("TB_BUDGET"), 100);   // a gap, not a generator behind
+    EXPECT_TRUE(db.GeneratorsBehind().empty());
 }
