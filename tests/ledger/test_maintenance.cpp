@@ -43,6 +43,15 @@ void zeroEverything(TDataUtil &db)
         db.QueryExecSQL(QLatin1String(sql));
 }
 
+// A sample year of the given size in y.
+GenerateResult generate(TempYear &y, int entries, unsigned seed = 1)
+{
+    GenerateOptions o;
+    o.entries = entries;
+    o.seed = seed;
+    return GenerateSampleYear(y.dat(), o);
+}
+
 }  // namespace
 
 TEST(Maintenance, GeneratedYearIsConsistentAndRebuildReproducesIt)
@@ -244,9 +253,7 @@ TEST(Maintenance, OpeningReTotalsTheActivityItsSeedMovedEntriesOnto)
 TEST(Maintenance, AGeneratorBehindItsRowsIsReportedAndRepairedOnOpening)
 {
     TempYear y;
-    GenerateOptions o;
-    o.entries = 50;
-    GenerateSampleYear(y.dat(), o);
+    generate(y, 50);
     TDataUtil &db = y.db();
     EXPECT_TRUE(db.GeneratorsBehind().empty());
     const qint64 highest = ScalarInt(db, "SELECT MAX(ID) FROM TB_BUDGET");
@@ -264,10 +271,7 @@ TEST(Maintenance, AGeneratorBehindItsRowsIsReportedAndRepairedOnOpening)
 TEST(Maintenance, GeneratedYearKeepsEveryBankBahtWithAnActivity)
 {
     TempYear y;
-    GenerateOptions o;
-    o.entries = 300;
-    o.seed = 3;
-    GenerateSampleYear(y.dat(), o);
+    generate(y, 300, 3);
     TDataUtil &db = y.db();
     EXPECT_EQ(ScalarAmount(db, "SELECT SUM(BANK) FROM TB_REGIS1"), ScalarAmount(db, "SELECT SUM(BALANCE) FROM TB_BANK"));
     // revenue rows say where their money is, as the revenue register writes them
@@ -288,9 +292,7 @@ TEST(Maintenance, GeneratedYearKeepsEveryBankBahtWithAnActivity)
 TEST(Maintenance, CheckFindsBrokenLinksThatRecalculationCannotRepair)
 {
     TempYear y;
-    GenerateOptions o;
-    o.entries = 300;
-    GenerateSampleYear(y.dat(), o);
+    generate(y, 300);
     TDataUtil &db = y.db();
     const qint64 move = ScalarInt(db, "SELECT MIN(ID) FROM TB_DEPOSIT WHERE PAY>0 AND RESERV>0");
     const qint64 detail = ScalarInt(db, "SELECT MIN(ID) FROM TB_RDETAIL WHERE RECEIVE>0");
