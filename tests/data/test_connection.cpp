@@ -1,10 +1,10 @@
 // The connection record, opening and creating a year file.
+#include "smalldisk.h"
 #include "tempyear.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,31 +194,6 @@ TEST(FileFailures, TheCauseAndTheFileInThaiTheEngineTextAsDetails)
         EXPECT_TRUE(message.endsWith(QStringLiteral("\nรายละเอียด: ") + engine.trimmed()));
     }
 }
-
-// A small file system of its own, where the test may mount one (as root); unmounted
-// when the test ends.
-class SmallDisk {
-public:
-    explicit SmallDisk(qint64 bytes)
-    {
-        m_path = m_dir.path() + "/disk";
-        QDir().mkpath(m_path);
-        m_mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(bytes / 1024), "tmpfs",
-                                                m_path}) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            QProcess::execute("umount", {m_path});
-    }
-    bool mounted() const { return m_mounted; }
-    QString path() const { return m_path; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    bool m_mounted = false;
-};
 
 TEST(FileFailures, AFullDiskReachesTheUserAsACauseAndAFile)
 {

@@ -1,5 +1,6 @@
 // quillo-cli report as a user runs it: a real process, its exit code, the PDF it writes.
 #include "pdftools.h"
+#include "smalldisk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,6 +121,18 @@ TEST_F(CliReport, RefusesWhatItCannotPrint)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(pdf));
     }
+}
+
+TEST_F(CliReport, AFailedWriteIsAnErrorAndLeavesNoFile)
+{
+    SmallDisk disk(16 * 1024);   // smaller than a report with its fonts
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QString pdf = disk.path() + QStringLiteral("/kind8.pdf");
+    const CliRun r = cli(base() << "8" << "--pdf" << pdf);
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(pdf)) << r.err.toStdString();
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(CliReport, NeverReplacesWhatIsNotARegularFile)
