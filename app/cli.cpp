@@ -29,11 +29,12 @@ struct Options {
     bool yearGiven = false;
     QString command;
     QStringList rest;
+    bool progress = false;   // report how far long commands are
 };
 
 const char *const kUsage =
     "usage: quillo-cli [--app-dir DIR] [--year YEAR] COMMAND\n"
-    "commands:\n"
+    "commands (only open creates a year; the others refuse a year that does not exist):\n"
     "  open                          create the year when missing, upgrade and seed it; print the file and counts\n"
     "  recalc                        rebuild every stored balance from the entries\n"
     "  check                         list every stored balance that differs from a rebuild (exit 1 on any)\n"
@@ -42,7 +43,8 @@ const char *const kUsage =
     "                                compose report kind KIND and write it to a PDF file; dates are\n"
     "                                Gregorian (2025-01-15); the period defaults to the fiscal year\n"
     "                                (1 October to 30 September); a one-date report (7, 12) takes\n"
-    "                                --from (or --to), by default today within the fiscal year\n";
+    "                                --from (or --to), by default today within the fiscal year;\n"
+    "                                kinds without a period take neither\n";
 
 // Prints each phase of a long operation and, at a tenth of the way, its position.
 class PrintProgress : public ProgressSink {
@@ -115,23 +117,37 @@ Options parseOptions(const QStringList &args)
     return o;
 }
 
-// Opens the chosen year in the data folder.
-std::unique_ptr<TDatFrm> openYear(const Options &o, const QString &programDir)
+// Opens the chosen year in the data folder. Only `create` makes a missing year: any
+// other command on a year that does not exist (a mistyped --year) is refused before
+// anything is written, "checked.dxt" included.
+std::unique_ptr<TDatFrm> openYear(const Options &o, const QString &programDir, bool create = false)
 {
     const QString appDir = o.appDir.isEmpty() ? programDir : o.appDir;
     if (!QFileInfo(appDir).isDir())
         throw CliError{QStringLiteral("ไม่พบโฟลเดอร์ข้อมูล \"%1\"").arg(appDir)};
     auto dat = std::make_unique<TDatFrm>(appDir, programDir);
     const int year = o.yearGiven ? o.year : dat->StartYear();
+    if (!create && !dat->Util().DatabaseExists(YearDatabaseName(year))) {
+        dat->Util().SetDatabaseName(YearDatabaseName(year));
+        throw CliError{QStringLiteral("ไม่พบแฟ้มข้อมูลปีงบประมาณ %1 (\"%2\"): ตรวจสอบ --year หรือสร้างปีนั้นด้วยคำสั่ง open")
+                           .arg(year)
+                           .arg(dat->Util().DatabasePath())};
+    }
     dat->OpenYear(year);
     return dat;
 }
 
-int cmdOpen(const Options &o, const QString &programDir, QTextStream &out)
+// Where long commands report how far they are: standard error, when wanted.
+std::unique_ptr<PrintProgress> progressFor(const Options &o, QTextStream &err)
+{
+    return o.progress ? std::make_unique<PrintProgress>(err) : nullptr;
+}
+
+int cmdOpen(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
 {
     QElapsedTimer timer;
     timer.start();
-    auto dat = openYear(o, programDir);
+    auto dat = openYear(o, programDir, true);
     TDataUtil &db = dat->Util();
     out << QStringLiteral("แฟ้มข้อมูล: %1\n").arg(db.DatabasePath());
     out << QStringLiteral("ปีงบประมาณ: %1%2\n").arg(dat->FiscalYear).arg(dat->LastOpen.created ? QStringLiteral(" (สร้างใหม่)") : QString());
@@ -142,23 +158,24 @@ int cmdOpen(const Options &o, const QString &programDir, QTextStream &out)
     return 0;
 }
 
-int cmdRecalc(const Options &o, const QString &programDir, QTextStream &out)
+int cmdRecalc(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err)
 {
     auto dat = openYear(o, programDir);
     QElapsedTimer timer;
     timer.start();
-    PrintProgress progress(out);
-    RecalculateBalances(*dat, 1, 0, 0, &progress);
+    const auto progress = progressFor(o, err);
+    RecalculateBalances(*dat, 1, 0, 0, progress.get());
     out << MaintenanceText::Done << QStringLiteral(" (%1 ms)\n").arg(timer.elapsed());
     return 0;
 }
 
-int cmdCheck(const Options &o, const QString &programDir, QTextStream &out)
+int cmdCheck(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err)
 {
     auto dat = openYear(o, programDir);
     QElapsedTimer timer;
     timer.start();
-    const YearCheck c = CheckYear(*dat);
+    const auto progress = progressFor(o, err);
+    const YearCheck c = CheckYear(*dat, progress.get());
     for (const Drift &d : c.drifts)
         out << d.describe() << '\n';
     for (const QString &fault : c.faults)
@@ -174,7 +191,7 @@ int cmdCheck(const Options &o, const QString &programDir, QTextStream &out)
     return c.clean() ? 0 : 1;
 }
 
-int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out)
+int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err)
 {
     GenerateOptions g;
     bool entriesGiven = false;
@@ -187,6 +204,8 @@ int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out)
         if (!ok || v < 0 || v > 10000000)
             throw CliError{QStringLiteral("ค่าของ %1 ไม่ถูกต้อง: %2").arg(a, o.rest[i])};
         if (a == QLatin1String("--entries")) {
+            if (v < 1)
+                throw CliError{QStringLiteral("--entries ต้องเป็นจำนวนรายการตั้งแต่ 1 ขึ้นไป: %1").arg(o.rest[i])};
             g.entries = int(v);
             entriesGiven = true;
         } else if (a == QLatin1String("--seed")) {
@@ -204,7 +223,8 @@ int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out)
     auto dat = openYear(o, programDir);
     QElapsedTimer timer;
     timer.start();
-    const GenerateResult r = GenerateSampleYear(*dat, g);
+    const auto progress = progressFor(o, err);
+    const GenerateResult r = GenerateSampleYear(*dat, g, progress.get());
     out << QStringLiteral("รายการ: %1\nรายการเงินฝากธนาคาร: %2\nรายการเงินรายได้แผ่นดิน: %3\nบัญชีธนาคาร: %4\nเวลา: %5 ms\n")
                .arg(r.entries).arg(r.bankMovements).arg(r.revenueMovements).arg(r.bankAccounts).arg(timer.elapsed());
     return 0;
@@ -218,7 +238,7 @@ QDate parseIsoDate(const QString &option, const QString &text)
     return d;
 }
 
-int cmdReport(const Options &o, const QString &programDir, QTextStream &out)
+int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
 {
     if (o.rest.isEmpty() || o.rest.first().startsWith(QLatin1String("--")))
         throw CliError{QStringLiteral("report ต้องระบุประเภทรายงาน เช่น report 8 --pdf report.pdf")};
@@ -260,15 +280,24 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out)
     }
     if (pdf.isEmpty())
         throw CliError{QStringLiteral("report ต้องระบุแฟ้มผลลัพธ์ด้วย --pdf FILE")};
+    // An option the kind does not use is a mistake, never silently ignored.
+    const TPeriodKind period = ReportKindOf(kind).period;
+    if (period == TPeriodKind::None && (from.isValid() || to.isValid()))
+        throw CliError{QStringLiteral("รายงานประเภท %1 ไม่มีช่วงวันที่: ไม่ใช้ --from หรือ --to").arg(kind)};
+    if (period == TPeriodKind::SingleDate && from.isValid() && to.isValid())
+        throw CliError{QStringLiteral("รายงานประเภท %1 ใช้วันที่เดียว: ระบุ --from หรือ --to อย่างใดอย่างหนึ่ง").arg(kind)};
+    if (officerGiven && kind != 12)
+        throw CliError{QStringLiteral("--officer ใช้กับรายงานประเภท 12 เท่านั้น")};
     if (from.isValid() && to.isValid() && from > to)
         throw CliError{QStringLiteral("วันที่เริ่มต้น (--from) อยู่หลังวันที่สิ้นสุด (--to)")};
+    const QString refusedTarget = PdfTargetRefusal(pdf);
+    if (!refusedTarget.isEmpty())
+        throw CliError{refusedTarget};
 
     auto dat = openYear(o, programDir);
-    // The fiscal year runs from 1 October of the year before to 30 September.
-    const int gregorian = dat->FiscalYear - 543;
-    const QDate yearStart(gregorian - 1, 10, 1), yearEnd(gregorian, 9, 30);
+    const auto [yearStart, yearEnd] = FiscalYearDates(dat->FiscalYear);
     ReportParams params;
-    if (ReportKindOf(kind).period == TPeriodKind::SingleDate) {
+    if (period == TPeriodKind::SingleDate) {
         QDate day = from.isValid() ? from : to;
         if (!day.isValid())
             day = std::clamp(QDate::currentDate(), yearStart, yearEnd);
@@ -309,15 +338,18 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out)
 
 }  // namespace
 
-int RunCli(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err)
+int RunCli(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err,
+           bool showProgress)
 {
     try {
-        const Options o = parseOptions(args);
+        Options o = parseOptions(args);
+        o.progress = showProgress;
         if (o.command.isEmpty() || o.command == QLatin1String("help")) {
             (o.command.isEmpty() ? err : out) << kUsage;
             return o.command.isEmpty() ? 2 : 0;
         }
-        static const std::map<QString, std::function<int(const Options &, const QString &, QTextStream &)>> commands = {
+        static const std::map<QString, std::function<int(const Options &, const QString &, QTextStream &, QTextStream &)>>
+            commands = {
             {QStringLiteral("open"), cmdOpen},
             {QStringLiteral("recalc"), cmdRecalc},
             {QStringLiteral("check"), cmdCheck},
@@ -327,7 +359,7 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
         auto it = commands.find(o.command);
         if (it == commands.end())
             throw CliError{QStringLiteral("ไม่รู้จักคำสั่ง \"%1\"\n%2").arg(o.command, QLatin1String(kUsage))};
-        return it->second(o, programDir, out);
+        return it->second(o, programDir, out, err);
     } catch (const CliError &e) {
         err << e.message << '\n';
         return e.code;

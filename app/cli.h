@@ -5,5 +5,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-// Runs one command line (without the program name). Returns the exit code.
-int RunCli(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err);
+// Runs one command line (without the program name). Returns the exit code. With
+// showProgress, long commands report how far they are on err.
+int RunCli(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err,
+           bool showProgress = false);

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <QGuiApplication>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -11,7 +12,9 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int code = RunCli(app.arguments().mid(1), QCoreApplication::applicationDirPath(), out, err);
+    // Progress goes to a terminal only, unless asked for (scripts that watch a run).
+    const bool progress = isatty(STDERR_FILENO) || qEnvironmentVariableIntValue("QUILLO_CLI_PROGRESS") == 1;
+    const int code = RunCli(app.arguments().mid(1), QCoreApplication::applicationDirPath(), out, err, progress);
     out.flush();
     err.flush();
     return code;

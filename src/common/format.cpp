@@ -145,52 +145,69 @@ QString IntToStrPad(int64_t value, int width)
 }
 
 // higher: a non-zero group of millions stands above n (a final one then reads "เอ็ด").
-static QString NumberWordsGroup(int64_t n, bool higher)
+// Appends the words of n, one place term each ("เจ็ดสิบ", "ห้า"): the units a line of
+// words may break between.
+static void NumberWordsGroup(int64_t n, bool higher, QStringList &terms)
 {
     static const char *const kDigit[10] = {"", "หนึ่ง", "สอง", "สาม", "สี่", "ห้า", "หก", "เจ็ด", "แปด", "เก้า"};
     static const char *const kPlace[7] = {"", "สิบ", "ร้อย", "พัน", "หมื่น", "แสน", "ล้าน"};
     if (n <= 0)
-        return QString();
-    if (n >= 10000000)
-        return NumberWordsGroup(n / 1000000, higher) + QStringLiteral("ล้าน") + NumberWordsGroup(n % 1000000, true);
-    QString s;
+        return;
+    if (n >= 10000000) {
+        NumberWordsGroup(n / 1000000, higher, terms);
+        terms.last() += QStringLiteral("ล้าน");
+        NumberWordsGroup(n % 1000000, true, terms);
+        return;
+    }
     int64_t power = 1000000;
     for (int p = 6; p >= 0; --p, power /= 10) {
         const int d = int((n / power) % 10);
         if (d == 0)
             continue;
         if (d == 1 && p == 1)
-            s += QStringLiteral("สิบ");
+            terms << QStringLiteral("สิบ");
         else if (d == 1 && p == 0)
-            s += (n > 1 || higher) ? QStringLiteral("เอ็ด") : QStringLiteral("หนึ่ง");
+            terms << ((n > 1 || higher) ? QStringLiteral("เอ็ด") : QStringLiteral("หนึ่ง"));
         else if (d == 2 && p == 1)
-            s += QStringLiteral("ยี่สิบ");
+            terms << QStringLiteral("ยี่สิบ");
         else
-            s += QString::fromUtf8(kDigit[d]) + QString::fromUtf8(kPlace[p]);
+            terms << QString::fromUtf8(kDigit[d]) + QString::fromUtf8(kPlace[p]);
     }
-    return s;
 }
 
 QString NumberWords(int64_t n)
 {
-    return NumberWordsGroup(n, false);
+    QStringList terms;
+    NumberWordsGroup(n, false, terms);
+    return terms.join(QString());
 }
 
-QString BahtText(Amount amount)
+QStringList BahtWords(Amount amount)
 {
     int64_t baht = 0;
     int satang = 0;
     amount.splitBahtSatang(&baht, &satang);  // absolute value, rounded to two decimals
     if (baht == 0 && satang == 0)
-        return QStringLiteral("ศูนย์");
-    QString s = amount.isNegative() ? QStringLiteral("ลบ") : QString();
-    if (baht != 0)
-        s += NumberWords(baht) + QStringLiteral("บาท");
-    if (satang != 0)
-        s += NumberWords(satang) + QStringLiteral("สตางค์");
-    else
-        s += QStringLiteral("ถ้วน");
-    return s;
+        return {QStringLiteral("ศูนย์")};
+    QStringList terms;
+    if (baht != 0) {
+        NumberWordsGroup(baht, false, terms);
+        terms << QStringLiteral("บาท");
+    }
+    if (satang != 0) {
+        NumberWordsGroup(satang, false, terms);
+        terms << QStringLiteral("สตางค์");
+    } else {
+        terms << QStringLiteral("ถ้วน");
+    }
+    if (amount.isNegative())
+        terms.first().prepend(QStringLiteral("ลบ"));
+    return terms;
+}
+
+QString BahtText(Amount amount)
+{
+    return BahtWords(amount).join(QString());
 }
 
 // ---- list items "<ID>..<name>" -------------------------------------------

@@ -53,6 +53,9 @@ QString NumberWords(int64_t n);
 // Thai words of an amount rounded to satang ("หนึ่งร้อยบาทถ้วน"); an amount that rounds
 // to 0.00 gives "ศูนย์"; a negative amount is prefixed with "ลบ".
 QString BahtText(Amount amount);
+// BahtText as its words, one term a piece ("เจ็ดสิบ", "ห้า", "บาท", "ถ้วน"): joined they
+// are BahtText; a line of words breaks only between them.
+QStringList BahtWords(Amount amount);
 
 inline QString IfThenText(bool flag, const QString &a, const QString &b) { return flag ? a : b; }
 inline Amount IfThenAmount(bool flag, Amount a, Amount b) { return flag ? a : b; }

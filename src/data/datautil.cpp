@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStorageInfo>
 
 namespace {
 
@@ -53,6 +54,83 @@ QString friendlyDriverText(const QSqlError &error)
 }
 
 }  // namespace
+
+namespace {
+
+enum class FileCause { None, DiskFull, ReadOnly, InUse, NotDatabase };
+
+FileCause fileCauseOf(const QString &text)
+{
+    const auto has = [&](std::initializer_list<const char *> pieces) {
+        for (const char *piece : pieces) {
+            if (text.contains(QLatin1String(piece), Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+    if (has({"No space left on device", "disk full", "Disk quota exceeded", "File too large"}))
+        return FileCause::DiskFull;
+    if (has({"Read-only file system", "read-only database", "no permission for read-write access",
+             "Permission denied", "Operation not permitted"}))
+        return FileCause::ReadOnly;
+    if (has({"lock time-out", "deadlock", "in use", "already opened", "Device or resource busy",
+             "Resource temporarily unavailable", "lock conflict", "being used"}))
+        return FileCause::InUse;
+    if (has({"not a valid database", "wrong page type", "unsupported on-disk structure"}))
+        return FileCause::NotDatabase;
+    return FileCause::None;
+}
+
+QString fileFailure(FileCause cause, const QString &file, const QString &detail)
+{
+    QString sentence;
+    switch (cause) {
+    case FileCause::DiskFull:
+        sentence = QStringLiteral("พื้นที่ดิสก์เต็ม บันทึกลงแฟ้ม \"%1\" ไม่ได้: ลบแฟ้มที่ไม่ใช้ออกหรือย้ายข้อมูลไปยังดิสก์อื่น แล้วลองใหม่");
+        break;
+    case FileCause::ReadOnly:
+        sentence = QStringLiteral("แฟ้ม \"%1\" หรือโฟลเดอร์ของแฟ้มเขียนไม่ได้ (อ่านได้อย่างเดียว หรือไม่มีสิทธิ์เขียน): "
+                                  "ตรวจสอบสิทธิ์ของโฟลเดอร์ข้อมูล หรือคัดลอกแฟ้มไปไว้ในโฟลเดอร์ที่เขียนได้");
+        break;
+    case FileCause::InUse:
+        sentence = QStringLiteral("แฟ้มข้อมูล \"%1\" กำลังถูกใช้งานโดยโปรแกรมอื่น: ปิดโปรแกรมนั้นก่อน แล้วลองใหม่");
+        break;
+    case FileCause::NotDatabase:
+        sentence = QStringLiteral("แฟ้ม \"%1\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรม (เปิดเป็นฐานข้อมูลไม่ได้)");
+        break;
+    case FileCause::None:
+        return QString();
+    }
+    QString message = sentence.arg(QDir::toNativeSeparators(file));
+    if (!detail.trimmed().isEmpty())
+        message += QStringLiteral("\nรายละเอียด: ") + detail.trimmed();
+    return message;
+}
+
+// Why a file could not be written: from the error text, else from its folder (a full
+// disk or a folder that cannot be written often comes back as a bare "write failed").
+QString writeFailure(const QString &errorText, const QString &file, qint64 needed)
+{
+    FileCause cause = fileCauseOf(errorText);
+    if (cause == FileCause::None) {
+        const QString folder = QFileInfo(file).absolutePath();
+        const QStorageInfo storage(folder);
+        if (storage.isValid() && storage.isReadOnly())
+            cause = FileCause::ReadOnly;
+        else if (storage.isValid() && storage.bytesAvailable() < needed)
+            cause = FileCause::DiskFull;
+        else if (!QFileInfo(folder).isWritable())
+            cause = FileCause::ReadOnly;
+    }
+    return fileFailure(cause, file, errorText);
+}
+
+}  // namespace
+
+QString FileFailureMessage(const QString &engineText, const QString &file)
+{
+    return fileFailure(fileCauseOf(engineText), file, engineText);
+}
 
 QString YearDatabaseName(int year)
 {
@@ -170,16 +248,10 @@ bool TDataUtil::ConnectDB()
     m_db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!m_db.open()) {
         const QString detail = m_db.lastError().text();
-        QString message;
-        if (detail.contains(QLatin1String("not a valid database")) || detail.contains(QLatin1String("wrong page type"))
-            || detail.contains(QLatin1String("unsupported on-disk structure")))
-            message = QStringLiteral("แฟ้ม \"%1\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรม (เปิดเป็นฐานข้อมูลไม่ได้): %2");
-        else if (detail.contains(QLatin1String("lock")) || detail.contains(QLatin1String("in use"))
-                 || detail.contains(QLatin1String("already opened")))
-            message = QStringLiteral("แฟ้มข้อมูล \"%1\" กำลังถูกใช้งานโดยโปรแกรมอื่น ปิดโปรแกรมนั้นก่อนแล้วเปิดใหม่: %2");
-        else
-            message = QStringLiteral("<ConnectDB>: เปิดแฟ้มข้อมูล \"%1\" ไม่ได้: %2");
-        throw DbError(message.arg(m_databasePath, detail));
+        const QString message = FileFailureMessage(detail, m_databasePath);
+        if (!message.isEmpty())
+            throw DbError(message);
+        throw DbError(QStringLiteral("<ConnectDB>: เปิดแฟ้มข้อมูล \"%1\" ไม่ได้: %2").arg(m_databasePath, detail));
     }
     m_columnCache.clear();
     if (OnConnectStatus)
@@ -222,9 +294,14 @@ void TDataUtil::copyTemplate(const QString &target)
     if (QFileInfo::exists(target))
         throw DbError(QStringLiteral("<CreateDatabase>: แฟ้ม \"%1\" มีอยู่แล้ว จะไม่เขียนทับ").arg(target));
     QFile src(templ);
-    if (!src.copy(target))
+    if (!src.copy(target)) {
+        QFile::remove(target);   // a copy cut short by a full disk
+        const QString message = writeFailure(src.errorString(), target, QFileInfo(templ).size());
+        if (!message.isEmpty())
+            throw DbError(message);
         throw DbError(QStringLiteral("<CreateDatabase>: สร้างแฟ้ม \"%1\" ไม่ได้ (%2) ตรวจสอบว่าโฟลเดอร์เขียนได้")
                           .arg(target, src.errorString()));
+    }
     QFile copy(target);
     copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     if (copy.open(QIODevice::ReadWrite)) {
@@ -263,12 +340,21 @@ bool TDataUtil::OpenDatabase(const QString &name, const QString &scriptFile, boo
         // failure never leaves a half-made year file behind.
         const QString temp = finalPath + QStringLiteral(".new");
         QFile::remove(temp);
-        copyTemplate(temp);
         try {
+            copyTemplate(temp);
             script = loadScript();
             scriptLoaded = true;
             m_databasePath = temp;
-            ConnectDB();
+            try {
+                ConnectDB();
+            } catch (const DbError &e) {
+                // A fresh copy of the template that does not open: the template is bad.
+                const QString detail = m_db.lastError().text();
+                throw DbError(QStringLiteral("แฟ้มแม่แบบ \"%1\" เสียหรือไม่ใช่ฐานข้อมูล จึงสร้างปีงบประมาณใหม่ไม่ได้: "
+                                             "ติดตั้งโปรแกรมใหม่ หรือคัดลอกแฟ้มแม่แบบที่ใช้ได้มาแทน\nรายละเอียด: %2")
+                                  .arg(QDir::toNativeSeparators(ResourcePath(QStringLiteral("VARNOKE.FD_"))),
+                                       detail.isEmpty() ? e.message() : detail));
+            }
             {
                 Transaction tx(*this);
                 CreateTablesFromScript(script);
@@ -277,6 +363,13 @@ bool TDataUtil::OpenDatabase(const QString &name, const QString &scriptFile, boo
             Disconnect();
             if (!QFile::rename(temp, finalPath))
                 throw DbError(QStringLiteral("<CreateDatabase>: ตั้งชื่อแฟ้ม \"%1\" ไม่ได้").arg(finalPath));
+        } catch (const DbError &e) {
+            if (m_db.isOpen())
+                Disconnect();
+            QFile::remove(temp);
+            m_databasePath = finalPath;
+            // The year file is built under a working name; the user knows it by its own.
+            throw DbError(QString(e.message()).replace(QDir::toNativeSeparators(temp), QDir::toNativeSeparators(finalPath)));
         } catch (...) {
             if (m_db.isOpen())
                 Disconnect();
@@ -512,6 +605,11 @@ qint64 TDataUtil::LastID(const QString &table)
 
 void TDataUtil::fail(const char *operation, const QSqlQuery &query, const QString &sql) const
 {
+    // A full disk, a file that cannot be written or is in use: what the user can do
+    // about it, not the statement.
+    const QString message = FileFailureMessage(query.lastError().text(), m_databasePath);
+    if (!message.isEmpty())
+        throw DbError(message);
     throw DbError(QStringLiteral("<%1>: %2\n%3")
                       .arg(QLatin1String(operation), friendlyDriverText(query.lastError()), sql.left(500)));
 }
@@ -724,8 +822,11 @@ void TDataUtil::beginTx()
     if (m_txDepth == 0) {
         if (!m_db.isOpen())
             throw DbError(QStringLiteral("<Transaction>: ยังไม่ได้เปิดแฟ้มข้อมูล"));
-        if (!m_db.transaction())
-            throw DbError(QStringLiteral("<Transaction>: %1").arg(m_db.lastError().text()));
+        if (!m_db.transaction()) {
+            const QString text = m_db.lastError().text();
+            const QString message = FileFailureMessage(text, m_databasePath);
+            throw DbError(message.isEmpty() ? QStringLiteral("<Transaction>: %1").arg(text) : message);
+        }
         m_txFailed = false;
         m_afterCommit.clear();
     }
@@ -751,7 +852,8 @@ void TDataUtil::endTx(bool commit)
     if (!m_db.commit()) {
         const QString text = m_db.lastError().text();
         m_db.rollback();
-        throw DbError(QStringLiteral("<Transaction>: %1").arg(text));
+        const QString message = FileFailureMessage(text, m_databasePath);
+        throw DbError(message.isEmpty() ? QStringLiteral("<Transaction>: %1").arg(text) : message);
     }
     for (const QString &sql : after)
         QueryExecSQL(sql);

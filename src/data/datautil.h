@@ -180,3 +180,10 @@ private:
 
 // "VARNOKE" + the year as four digits.
 QString YearDatabaseName(int year);
+
+// What the user reads when the engine fails on a file for a cause the user can act on:
+// a Thai sentence naming the cause (the disk is full, the folder or file cannot be
+// written, another program has the file open, the file is no database) and the file,
+// then the engine's own text as details. Empty when the engine's text names none of
+// those causes.
+QString FileFailureMessage(const QString &engineText, const QString &file);

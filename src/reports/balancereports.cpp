@@ -471,39 +471,53 @@ void BuildSafekeepingRecord(TPrintControl &pc, const ReportParams &params, TDatF
     // Sub-activity lines, in italics, show what their main activity's line is made of;
     // the total adds the main activities' lines.
     Amount total;
-    int n = 0, m = 0;
     for (const TCashLine &line : lines) {
+        if (line.r2id == 0)
+            total += line.cash;
+    }
+    // The total with the amount in words under it, on the page of the last line: the
+    // words break only between words, and the last line goes over with them when they
+    // do not fit under it.
+    const QStringList totalTexts{QStringLiteral("รวมทั้งสิ้น"), MoneyText(total)};
+    QStringList words = BahtWords(total);
+    words.first().prepend(QLatin1Char('='));
+    SetReportFont(pc, dat, 14, fsPlain);
+    CreateFittedColumns(pc, {4.5, 2.7});
+    const QStringList wordLines = PackWords(pc, words, pc.ColumnRight(2) - pc.ColumnLeft(2));
+    const double wordsHeight = 0.1 + wordLines.size() * pc.LineHeight();
+    CreateFittedColumns(pc, {4.5, 1.2, 1.5});
+    SetReportFont(pc, dat, 14, fsBold);
+    const double totalHeight = RowHeight(pc, {1, 2}, {2, 2}, totalTexts) + wordsHeight;
+    SetReportFont(pc, dat, 14, fsPlain);
+
+    int n = 0, m = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TCashLine &line = lines[i];
+        QStringList texts;
         if (line.r2id == 0) {
             ++n;
             m = 0;
-            total += line.cash;
-            table.Row({1, 2}, {0, 2}, {QString::number(n) + QStringLiteral(".   ") + line.name, MoneyText(line.cash)});
+            texts = QStringList{QString::number(n) + QStringLiteral(".   ") + line.name, MoneyText(line.cash)};
         } else {
             ++m;
             SetReportFont(pc, dat, 14, fsItalic);
-            table.Row({1, 2}, {0, 2},
-                      {QStringLiteral("    %1.%2   ").arg(n).arg(m) + line.name, MoneyText(line.cash)});
-            SetReportFont(pc, dat, 14, fsPlain);
+            texts = QStringList{QStringLiteral("    %1.%2   ").arg(n).arg(m) + line.name, MoneyText(line.cash)};
         }
+        if (i + 1 == lines.size())
+            table.Ensure(RowHeight(pc, {1, 2}, {0, 2}, texts) + totalHeight, 0, true);
+        table.Row({1, 2}, {0, 2}, texts);
+        SetReportFont(pc, dat, 14, fsPlain);
         step(progress);
     }
-    // The total with the amount in words under it, on the page of the last line.
-    const QStringList totalTexts{QStringLiteral("รวมทั้งสิ้น"), MoneyText(total)};
-    const QString words = QStringLiteral("=") + BahtText(total);
-    const QStringList wordTexts{QStringLiteral("จำนวนเงิน (ตัวอักษร)  ="), words};
-    const auto wordsHeight = [&] {
-        CreateFittedColumns(pc, {4.5, 2.7});
-        const double h = 0.1 + RowHeight(pc, {1, 2}, {0, 0}, wordTexts);
-        CreateFittedColumns(pc, {4.5, 1.2, 1.5});
-        return h;
-    };
     SetReportFont(pc, dat, 14, fsBold);
-    table.Ensure(RowHeight(pc, {1, 2}, {2, 2}, totalTexts) + wordsHeight(), 0, true);
+    table.Ensure(totalHeight, 0, true);
     table.Close();
     TotalRow(pc, dat, 14, {1, 2}, {2, 2}, totalTexts, 2, 2);
     pc.SetY(pc.GetY() + 0.1);
     CreateFittedColumns(pc, {4.5, 2.7});
-    pc.PrintColumnArray({1, 2}, {2, 0}, wordTexts);
+    pc.PrintColumnArray({1, 2}, {2, 0}, {QStringLiteral("จำนวนเงิน (ตัวอักษร)  ="), wordLines.first()});
+    for (int i = 1; i < wordLines.size(); ++i)
+        pc.PrintColumnArray({2}, {0}, {wordLines[i]});
     pc.NewLine();
 
     // The two signatures and the note, kept together on one page.

@@ -95,7 +95,7 @@ void ReplayPage(const TPageList &doc, int n, QPainter &painter, const QPointF &o
             const TFontDesc &desc = doc.Font(index);
             ReplayFont f;
             f.font = desc.toFont();
-            f.font.setPointSizeF(desc.size * unit / deviceDpiY);
+            f.font.setPointSizeF(desc.pointSize() * unit / deviceDpiY);
             f.ascent = device ? QFontMetricsF(f.font, device).ascent()
                               : QFontMetricsF(f.font).ascent();
             slot = f;
@@ -173,7 +173,7 @@ QString colorText(QRgb c)
 QString fontText(const TFontDesc &f)
 {
     QString s = f.resolved.isEmpty() ? f.family : f.resolved;
-    s += QLatin1Char(' ') + QString::number(f.size);
+    s += QLatin1Char(' ') + QString::number(f.pointSize());
     if (f.style & fsBold) s += QStringLiteral(" bold");
     if (f.style & fsItalic) s += QStringLiteral(" italic");
     if (f.style & fsUnderline) s += QStringLiteral(" underline");

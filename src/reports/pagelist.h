@@ -30,14 +30,17 @@ enum TFontStyle : uint8_t {
 struct TFontDesc {
     QString family;       // as asked for by the report
     QString resolved;     // the installed family actually used
-    double size = 10;     // points
+    double size = 10;     // points, as asked for
+    double scale = 1;     // the stand-in family's size factor (FallbackSizeFactor)
     uint8_t style = fsPlain;
     QRgb color = 0xff000000;
 
+    // The size text is measured and drawn at.
+    double pointSize() const { return size * scale; }
     bool operator==(const TFontDesc &o) const
     {
         return family == o.family && resolved == o.resolved && size == o.size
-            && style == o.style && color == o.color;
+            && scale == o.scale && style == o.style && color == o.color;
     }
     bool operator!=(const TFontDesc &o) const { return !(*this == o); }
     // The QFont to draw with; its point size is set by the caller for the device.

@@ -288,6 +288,7 @@ void TPrintControl::setFontDesc(const TFontDesc &desc)
 {
     TFontDesc resolved = desc;
     resolved.resolved = ResolveFontFamily(desc.family);
+    resolved.scale = FallbackSizeFactor(desc.family);
     const bool sameFont = m_metricsF && resolved == m_font;
     if (resolved != m_font)
         m_fontIndexValid = false;
@@ -295,7 +296,7 @@ void TPrintControl::setFontDesc(const TFontDesc &desc)
     if (sameFont)
         return;
     QFont font = m_font.toFont();
-    font.setPointSizeF(m_font.size);
+    font.setPointSizeF(m_font.pointSize());
     m_metricsF = std::make_unique<QFontMetricsF>(font, &m_measureDevice);
     m_cellHeight = qRound(m_metricsF->ascent() + m_metricsF->descent());
     m_externalLeading = std::max(0, qRound(m_metricsF->leading()));
@@ -626,7 +627,7 @@ int TPrintControl::wrappedLines(const QString &text, double widthPx) const
     // The layout the outputs give a text box: the font at the composing resolution,
     // wrapped at word boundaries (ReplayPage draws boxes with Qt::TextWordWrap).
     QFont font = m_font.toFont();
-    font.setPointSizeF(m_font.size);
+    font.setPointSizeF(m_font.pointSize());
     QTextLayout layout(text, font, const_cast<QImage *>(&m_measureDevice));
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
@@ -708,11 +709,11 @@ void TPrintControl::WriteCheckBox(const QString &text, bool checked, double x, d
     const TFontDesc saved = m_font;
     const QString family = checkBoxFamily();
     if (!family.isEmpty()) {
-        SetFont(family, int(m_font.size), fsPlain, 0xff000000);
+        SetFont(family, qRound(m_font.pointSize()), fsPlain, 0xff000000);   // the size the text beside it is drawn at
         WriteAt(checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"), x, y);
     } else if (m_open && m_page) {
         // No font to take the box from: draw it, a square on the text's x-height.
-        const double side = m_font.size / 72.0 * 0.55;
+        const double side = m_font.pointSize() / 72.0 * 0.55;
         const double top = y + (double(m_cellHeight) / m_metrics.ydpi - side) / 2 - 0.05;
         const double w = 1;
         drawLine(w, x, top, x + side, top, psSolid);

@@ -109,6 +109,15 @@ bool TPageSink::Finish()
     return ok;
 }
 
+QString PdfTargetRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return QString();
+    return QStringLiteral("\"%1\" ไม่ใช่แฟ้มธรรมดา (เป็นอุปกรณ์ ท่อ หรือโฟลเดอร์) จะไม่บันทึกทับ: เลือกชื่อแฟ้มอื่น")
+        .arg(info.absoluteFilePath());
+}
+
 bool WritePdf(const TPageList &doc, const QString &path, QString *error, int from, int to)
 {
     auto fail = [&](const QString &message) {
@@ -116,6 +125,9 @@ bool WritePdf(const TPageList &doc, const QString &path, QString *error, int fro
             *error = message;
         return false;
     };
+    const QString refused = PdfTargetRefusal(path);
+    if (!refused.isEmpty())
+        return fail(refused);
     if (to <= 0 || to > doc.Count())
         to = doc.Count();
     if (from < 1)

@@ -55,9 +55,14 @@ private:
     TPageGeometry m_lastGeometry;
 };
 
+// Why a PDF cannot be written at path, or empty when it can: a target that exists and is
+// not a regular file (a device, a pipe, a folder) is never replaced by one.
+QString PdfTargetRefusal(const QString &path);
+
 // Writes pages from..to (1-based; to = 0 means the last) of doc to a PDF file. The file
 // is written next to its final name and renamed into place when complete, so a failed
-// write leaves no half file. On failure returns false with a message in *error.
+// write leaves no half file. On failure returns false with a message in *error; a target
+// PdfTargetRefusal refuses is left as it is.
 bool WritePdf(const TPageList &doc, const QString &path, QString *error = nullptr,
               int from = 1, int to = 0);
 

@@ -6,6 +6,7 @@
 #include "format.h"
 #include "printwindows.h"
 
+#include <algorithm>
 #include <map>
 
 ReportBuilder ReportBuilderFor(int kind)
@@ -21,11 +22,26 @@ ReportBuilder ReportBuilderFor(int kind)
     return it == builders.end() ? nullptr : it->second;
 }
 
+std::pair<QDate, QDate> FiscalYearDates(int fiscalYear)
+{
+    const int gregorian = fiscalYear - 543;
+    return {QDate(gregorian - 1, 10, 1), QDate(gregorian, 9, 30)};
+}
+
 namespace ReportText {
 
 QString UnknownKind(int kind)
 {
     return QStringLiteral("ไม่มีรายงานประเภท %1").arg(kind);
+}
+
+QString OutsideYear(const QDate &day, int fiscalYear)
+{
+    const auto [first, last] = FiscalYearDates(fiscalYear);
+    return QStringLiteral("วันที่ %1 ไม่อยู่ในปีงบประมาณ %2 ที่เปิดอยู่ (%3 ถึง %4): เลือกวันที่ในปีงบประมาณนี้")
+        .arg(day.isValid() ? ThaiDateText(false, day) : QStringLiteral("(ไม่ได้ระบุ)"))
+        .arg(fiscalYear)
+        .arg(ThaiDateText(false, first), ThaiDateText(false, last));
 }
 
 QString NotAvailable(int kind)
@@ -65,6 +81,14 @@ TReportResult PrintReport(int kind, ReportParams &params, TDatFrm &dat, const TR
     const QString refused = unavailable(kind);
     if (!refused.isEmpty())
         return refuse(TReportResult::NotAvailable, refused, host);
+    // The safekeeping record reads the cash held on its date from this year's ledger: a
+    // day outside the year would print the opening balances as cash held before they
+    // existed, or the books of a year that is not open.
+    if (kind == 12) {
+        const auto [first, last] = FiscalYearDates(dat.FiscalYear);
+        if (!params.StartDate.isValid() || params.StartDate < first || params.StartDate > last)
+            return refuse(TReportResult::Failed, ReportText::OutsideYear(params.StartDate, dat.FiscalYear), host);
+    }
     return RunReport(kind, ReportBuilderFor(kind), params, dat, host);
 }
 
@@ -127,6 +151,11 @@ TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TRe
         return PrintReport(tag, params, dat, host);
     const bool single = tag == 7 || tag == 12;
     QDate start = today(host), end = start;
+    if (tag == 12) {
+        // Proposes a day of the open year (today when it lies in it).
+        const auto [first, last] = FiscalYearDates(dat.FiscalYear);
+        start = end = std::clamp(start, first, last);
+    }
     if (!host.askPeriod || !host.askPeriod(!single, start, end))
         return {TReportResult::Cancelled, QString(), 0};
     params.StartDate = start;

@@ -62,15 +62,20 @@ struct TReportResult {
     int pages = 0;     // pages handed to the output
 };
 
+// 1 October to 30 September of a fiscal year (Buddhist Era).
+std::pair<QDate, QDate> FiscalYearDates(int fiscalYear);
+
 // The messages of a report that is not printed.
 namespace ReportText {
 QString UnknownKind(int kind);
 QString NotAvailable(int kind);
+// A one-date report asked for a day outside the open fiscal year.
+QString OutsideYear(const QDate &day, int fiscalYear);
 }
 
-// Runs report kind `kind`: for kind 12 first asks the finance officer's name (kept in
-// the setting System/Money); composes with the house settings; hands the pages to the
-// output. A kind without a builder, or a builder that fails, prints nothing; the
+// Runs report kind `kind`: kind 12 refuses a date outside the open fiscal year, then
+// asks the finance officer's name (kept in the setting System/Money); composes with
+// the house settings; hands the pages to the output. A kind without a builder, or a builder that fails, prints nothing; the
 // message goes to the host's showError and comes back in the result.
 TReportResult PrintReport(int kind, ReportParams &params, TDatFrm &dat, const TReportHost &host);
 // What PrintReport does once it has the builder: the house settings of the kind, the

@@ -1,8 +1,14 @@
 #include "reportfont.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QMutex>
+
+#include <algorithm>
+#include <cmath>
 
 QStringList PreferredThaiFamilies()
 {
@@ -62,4 +68,39 @@ QString ResolveFontFamily(const QString &name)
     const QString family = ChooseFontFamily(name, installed, thai);
     cache.insert(name, family);
     return family;
+}
+
+double SizeFactorForAmountWidth(double amountWidth)
+{
+    // A one-inch column gives a right-aligned amount 0.95 inch; 0.94 inch (67.68 points)
+    // leaves a hair for rounding to device pixels. Factors are kept to hundredths.
+    constexpr double kRoom = 0.94 * 72;
+    if (amountWidth <= kRoom)
+        return 1.0;
+    return std::floor(kRoom / amountWidth * 100) / 100;
+}
+
+double FallbackSizeFactor(const QString &name)
+{
+    static QMutex mutex;
+    static QHash<QString, double> cache;
+    const QString family = ResolveFontFamily(name);
+    if (family.compare(name, Qt::CaseInsensitive) == 0)
+        return 1.0;
+    QMutexLocker lock(&mutex);
+    auto it = cache.constFind(family);
+    if (it != cache.constEnd())
+        return *it;
+    // Measured at 72 dots per inch, where a pixel is a point, unhinted as reports draw.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(72 / 0.0254));
+    device.setDotsPerMeterY(qRound(72 / 0.0254));
+    QFont font(family);
+    font.setBold(true);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setPointSizeF(14);
+    const double width = QFontMetricsF(font, &device).horizontalAdvance(QStringLiteral("999,999,999.99"));
+    const double factor = SizeFactorForAmountWidth(width);
+    cache.insert(family, factor);
+    return factor;
 }

@@ -23,3 +23,14 @@ QString ChooseFontFamily(const QString &name, const QStringList &installed,
 // ChooseFontFamily against the font database; answers are cached. Needs a
 // QGuiApplication.
 QString ResolveFontFamily(const QString &name);
+
+// The size factor for text drawn in `name`: 1 when the family is installed (or nothing
+// could stand in for it); for a stand-in, the factor that makes the widest amount of a
+// one-inch report column ("999,999,999.99" in 14 point bold) fit that column with room
+// for its margins, never above 1. The office faces the reports are laid out for are
+// narrow; the installed Thai faces are wide, and at the named size would overflow the
+// amount columns and break their headings. Needs a QGuiApplication.
+double FallbackSizeFactor(const QString &name);
+// The rule on its own: the factor for a face whose "999,999,999.99" in 14 point bold
+// measures `amountWidth` points.
+double SizeFactorForAmountWidth(double amountWidth);

@@ -164,22 +164,26 @@ bool fits(const TPrintControl &pc, const QString &text, double width)
 void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<int> &aligns,
                    const QStringList &texts)
 {
-    std::vector<size_t> small;
+    // The amounts of a row: all of them go smaller together when one does not fit, so
+    // a row never mixes sizes.
+    std::vector<size_t> amounts;
+    bool overflow = false;
     if (columns.size() == aligns.size() && aligns.size() == size_t(texts.size())) {
         for (size_t i = 0; i < columns.size(); ++i) {
-            if (aligns[i] == 2 && !texts[int(i)].isEmpty() && columns[i] <= pc.ColumnCount()
-                && !fits(pc, texts[int(i)], cellWidth(pc, columns[i], 2)))
-                small.push_back(i);
+            if (aligns[i] == 2 && !texts[int(i)].isEmpty() && columns[i] <= pc.ColumnCount()) {
+                amounts.push_back(i);
+                overflow = overflow || !fits(pc, texts[int(i)], cellWidth(pc, columns[i], 2));
+            }
         }
     }
-    if (small.empty()) {
+    if (!overflow) {
         pc.PrintColumnArray(columns, aligns, texts);   // also raises on lists that do not match
         return;
     }
     std::vector<int> restColumns, restAligns;
     QStringList restTexts;
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (std::find(small.begin(), small.end(), i) != small.end())
+        if (std::find(amounts.begin(), amounts.end(), i) != amounts.end())
             continue;
         restColumns.push_back(columns[i]);
         restAligns.push_back(aligns[i]);
@@ -191,20 +195,26 @@ void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std
     double bottom = std::max(pc.GetY(), top + lineHeight);
 
     const TFontDesc font = pc.Font();
-    for (size_t i : small) {
-        const QString &text = texts[int(i)];
-        const double width = cellWidth(pc, columns[i], 2);
-        int size = int(font.size);
-        while (size > 5) {
-            pc.SetFont(font.family, --size, font.style, font.color);
-            if (fits(pc, text, width))
-                break;
+    const auto allFit = [&] {
+        for (size_t i : amounts) {
+            if (!fits(pc, texts[int(i)], cellWidth(pc, columns[i], 2)))
+                return false;
         }
-        // Lowered so that the smaller text stands on the same line as its neighbours.
-        pc.SetY(top + (lineHeight - pc.LineHeight()) * 0.8);
-        pc.PrintColumnArray({columns[i]}, {2}, {text});
-        pc.SetFont(font.family, int(font.size), font.style, font.color);
+        return true;
+    };
+    int size = int(font.size);
+    while (size > 5) {
+        pc.SetFont(font.family, --size, font.style, font.color);
+        if (allFit())
+            break;
     }
+    // Lowered so that the smaller text stands on the same line as its neighbours.
+    const double y = top + (lineHeight - pc.LineHeight()) * 0.8;
+    for (size_t i : amounts) {
+        pc.SetY(y);
+        pc.PrintColumnArray({columns[i]}, {2}, {texts[int(i)]});
+    }
+    pc.SetFont(font.family, int(font.size), font.style, font.color);
     pc.SetY(bottom);
 }
 
@@ -221,6 +231,18 @@ double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
         rows = std::max(rows, aligns[i] == 2 ? 1 : pc.WrappedRows(text, cellWidth(pc, columns[i], aligns[i])));
     }
     return rows * pc.LineHeight();
+}
+
+QStringList PackWords(const TPrintControl &pc, const QStringList &words, double width)
+{
+    QStringList lines;
+    for (const QString &word : words) {
+        if (!lines.isEmpty() && fits(pc, lines.last() + word, width))
+            lines.last() += word;
+        else
+            lines << word;
+    }
+    return lines;
 }
 
 double PageLimit(const TPrintControl &pc)

@@ -63,13 +63,18 @@ void CreateFittedColumns(TPrintControl &pc, const std::vector<double> &widths);
 // A width no wider than the room between the margins.
 double FittedWidth(const TPrintControl &pc, double width);
 // PrintColumnArray for table rows, whose right-aligned cells are amounts: an amount is
-// never wrapped or cut off; one wider than its cell is written in the largest smaller
-// size of the font that fits, on the row's baseline.
+// never wrapped or cut off. When one is wider than its cell, every amount of the row is
+// written in the largest smaller size of the font at which all of them fit, on the
+// row's baseline.
 void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<int> &aligns,
                    const QStringList &texts);
 // The height a PrintTableRow row of these cells takes with the current font.
 double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
                  const std::vector<int> &aligns, const QStringList &texts);
+// The words packed into lines no wider than width with the current font, breaking only
+// between words (Thai runs no spaces: the caller gives the words); a word wider than a
+// line stands on a line of its own.
+QStringList PackWords(const TPrintControl &pc, const QStringList &words, double width);
 // BottomLimit - TopMargin: tables break before a row that starts at or below it.
 double PageLimit(const TPrintControl &pc);
 // True when the next row, rowHeight high, must go on a new page: it would start at or

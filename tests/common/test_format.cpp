@@ -118,6 +118,23 @@ TEST(Format, BahtText)
         EXPECT_EQ(U(BahtText(Amount::fromUnits(c.units))), c.words) << c.units;
 }
 
+TEST(Format, BahtWordsBreakOnlyBetweenPlaceTerms)
+{
+    struct Case { int64_t units; QStringList words; };
+    const Case cases[] = {
+        {750000, {"เจ็ดสิบ", "ห้า", "บาท", "ถ้วน"}},
+        {12505000, {"หนึ่งพัน", "สองร้อย", "ห้าสิบ", "บาท", "ห้าสิบ", "สตางค์"}},
+        {125000000000, {"สิบ", "สองล้าน", "ห้าแสน", "บาท", "ถ้วน"}},
+        {-2100, {"ลบยี่สิบ", "เอ็ด", "สตางค์"}},
+        {0, {"ศูนย์"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BahtWords(Amount::fromUnits(c.units)), c.words) << c.units;
+    // Joined, the words are BahtText, over the whole range of digits and places.
+    for (int64_t units = 1; units < 1000000000000000; units = units * 7 + 3)
+        EXPECT_EQ(BahtWords(Amount::fromUnits(units)).join(QString()), BahtText(Amount::fromUnits(units))) << units;
+}
+
 TEST(Format, ListItems)
 {
     const QString item = QStringLiteral("12..ค่าวัสดุ");

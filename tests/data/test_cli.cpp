@@ -1,8 +1,11 @@
 // The command-line tool as a user runs it: a real process, its output and exit code.
+#include "cli.h"
 #include "tempyear.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +22,15 @@ CliRun cli(const QStringList &args)
     p.start(QStringLiteral(QUILLO_CLI), args);
     p.waitForFinished(60000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Every file of a folder with its size and time: what a refused command must leave alone.
+QStringList folderState(const QString &path)
+{
+    QStringList state;
+    for (const QFileInfo &f : QDir(path).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        state << QStringLiteral("%1 %2 %3").arg(f.fileName()).arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+    return state;
 }
 
 }  // namespace
@@ -57,6 +69,7 @@ TEST(Cli, CheckListsBrokenLinksAsFaultsAndBankFundsAsAWarning)
 {
     QTemporaryDir dir;
     const QStringList year{"--app-dir", dir.path(), "--year", "2568"};
+    ASSERT_EQ(cli(year + QStringList{"open"}).code, 0);
     ASSERT_EQ(cli(year + QStringList{"generate", "--entries", "200"}).code, 0);
     CliRun r = cli(year + QStringList{"check"});
     EXPECT_EQ(r.code, 0) << r.out.toStdString();
@@ -72,4 +85,63 @@ TEST(Cli, CheckListsBrokenLinksAsFaultsAndBankFundsAsAWarning)
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("แต่รายการเงินฝากธนาคารของรายการนี้รวม"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("คำเตือน: เงินฝากธนาคารของกิจกรรมรวม"))) << r.out.toStdString();
+}
+
+TEST(Cli, OnlyOpenCreatesAYearAndNothingChangesOnARefusal)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(cli({"--app-dir", dir.path(), "--year", "2568", "open"}).code, 0);
+    const QStringList before = folderState(dir.path());
+    const QString pdf = dir.filePath("out.pdf");
+    const struct {
+        QStringList args;
+        const char *message;   // a piece of the message on standard error
+    } cases[] = {
+        // a mistyped year
+        {{"--year", "2586", "recalc"}, "2586"},
+        {{"--year", "2586", "check"}, "2586"},
+        {{"--year", "2586", "generate", "--entries", "10"}, "2586"},
+        {{"--year", "2586", "report", "8", "--pdf", pdf}, "2586"},
+        // a count below one
+        {{"--year", "2568", "generate", "--entries", "0"}, "--entries"},
+        {{"--year", "2568", "generate", "--entries", "-5"}, "--entries"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = cli(QStringList{"--app-dir", dir.path()} + c.args);
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_EQ(folderState(dir.path()), before);
+    }
+    // A new folder without "checked.dxt": the current year is not created by check either.
+    QTemporaryDir empty;
+    const CliRun r = cli({"--app-dir", empty.path(), "check"});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains("open")) << r.err.toStdString();
+    EXPECT_TRUE(QDir(empty.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(Cli, LongCommandsShowProgressOnStandardErrorWhenAsked)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(cli({"--app-dir", dir.path(), "--year", "2568", "open"}).code, 0);
+    // Not a terminal: the output stays as it was, standard error empty.
+    const CliRun quiet = cli({"--app-dir", dir.path(), "--year", "2568", "generate", "--entries", "200"});
+    ASSERT_EQ(quiet.code, 0) << quiet.err.toStdString();
+    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.out.contains(" of ")) << quiet.out.toStdString();
+
+    for (const QStringList &command : {QStringList{"generate", "--entries", "200", "--seed", "2"},
+                                       QStringList{"recalc"}, QStringList{"check"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        const int code = RunCli(QStringList{"--app-dir", dir.path(), "--year", "2568"} + command,
+                                TempYear::programDir(), outStream, errStream, true);
+        outStream.flush();
+        errStream.flush();
+        EXPECT_EQ(code, 0) << err.toStdString();
+        EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral(R"(\[\d+ of \d+\])")))) << err.toStdString();
+        EXPECT_FALSE(out.contains(" of ")) << out.toStdString();
+    }
 }

@@ -1,8 +1,10 @@
 // The connection record, opening and creating a year file.
+#include "smalldisk.h"
 #include "tempyear.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +133,96 @@ TEST(OpenYear, MissingTemplateGivesTheMessageAndLeavesNoFile)
         EXPECT_EQ(e.message(), "<CreateDatabase>: File database dummy is not found!");
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(OpenYear, ABadTemplateIsNamedAndLeavesNoFile)
+{
+    // A template in the data folder is taken before the program folder's.
+    TempYear y(2558, false);
+    const QString templ = y.dir() + "VARNOKE.FD_";
+    writeFile(templ, QByteArray("a truncated download\n").repeated(500));
+    try {
+        y.dat().OpenYear(2558);
+        FAIL() << "opened from a bad template";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("แฟ้มแม่แบบ \"%1\"").arg(templ))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(".new")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("รายละเอียด: "))) << e.message().toStdString();
+    }
+    EXPECT_EQ(QDir(y.dir()).entryList(QDir::Files), QStringList{"VARNOKE.FD_"});
+}
+
+TEST(FileFailures, TheCauseAndTheFileInThaiTheEngineTextAsDetails)
+{
+    const QString file = QStringLiteral("/data/VARNOKE2568.FDB");
+    const struct {
+        const char *engine;
+        const char *sentence;   // how the message starts; empty: no cause of these
+    } cases[] = {
+        {"I/O error during \"write\" operation for file \"/data/VARNOKE2568.FDB\"\nError while trying to write to file\n"
+         "No space left on device Unable to complete network request to host \"localhost\". (-902)",
+         "พื้นที่ดิสก์เต็ม บันทึกลงแฟ้ม \"/data/VARNOKE2568.FDB\" ไม่ได้"},
+        {"I/O error during \"open\" operation for file \"/data/VARNOKE2568.FDB\"\nError while trying to open file\n"
+         "Read-only file system",
+         "แฟ้ม \"/data/VARNOKE2568.FDB\" หรือโฟลเดอร์ของแฟ้มเขียนไม่ได้"},
+        {"no permission for read-write access to database /data/VARNOKE2568.FDB Error opening database",
+         "แฟ้ม \"/data/VARNOKE2568.FDB\" หรือโฟลเดอร์ของแฟ้มเขียนไม่ได้"},
+        {"I/O error during \"lock\" operation for file \"/data/VARNOKE2568.FDB\"\n"
+         "Database already opened with engine instance, incompatible with current Error opening database",
+         "แฟ้มข้อมูล \"/data/VARNOKE2568.FDB\" กำลังถูกใช้งานโดยโปรแกรมอื่น"},
+        {"attempted update on read-only database Unable to execute query",
+         "แฟ้ม \"/data/VARNOKE2568.FDB\" หรือโฟลเดอร์ของแฟ้มเขียนไม่ได้"},
+        {"I/O error during \"flock\" operation for file \"/data/VARNOKE2568.FDB\"\n"
+         "Database is probably already opened by another engine instance in another Windows session\n"
+         "Resource temporarily unavailable Error opening database",
+         "แฟ้มข้อมูล \"/data/VARNOKE2568.FDB\" กำลังถูกใช้งานโดยโปรแกรมอื่น"},
+        {"lock time-out on wait transaction\nobject /data/VARNOKE2568.FDB is in use",
+         "แฟ้มข้อมูล \"/data/VARNOKE2568.FDB\" กำลังถูกใช้งานโดยโปรแกรมอื่น"},
+        {"file /data/VARNOKE2568.FDB is not a valid database Error opening database",
+         "แฟ้ม \"/data/VARNOKE2568.FDB\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรม"},
+        {"violation of PRIMARY or UNIQUE KEY constraint \"INTEG_12\" on table \"TB_BUDGET\"", ""},
+    };
+    for (const auto &c : cases) {
+        const QString engine = QString::fromUtf8(c.engine);
+        const QString message = FileFailureMessage(engine, file);
+        SCOPED_TRACE(message.toStdString());
+        if (*c.sentence == 0) {
+            EXPECT_TRUE(message.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.sentence)));
+        EXPECT_TRUE(message.endsWith(QStringLiteral("\nรายละเอียด: ") + engine.trimmed()));
+    }
+}
+
+TEST(FileFailures, AFullDiskReachesTheUserAsACauseAndAFile)
+{
+    TempYear y(2568);
+    y.db().Disconnect();
+    const QString source = y.dir() + "VARNOKE2568.FDB";
+    SmallDisk disk(QFileInfo(source).size() + 512 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    ASSERT_TRUE(QFile::copy(source, disk.path() + "/VARNOKE2568.FDB"));
+    TDatFrm dat(disk.path(), TempYear::programDir());
+    try {
+        dat.OpenYear(2568);
+        TDataUtil::Transaction tx(dat.Util());
+        for (int i = 0; i < 50000; ++i) {
+            TestEntry e;
+            e.billNo = QStringLiteral("ใบเสร็จที่ %1").arg(i);
+            e.receive = Baht(100 + i);
+            InsertEntry(dat.Util(), e);
+        }
+        tx.commit();
+        FAIL() << "50,000 entries fitted a disk of half a megabyte";
+    } catch (const DbError &e) {
+        const QString file = disk.path() + "/VARNOKE2568.FDB";
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("พื้นที่ดิสก์เต็ม บันทึกลงแฟ้ม \"%1\" ไม่ได้").arg(file)))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("รายละเอียด: "))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("INSERT")) << e.message().toStdString();
+    }
 }
 
 TEST(OpenYear, AFileThatIsNotADatabaseIsLeftUntouched)

@@ -100,7 +100,9 @@ TEST(Atomic, KilledRecalculationKeepsTheBalancesFromBefore)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUILLO_CLI_STEP_DELAY_MS", "20");
+    env.insert("QUILLO_CLI_PROGRESS", "1");   // progress on standard error, though not a terminal
     child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral(QUILLO_CLI), {"--app-dir", y.dir(), "--year", QString::number(y.year()), "recalc"});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray seen;

@@ -75,7 +75,7 @@ QStringList OutsideMargins(const Composed &c)
                 if ((f.color & 0xffffff) == 0xC0C0C0)
                     continue;   // the page number, on the top margin line by design
                 QFont font = f.toFont();
-                font.setPointSizeF(f.size);
+                font.setPointSizeF(f.pointSize());
                 QFontMetricsF fm(font, &device);
                 left = op.x1 + dx;
                 right = left + fm.horizontalAdvance(op.text) / doc.Resolution();

@@ -276,6 +276,92 @@ TEST_F(BalanceReports, SafekeepingWithNothingListedStillPrintsTheSignatures)
     EXPECT_TRUE(texts.contains(QStringLiteral("=ศูนย์")));
 }
 
+TEST_F(BalanceReports, TheWidestAmountsStandAtTheRowsSizeAndHeadingsStayWhole)
+{
+    // The widest amount of the one-inch columns in every amount cell of a row and of the
+    // total, and under a heading of its own.
+    const Amount widest = Amount::fromUnits(9999999999900);   // 999,999,999.99
+    insertMain(year.db(), 1, QStringLiteral("เงินอุดหนุนรายหัว"), widest);
+    insertMain(year.db(), 2, QStringLiteral("เงินรายได้สถานศึกษา"));
+    insertSub(year.db(), 1, 2, QStringLiteral("บริจาค"), Amount(), widest);
+    insertSub(year.db(), 2, 2, QStringLiteral("ระดมทรัพยากร"), Amount(), Amount(), widest);
+    for (const QString &paper : {QStringLiteral("A4"), QStringLiteral("Letter")}) {
+        SCOPED_TRACE(paper.toStdString());
+        const Composed r = ComposeReport(year.dat(), 8, {}, paper);
+        ASSERT_EQ(r.result.status, TReportResult::Printed);
+        int amounts = 0;
+        for (const TPageOp &op : r.pages.Page(1).ops) {
+            if (op.text == QStringLiteral("999,999,999.99")) {
+                ++amounts;
+                EXPECT_EQ(r.pages.Font(op.font).size, 14);   // the row's size, not a smaller one
+            }
+            // Headings on one line, never broken inside a word.
+            if (op.text == QStringLiteral("ส่วนราชการ") || op.text == QStringLiteral("ธนาคาร"))
+                EXPECT_EQ(op.kind, TOpKind::Text) << op.text.toStdString();
+        }
+        EXPECT_EQ(amounts, 8);   // three rows of two cells, the total of two
+        EXPECT_TRUE(OutsideMargins(r).isEmpty()) << OutsideMargins(r).join('\n').toStdString();
+    }
+}
+
+TEST_F(BalanceReports, SafekeepingWordsBreakOnlyBetweenWords)
+{
+    const Amount total = Amount::fromUnits(777777777700);   // 77,777,777.77
+    insertMain(year.db(), 1, QStringLiteral("เงินอุดหนุนรายหัว"));
+    InsertEntry(year.db(), opening(1, 0, QStringLiteral("25671001"), total));
+    const Composed r = ComposeReport(year.dat(), 12, onDay(QDate(2024, 10, 20)));
+    ASSERT_EQ(r.result.status, TReportResult::Printed);
+    const QStringList texts = PageTexts(r.pages);
+    const int label = texts.indexOf(QStringLiteral("จำนวนเงิน (ตัวอักษร)  ="));
+    ASSERT_GE(label, 0);
+    // The lines of words follow the label; each ends where a word ends.
+    QStringList ends;
+    QString joined = QStringLiteral("=");
+    for (const QString &word : BahtWords(total))
+        ends << (joined += word);
+    QString shown;
+    int lines = 0;
+    for (int i = label + 1; i < texts.size() && ends.last().startsWith(shown + texts[i]); ++i) {
+        shown += texts[i];
+        ++lines;
+        EXPECT_TRUE(ends.contains(shown)) << shown.toStdString();
+    }
+    EXPECT_EQ(shown, ends.last());
+    EXPECT_GE(lines, 2);   // too long for one line of its column
+    for (const TPageOp &op : r.pages.Page(1).ops) {
+        if (op.text.contains(QStringLiteral("สตางค์")))
+            EXPECT_EQ(op.kind, TOpKind::Text);   // placed whole, not wrapped by the toolkit
+    }
+}
+
+TEST_F(BalanceReports, SafekeepingKeepsItsLastRowOnThePageOfTheTotal)
+{
+    // However many lines the list has, the total and its words never stand under a
+    // repeated head without a row.
+    TDataUtil &db = year.db();
+    int listed = 0;
+    int overPages = 0;
+    for (int n = 1; n <= 70; ++n) {
+        insertMain(db, n, QStringLiteral("แถว %1").arg(n));
+        InsertEntry(db, opening(n, 0, QStringLiteral("25671001"), Baht(1000 + n)));
+        if (n < 30)
+            continue;
+        const Composed r = ComposeReport(year.dat(), 12, onDay(QDate(2024, 10, 20)));
+        ASSERT_EQ(r.result.status, TReportResult::Printed);
+        for (int p = 1; p <= r.pages.Count(); ++p) {
+            const QStringList page = PageTexts(r.pages, p);
+            if (!page.contains(QStringLiteral("รวมทั้งสิ้น")))
+                continue;
+            ++listed;
+            if (p > 1)
+                ++overPages;
+            EXPECT_TRUE(page.contains(QStringLiteral("%1.   แถว %1").arg(n))) << "rows " << n << ", page " << p;
+        }
+    }
+    EXPECT_EQ(listed, 41);
+    EXPECT_GT(overPages, 0);   // the list did run over pages
+}
+
 // ---- long reports: paging, repeated heads, A4 and letter ------------------------------------
 
 // Fills the year with n rows of what the kind lists, each carrying the text "แถว <i>".

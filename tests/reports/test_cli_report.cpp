@@ -1,11 +1,13 @@
 // quillo-cli report as a user runs it: a real process, its exit code, the PDF it writes.
 #include "pdftools.h"
+#include "smalldisk.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +34,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new QTemporaryDir;
+        ASSERT_EQ(cli({"--app-dir", dir->path(), "--year", "2568", "open"}).code, 0);
         const CliRun r = cli({"--app-dir", dir->path(), "--year", "2568", "generate", "--entries", "300"});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
     }
@@ -102,6 +105,14 @@ TEST_F(CliReport, RefusesWhatItCannotPrint)
         {{"8", "--paper", "A3", "--pdf", pdf}, "A3"},
         {{"8"}, "--pdf"},
         {{}, "ประเภทรายงาน"},
+        // options the kind does not use
+        {{"8", "--from", "2024-10-01", "--pdf", pdf}, "--from"},
+        {{"0", "--to", "2025-01-31", "--pdf", pdf}, "--to"},
+        {{"12", "--from", "2024-10-20", "--to", "2024-10-21", "--pdf", pdf}, "--to"},
+        {{"8", "--officer", "นางสาวมาลี", "--pdf", pdf}, "--officer"},
+        // a day outside the open year
+        {{"12", "--from", "2024-09-30", "--pdf", pdf}, "ไม่อยู่ในปีงบประมาณ 2568"},
+        {{"12", "--to", "2025-10-01", "--pdf", pdf}, "ไม่อยู่ในปีงบประมาณ 2568"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -110,6 +121,42 @@ TEST_F(CliReport, RefusesWhatItCannotPrint)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(pdf));
     }
+}
+
+TEST_F(CliReport, AFailedWriteIsAnErrorAndLeavesNoFile)
+{
+    SmallDisk disk(16 * 1024);   // smaller than a report with its fonts
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QString pdf = disk.path() + QStringLiteral("/kind8.pdf");
+    const CliRun r = cli(base() << "8" << "--pdf" << pdf);
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(pdf)) << r.err.toStdString();
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(CliReport, NeverReplacesWhatIsNotARegularFile)
+{
+    // A device, a named pipe, a folder: refused and left as they are.
+    const QString fifo = file(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString folder = file(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &target : {QStringLiteral("/dev/full"), QStringLiteral("/dev/null"), fifo, folder}) {
+        SCOPED_TRACE(target.toStdString());
+        const QFileInfo before(target);
+        const CliRun r = cli(base() << "8" << "--pdf" << target);
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("ไม่ใช่แฟ้มธรรมดา"))) << r.err.toStdString();
+        const QFileInfo after(target);
+        EXPECT_FALSE(after.isFile());
+        EXPECT_EQ(after.isDir(), before.isDir());
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(fifo.toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ TEST_F(Compose, WriteBoxWrapsLongTextAndCountsRows)
     device.setDotsPerMeterX(qRound(600 / 0.0254));
     device.setDotsPerMeterY(qRound(600 / 0.0254));
     QFont font = pc->Font().toFont();
-    font.setPointSizeF(pc->Font().size);
+    font.setPointSizeF(pc->Font().pointSize());
     const QFontMetricsF fm(font, &device);
     const QRectF drawn = fm.boundingRect(QRectF(0, 0, 600.0, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     const int rows = qRound(drawn.height() / fm.height());

@@ -233,6 +233,42 @@ TEST_F(Framework, SafekeepingAsksForTheOfficerAndKeepsTheName)
               QStringLiteral("นางสาวใหม่"));
 }
 
+TEST_F(Framework, SafekeepingRefusesADayOutsideTheOpenYear)
+{
+    int questions = 0;
+    TReportHost h = host();
+    h.askText = [&](const QString &, const QString &, QString &) {
+        ++questions;
+        return false;
+    };
+    for (const QDate &day : {QDate(2024, 9, 30), QDate(2025, 10, 1), QDate()}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        params.StartDate = params.EndDate = day;
+        const TReportResult r = PrintReport(12, params, year.dat(), h);
+        EXPECT_EQ(r.status, TReportResult::Failed);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("ไม่อยู่ในปีงบประมาณ 2568"))) << r.message.toStdString();
+    }
+    EXPECT_EQ(outputs, 0);
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(errors.size(), 3);
+    // The year's first and last days print.
+    for (const QDate &day : {QDate(2024, 10, 1), QDate(2025, 9, 30)}) {
+        params.StartDate = params.EndDate = day;
+        EXPECT_EQ(PrintReport(12, params, year.dat(), h).status, TReportResult::Printed);
+    }
+    // The menu proposes a day of the open year: today when it lies in it, else the
+    // nearest one.
+    periodAnswer = {};
+    for (const auto &[day, proposed] : {std::pair(QDate(2026, 2, 1), "single 2025-09-30 2025-09-30"),
+                                        std::pair(QDate(2024, 5, 1), "single 2024-10-01 2024-10-01"),
+                                        std::pair(QDate(2025, 3, 3), "single 2025-03-03 2025-03-03")}) {
+        today = day;
+        asked.clear();
+        EXPECT_EQ(ReportClick(12, params, year.dat(), host()).status, TReportResult::Cancelled);
+        EXPECT_EQ(asked.join(QString()), QString::fromLatin1(proposed));
+    }
+}
+
 // ---- the clicks ------------------------------------------------------------------------------
 
 TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
@@ -400,6 +436,17 @@ TEST(ReportParts, MoneyTextAndColumnsThatFitThePaper)
     EXPECT_EQ(amount.text, QStringLiteral("(1,234,567.89)"));
     EXPECT_LT(pc.Pages().Font(amount.font).size, 14);
     EXPECT_EQ(pc.Font().size, 14);   // the row's font is back
+
+    // One amount too wide: every amount of the row goes smaller with it.
+    pc.CreateColumns({2, 0.6, 0.6});
+    PrintTableRow(pc, {1, 2, 3}, {0, 2, 2}, {QStringLiteral("รวม"), QStringLiteral("1.00"), QStringLiteral("(1,234,567.89)")});
+    const std::vector<TPageOp> &ops = pc.Pages().Page(1).ops;
+    const TPageOp &narrow = ops[ops.size() - 2], &wide = ops.back();
+    EXPECT_EQ(narrow.text, QStringLiteral("1.00"));
+    EXPECT_EQ(wide.text, QStringLiteral("(1,234,567.89)"));
+    EXPECT_EQ(narrow.font, wide.font);
+    EXPECT_LT(pc.Pages().Font(wide.font).size, 14);
+    EXPECT_NEAR(narrow.y1, wide.y1, 1e-6);
 }
 
 }  // namespace
