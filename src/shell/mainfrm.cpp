@@ -908,12 +908,12 @@ void TMainFrm::fitLedgerColumns()
 {
     QHeaderView *h = m_grid->horizontalHeader();
     const QFontMetrics fm = m_grid->fontMetrics();
-    const int padding = 16;
+    const int padding = 12;
     const int rows = m_model->rowCount();
     auto fit = [&](int column, int content) { h->resizeSection(column, qMax(h->sectionSizeHint(column), content + padding)); };
 
     // dates: each distinct one measured
-    int widest = fm.horizontalAdvance(QStringLiteral("30 พ.ย. 68"));
+    int widest = fm.horizontalAdvance(QStringLiteral("28 มี.ค.68"));
     QSet<QString> seen;
     for (int r = 0; r < rows; ++r)
         if (!seen.contains(m_model->Line(r).billDate)) {
@@ -937,8 +937,8 @@ void TMainFrm::fitLedgerColumns()
     fitText(LedgerModel::BillNo, QStringLiteral("ที่เอกสาร"), [](const LedgerLine &l) -> const QString & { return l.billNo; });
     fitText(LedgerModel::MatName, QStringLiteral("ค่าสาธารณูปโภค"), [](const LedgerLine &l) -> const QString & { return l.matName; });
 
-    // amounts: the value with the most digits (a negative one shows in parentheses)
-    const int amountFloor = fm.horizontalAdvance(QStringLiteral("999,999.99"));
+    // amounts: the value with the most digits (a negative one shows in parentheses); a
+    // column without amounts keeps the width of its title
     auto key = [](Amount a) { return a.isNegative() ? (-a).units() * 2 + 1 : a.units() * 2; };
     auto value = [](const LedgerLine &l, int column) {
         switch (column) {
@@ -958,7 +958,7 @@ void TMainFrm::fitLedgerColumns()
             if (best < 0 || key(value(m_model->Line(r), c)) > key(value(m_model->Line(best), c)))
                 best = r;
         const int w = best < 0 ? 0 : fm.horizontalAdvance(LedgerModel::CellText(m_model->Line(best), c));
-        fit(c, qMax(amountFloor, w));
+        fit(c, w);
     }
     stretchDescription();
 }
@@ -970,7 +970,7 @@ void TMainFrm::stretchDescription()
     for (int c = 0; c < LedgerModel::ColumnCount; ++c)
         if (c != LedgerModel::Script)
             others += h->sectionSize(c);
-    const int minimum = fontMetrics().horizontalAdvance(QStringLiteral("จ่ายค่าวัสดุสำนักงาน")) + 12;
+    const int minimum = fontMetrics().horizontalAdvance(QStringLiteral("จ่ายค่าวัสดุ")) + 12;
     h->resizeSection(LedgerModel::Script, qMax(minimum, m_grid->viewport()->width() - others));
 }
 
