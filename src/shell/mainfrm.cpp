@@ -159,13 +159,18 @@ void TMainFrm::buildPanels()
     auto *hint = new QLabel(QStringLiteral("(เลือกกิจกรรมที่ต้องการทำรายการ และคลิ๊ก + เปิดทะเบียนกิจกรรม)"), m_panel1);
     hint->setObjectName(QStringLiteral("Label15"));
     hint->setStyleSheet(QStringLiteral("color: #2E6DA4;"));
-    g->addWidget(hint, 0, 0, 1, 3);
     m_label16 = new QLabel(m_panel1);
     m_label16->setObjectName(QStringLiteral("Label16"));
     m_label16->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_label16->setStyleSheet(QStringLiteral("color: #C0392B; font-weight: bold;"));
     m_label16->hide();
-    g->addWidget(m_label16, 0, 3, 1, 4);
+    // the hint and the borrowing note share the top row: the hint's length never widens
+    // the columns of the lists below it
+    auto *top = new QHBoxLayout;
+    top->addWidget(hint);
+    top->addStretch(1);
+    top->addWidget(m_label16);
+    g->addLayout(top, 0, 0, 1, 7);
 
     const int moneyWidth = fontMetrics().horizontalAdvance(QStringLiteral("(99,999,999.99)")) + 16;
     static const char *const heads[4] = {"เงินสด", "ธนาคาร", "ต้นสังกัด", "รวมทั้งสิ้น"};

@@ -19,6 +19,7 @@
 #include "tempyear.h"
 #include "widfrm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
@@ -86,15 +87,18 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
 {
     ASSERT_EQ(QApplication::primaryScreen()->geometry().size(), kScreen);
     UseProgramLook();
-    QTemporaryDir data;
+    QTemporaryDir tmp;
+    // a data folder deep down: its path in the status bar must not widen the window
+    const QString folder = tmp.filePath(QStringLiteral("school-finance-records/fiscal-year-2568/copies-kept-for-the-internal-audit-committee"));
+    ASSERT_TRUE(QDir().mkpath(folder));
     {
-        TDatFrm dat(data.path(), TempYear::programDir());
+        TDatFrm dat(folder, TempYear::programDir());
         dat.OpenYear(2568);
         GenerateOptions o;
         o.entries = 400;
         GenerateSampleYear(dat, o);
     }
-    TMainFrm w(data.path(), TempYear::programDir());
+    TMainFrm w(folder, TempYear::programDir());
     w.SignInHook = [](const PasswordStore &) { return true; };
     w.show();
     ASSERT_TRUE(w.Start(StartOptions{false, QString()}));
