@@ -17,6 +17,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The day of fiscal year `year` nearest to `day`: the day itself when it lies in the year,
+// else the year's first (1 October) or last day (30 September).
+QDate NearestDayOfYear(int year, const QDate &day)
+{
+    const int gregorian = year - 543;
+    const QDate first(gregorian - 1, 10, 1), last(gregorian, 9, 30);
+    return day < first ? first : day > last ? last : day;
+}
+
+}  // namespace
+
 TEntryFrm::TEntryFrm(TDatFrm &dat, const EntryContext &context, const QString &caption, const QString &detailsCaption,
                      int dialogNo, QWidget *parent)
     : QDialog(parent), m_dat(dat), m_ctx(context), m_dialogNo(dialogNo)
@@ -36,6 +49,7 @@ TEntryFrm::TEntryFrm(TDatFrm &dat, const EntryContext &context, const QString &c
         e->setObjectName(QLatin1String(name));
         e->setReadOnly(true);
         e->setEnabled(enabled);
+        e->setFocusPolicy(Qt::ClickFocus);   // read only: Enter and Tab go past it
         hg->addWidget(e, row, 1);
     };
     addName(0, QStringLiteral("กิจกรรม"), "EditMain", ledger.ActivityItemText(1, context.r1id), true);
@@ -69,6 +83,37 @@ TEntryFrm::TEntryFrm(TDatFrm &dat, const EntryContext &context, const QString &c
     SetStatus();
     EnterMovesFocus(this);
     setMinimumWidth(560);
+}
+
+void TEntryFrm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    if (m_ctx.isNew() && m_dat.FiscalYear > 0) {
+        for (TDateEdit *d : m_details->findChildren<TDateEdit *>())
+            d->setDate(NearestDayOfYear(m_dat.FiscalYear, d->date()));
+    }
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        e->setCursorPosition(0);
+        // a text put in by the dialog (a description made from the inputs) shows its start
+        connect(e, &QLineEdit::textChanged, e, [e] {
+            if (!e->hasFocus())
+                e->setCursorPosition(0);
+        });
+    }
+    // the focus starts on the document number, else on the first input
+    for (QLabel *l : m_details->findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("ที่เอกสาร") && l->buddy() && l->buddy()->isEnabled()) {
+            l->buddy()->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    for (QWidget *w = m_details->nextInFocusChain(); w && m_details->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void TEntryFrm::SetStatus()

@@ -32,6 +32,10 @@ protected:
     TEntryFrm(TDatFrm &dat, const EntryContext &context, const QString &caption, const QString &detailsCaption, int dialogNo,
               QWidget *parent);
 
+    // The first showing: a new entry's dates moved into the open year, long texts shown
+    // from their start, the focus on the first input.
+    void showEvent(QShowEvent *event) override;
+
     // What each entry dialog provides.
     virtual QString Question() const = 0;
     virtual SaveResult SaveEntry() = 0;
@@ -62,5 +66,6 @@ protected:
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
     int m_row = 0;
+    bool m_opened = false;
     std::map<EntryField, QWidget *> m_fields;   // filled by each dialog
 };

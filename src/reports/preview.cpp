@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -269,7 +270,9 @@ void TPreview::buildUi()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));
     setPalette(pal);
-    resize(715, 443);
+    // opens large: most of the screen's free area
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    resize(area.isValid() ? area.size() * 0.9 : QSize(715, 443));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

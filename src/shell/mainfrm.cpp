@@ -29,7 +29,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -82,6 +84,8 @@ private:
 namespace {
 
 const QString kEmptyTitle = QStringLiteral("ทะเบียนคุมงบประมาณหน่วยงานย่อย");
+// The file types of the backup and restore dialogs.
+const QString kDatabaseFilter = QStringLiteral("ไฟล์ฐานข้อมูล (*.fdb);;ทุกไฟล์ (*)");
 
 // The report items of the menu and the kinds they print.
 struct ReportItem {
@@ -109,7 +113,11 @@ TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *p
     buildMenus();
     buildStatusBar();
     setSignedIn(false);
-    resize(1180, 760);
+    // the preferred size, within the screen's free area less a title bar and a panel
+    QSize size(1180, 760);
+    if (QScreen *s = screen())
+        size = size.boundedTo(s->availableGeometry().size() - QSize(24, 72));
+    resize(size);
 
     m_dat = std::make_unique<TDatFrm>(appDir, resourceDir);
     m_dat->RefreshBalances = [this](int selectId) { RefreshBalances(selectId); };
@@ -147,13 +155,18 @@ void TMainFrm::buildPanels()
     auto *hint = new QLabel(QStringLiteral("(เลือกกิจกรรมที่ต้องการทำรายการ และคลิ๊ก + เปิดทะเบียนกิจกรรม)"), m_panel1);
     hint->setObjectName(QStringLiteral("Label15"));
     hint->setStyleSheet(QStringLiteral("color: #2E6DA4;"));
-    g->addWidget(hint, 0, 0, 1, 3);
     m_label16 = new QLabel(m_panel1);
     m_label16->setObjectName(QStringLiteral("Label16"));
     m_label16->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_label16->setStyleSheet(QStringLiteral("color: #C0392B; font-weight: bold;"));
     m_label16->hide();
-    g->addWidget(m_label16, 0, 3, 1, 4);
+    // the hint and the borrowing note share the top row: the hint's length never widens
+    // the columns of the lists below it
+    auto *top = new QHBoxLayout;
+    top->addWidget(hint);
+    top->addStretch(1);
+    top->addWidget(m_label16);
+    g->addLayout(top, 0, 0, 1, 7);
 
     const int moneyWidth = fontMetrics().horizontalAdvance(QStringLiteral("(99,999,999.99)")) + 16;
     static const char *const heads[4] = {"เงินสด", "ธนาคาร", "ต้นสังกัด", "รวมทั้งสิ้น"};
@@ -251,15 +264,8 @@ void TMainFrm::buildPanels()
     m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     m_grid->horizontalHeader()->setMinimumHeight(fontMetrics().height() + 10);
     QHeaderView *h = m_grid->horizontalHeader();
-    const QFontMetrics fm = fontMetrics();
-    const int amount = qMax(80, fm.horizontalAdvance(QStringLiteral("9,999,999.99")) + 10);
-    h->resizeSection(LedgerModel::Date, qMax(70, fm.horizontalAdvance(QStringLiteral("30 พ.ย.68")) + 16));
-    h->resizeSection(LedgerModel::BillNo, qMax(90, fm.horizontalAdvance(QStringLiteral("ที่เอกสาร")) + 20));
-    h->resizeSection(LedgerModel::MatName, qMax(100, fm.horizontalAdvance(QStringLiteral("ค่าสาธารณูปโภค")) + 4));
-    for (int c : {LedgerModel::Receive, LedgerModel::Debt, LedgerModel::Match, LedgerModel::TotalMatch, LedgerModel::Cash,
-                  LedgerModel::Bank, LedgerModel::Goven})
-        h->resizeSection(c, amount);
     h->setMinimumSectionSize(40);
+    fitLedgerColumns();
     // the description takes the width the other columns leave, but never so little that
     // it cannot be read: below that the grid scrolls sideways
     m_grid->viewport()->installEventFilter(this);
@@ -424,6 +430,8 @@ void TMainFrm::buildStatusBar()
         statusBar()->addWidget(m_status[i], i == 3 ? 1 : 0);
     }
     m_status[5]->setToolTip(QStringLiteral("Quillo — ทะเบียนคุมงบประมาณหน่วยงานย่อย"));
+    // a long folder never widens the window: the panel shows what fits, the hint the rest
+    m_status[3]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 // ---- plugging commands in -------------------------------------------------------
@@ -544,6 +552,7 @@ void TMainFrm::AfterOpen()
     const QFileInfo file(db.DatabasePath());
     m_status[2]->setText(QStringLiteral("DB: ") + file.fileName());
     m_status[3]->setText(QStringLiteral("Location: ") + QDir::toNativeSeparators(file.absolutePath()));
+    m_status[3]->setToolTip(m_status[3]->text());
     QStringList mains;
     if (db.Connected())
         mains = db.FillList(QStringLiteral("SELECT * FROM TB_REGIS1 ORDER BY ID ASC"), {QStringLiteral("ID"), QStringLiteral("RNAME")});
@@ -639,6 +648,7 @@ void TMainFrm::RefreshBalances(int selectId)
         m_label16->setText(note);
         m_label16->setVisible(!note.isEmpty());
         m_model->Load(std::move(lines));
+        fitLedgerColumns();
         int row = selectId != -1 ? m_model->RowOf(selectId) : -1;
         if (row < 0 && m_model->rowCount() > 0)
             row = 0;
@@ -723,15 +733,30 @@ void TMainFrm::openActivityList(int level)
 {
     if (!m_dat->Util().Connected())
         return;
+    // the activity shown before the list opened stays selected while it still exists
+    const int main = SelectedActivity(1), sub = SelectedActivity(2);
+    auto listed = [](const QComboBox *list, int id) {
+        for (int i = 0; i < list->count(); ++i)
+            if (ItemID(list->itemText(i)) == id)
+                return true;
+        return false;
+    };
     if (level == 1) {
-        run([&] { OpenActivityList(this, *m_dat, SelectedActivity(1), -1); });
+        run([&] { OpenActivityList(this, *m_dat, main, -1); });
         run([&] { AfterOpen(); });
+        if (main != SelectedActivity(1) && listed(m_combo1, main))
+            SelectMainActivity(main);
     } else {
-        const int main = SelectedActivity(1);
         if (main == 0 && m_combo1->currentText().trimmed().isEmpty())
             return;
-        run([&] { OpenActivityList(this, *m_dat, main, SelectedActivity(2)); });
+        run([&] { OpenActivityList(this, *m_dat, main, sub); });
         mainActivityChanged();
+    }
+    if (sub != 0 && sub != SelectedActivity(2) && !m_combo2->isHidden() && listed(m_combo2, sub)) {
+        m_filling = true;
+        SelectItemByID(m_combo2, sub);
+        m_filling = false;
+        subActivityChanged();
     }
 }
 
@@ -814,7 +839,7 @@ void TMainFrm::Backup()
     TDataUtil &db = m_dat->Util();
     const QString suggested = QFileInfo(db.DatabasePath()).fileName();
     const QString target = Prompts().SaveFile(this, QStringLiteral("สำรองข้อมูล"), suggested,
-                                              QStringLiteral("Database file(s). (*.fdb);;All File(s). (*)"));
+                                              kDatabaseFilter);
     if (target.isEmpty())
         return;
     const QString message = BackupRestore::Backup(*m_dat, target);
@@ -823,8 +848,8 @@ void TMainFrm::Backup()
 
 void TMainFrm::Restore()
 {
-    const QString source = Prompts().OpenFile(this, QStringLiteral("Open Database file"), QString(),
-                                              QStringLiteral("Database file(s). (*.fdb);;All File(s). (*)"));
+    const QString source = Prompts().OpenFile(this, QStringLiteral("เปิดไฟล์ข้อมูลที่สำรองไว้"), QString(),
+                                              kDatabaseFilter);
     if (source.isEmpty())
         return;
     const BackupRestore::RestoreResult r = BackupRestore::Restore(*m_dat, source);
@@ -880,17 +905,80 @@ QString TMainFrm::StatusText(int panel) const
     return panel >= 0 && panel < 6 ? m_status[panel]->text() : QString();
 }
 
+void TMainFrm::fitLedgerColumns()
+{
+    QHeaderView *h = m_grid->horizontalHeader();
+    const QFontMetrics fm = m_grid->fontMetrics();
+    const int padding = 12;
+    const int rows = m_model->rowCount();
+    auto fit = [&](int column, int content) { h->resizeSection(column, qMax(h->sectionSizeHint(column), content + padding)); };
+
+    // dates: each distinct one measured
+    int widest = fm.horizontalAdvance(QStringLiteral("28 มี.ค.68"));
+    QSet<QString> seen;
+    for (int r = 0; r < rows; ++r)
+        if (!seen.contains(m_model->Line(r).billDate)) {
+            seen.insert(m_model->Line(r).billDate);
+            widest = qMax(widest, fm.horizontalAdvance(m_model->index(r, LedgerModel::Date).data().toString()));
+        }
+    fit(LedgerModel::Date, widest);
+
+    // document numbers and categories: the longest texts measured, up to a readable limit
+    const int textLimit = fm.averageCharWidth() * 24;
+    auto fitText = [&](int column, const QString &sample, const std::function<const QString &(const LedgerLine &)> &text) {
+        int longest = 0;
+        for (int r = 0; r < rows; ++r)
+            longest = qMax(longest, int(text(m_model->Line(r)).size()));
+        int w = fm.horizontalAdvance(sample);
+        for (int r = 0; r < rows && w < textLimit; ++r)
+            if (text(m_model->Line(r)).size() + 4 >= longest)
+                w = qMax(w, fm.horizontalAdvance(text(m_model->Line(r))));
+        fit(column, qMin(w, textLimit));
+    };
+    fitText(LedgerModel::BillNo, QStringLiteral("ที่เอกสาร"), [](const LedgerLine &l) -> const QString & { return l.billNo; });
+    fitText(LedgerModel::MatName, QStringLiteral("ค่าสาธารณูปโภค"), [](const LedgerLine &l) -> const QString & { return l.matName; });
+
+    // amounts: the value with the most digits (a negative one shows in parentheses); a
+    // column without amounts keeps the width of its title
+    auto key = [](Amount a) { return a.isNegative() ? (-a).units() * 2 + 1 : a.units() * 2; };
+    auto value = [](const LedgerLine &l, int column) {
+        switch (column) {
+        case LedgerModel::Receive: return l.receive;
+        case LedgerModel::Debt: return l.debt;
+        case LedgerModel::Match: return l.match;
+        case LedgerModel::TotalMatch: return l.totalMatch();
+        case LedgerModel::Cash: return l.cash;
+        case LedgerModel::Bank: return l.bank;
+        default: return l.goven;
+        }
+    };
+    for (int c : {LedgerModel::Receive, LedgerModel::Debt, LedgerModel::Match, LedgerModel::TotalMatch, LedgerModel::Cash,
+                  LedgerModel::Bank, LedgerModel::Goven}) {
+        int best = -1;
+        for (int r = 0; r < rows; ++r)
+            if (best < 0 || key(value(m_model->Line(r), c)) > key(value(m_model->Line(best), c)))
+                best = r;
+        const int w = best < 0 ? 0 : fm.horizontalAdvance(LedgerModel::CellText(m_model->Line(best), c));
+        fit(c, w);
+    }
+    stretchDescription();
+}
+
+void TMainFrm::stretchDescription()
+{
+    QHeaderView *h = m_grid->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < LedgerModel::ColumnCount; ++c)
+        if (c != LedgerModel::Script)
+            others += h->sectionSize(c);
+    const int minimum = fontMetrics().horizontalAdvance(QStringLiteral("จ่ายค่าวัสดุ")) + 12;
+    h->resizeSection(LedgerModel::Script, qMax(minimum, m_grid->viewport()->width() - others));
+}
+
 bool TMainFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize) {
-        QHeaderView *h = m_grid->horizontalHeader();
-        int others = 0;
-        for (int c = 0; c < LedgerModel::ColumnCount; ++c)
-            if (c != LedgerModel::Script)
-                others += h->sectionSize(c);
-        const int minimum = fontMetrics().horizontalAdvance(QStringLiteral("จ่ายค่าวัสดุสำนักงาน")) + 12;
-        h->resizeSection(LedgerModel::Script, qMax(minimum, m_grid->viewport()->width() - others));
-    }
+    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        stretchDescription();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -99,6 +99,10 @@ private:
     void updateReportItems();
     void reportClicked(int kind);
     void ledgerRowChanged();
+    // Date, document, category and amount columns as wide as their widest value; the
+    // description takes the rest.
+    void fitLedgerColumns();
+    void stretchDescription();
     void ledgerDoubleClicked();
     void openActivityList(int level);
     void openRegister(int which);

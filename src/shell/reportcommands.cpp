@@ -24,6 +24,7 @@ public:
     }
     void setMax(int max) override { m_window.setMax(max); }
     void step() override { m_window.step(); }
+    void close() { m_window.close(); }
 
 private:
     TProFrm m_window;
@@ -39,14 +40,17 @@ void InstallReportCommands(TMainFrm &w)
     };
     auto print = [&w](int kind) {
         TReportHost host;
+        ReportProgress progress(&w);
+        host.progress = &progress;
         host.askText = [&w](const QString &caption, const QString &prompt, QString &value) {
             return Prompts().Input(&w, caption, prompt, value);
         };
         host.askPeriod = [&w](bool range, QDate &start, QDate &end) { return ShowPeriodDialog(range, start, end, &w); };
-        host.output = [](TPrintControl &pc) { RunPreview(pc); };
+        host.output = [&progress](TPrintControl &pc) {
+            progress.close();   // the pages are composed: the preview takes over
+            RunPreview(pc);
+        };
         host.showError = [&w](const QString &text) { Prompts().Error(&w, text); };
-        ReportProgress progress(&w);
-        host.progress = &progress;
         ReportParams params;
         if (IsRegisterKind(kind) || kind >= 10000)
             ActivityClick(kind, params, w.Dat(), host);

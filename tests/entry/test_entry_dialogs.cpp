@@ -10,6 +10,7 @@
 #include "passwordstore.h"
 #include "preview.h"
 #include "printcontrol.h"
+#include "profrm.h"
 #include "reportcommands.h"
 #include "prompt.h"
 #include "recfrm.h"
@@ -22,7 +23,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -150,6 +153,74 @@ TEST(EntryDialogs, RefusedSaveKeepsTheDialogOpenAndFocusesTheInput)
     EXPECT_EQ(ScalarInt(win.w->Dat().Util(), "SELECT COUNT(*) FROM TB_BUDGET"), 0);
 }
 
+TEST(EntryDialogs, OpenOnTheFirstInputAndEnterMovesOnWithoutSaving)
+{
+    TempYear y(FiscalYearOf(QDate::currentDate()));
+    ScriptedPrompt prompt;
+    TRecFrm f(y.dat(), {-1, 1, 0});
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto *billNo = Child<QLineEdit>(&f, "Edit1");
+    EXPECT_EQ(QApplication::focusWidget(), billNo);   // "ที่เอกสาร", not the activity's name
+    // Enter through every input: the focus moves on, nothing is asked or saved
+    QStringList visited;
+    for (int i = 0; i < 6; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        if (qobject_cast<QPushButton *>(at))
+            break;   // the buttons: saving is a click
+        visited << at->objectName();
+        QTest::keyClick(at, Qt::Key_Return);
+        EXPECT_NE(QApplication::focusWidget(), at) << at->objectName().toStdString();
+    }
+    EXPECT_GE(visited.size(), 3) << visited.join(' ').toStdString();
+    EXPECT_TRUE(prompt.Texts(ScriptedPrompt::Question).isEmpty()) << visited.join(' ').toStdString();
+    EXPECT_EQ(ScalarInt(y.db(), "SELECT COUNT(*) FROM TB_BUDGET"), 0);
+}
+
+TEST(EntryDialogs, LongTextsShowFromTheirStart)
+{
+    TempYear y;
+    y.db().QueryExecSQL(QStringLiteral("UPDATE TB_REGIS1 SET RNAME=? WHERE ID=1"),
+                        {QStringLiteral("กิจกรรมพัฒนาคุณภาพการศึกษาด้วยเทคโนโลยีสารสนเทศเพื่อการเรียนรู้ของนักเรียน")});
+    TRecFrm f(y.dat(), {-1, 1, 0});
+    f.show();
+    QApplication::processEvents();
+    auto *name = Child<QLineEdit>(&f, "EditMain");
+    ASSERT_GT(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+    EXPECT_EQ(name->cursorPosition(), 0);
+    // the description the dialog writes from the inputs, too
+    QTest::keyClicks(Child<QLineEdit>(&f, "Edit1"), "R-123/2568-a-document-number-long-enough-to-overflow");
+    auto *script = Child<QLineEdit>(&f, "Edit4");
+    ASSERT_GT(script->fontMetrics().horizontalAdvance(script->text()), script->width());
+    EXPECT_EQ(script->cursorPosition(), 0);
+}
+
+TEST(EntryDialogs, NewEntryDatedWithinTheOpenYear)
+{
+    const QDate today = QDate::currentDate();
+    const int current = FiscalYearOf(today);
+    struct Case {
+        int year;
+        QDate expected;
+    } cases[] = {
+        {current, today},                                  // today lies in the year
+        {current - 2, QDate(current - 2 - 543, 9, 30)},    // a past year: its last day
+        {current + 2, QDate(current + 2 - 543 - 1, 10, 1)},   // a year ahead: its first day
+    };
+    for (const Case &c : cases) {
+        TempYear y(c.year);
+        TRecFrm f(y.dat(), {-1, 1, 0});
+        f.show();
+        QApplication::processEvents();
+        EXPECT_EQ(Child<TDateEdit>(&f, "DateTimePicker1")->date(), c.expected) << c.year;
+        // the description follows the date it shows
+        EXPECT_TRUE(Child<QLineEdit>(&f, "Edit4")->text().endsWith(ThaiDateText(true, c.expected)))
+            << Child<QLineEdit>(&f, "Edit4")->text().toStdString();
+    }
+}
+
 TEST(EntryDialogs, InterestAndBankWithdrawalJourneys)
 {
     Window win;
@@ -216,11 +287,17 @@ TEST(ReportMenu, BalanceSummaryRunsFromTheMenuIntoThePreview)
     EXPECT_FALSE(win.w->Item("MenuItem21")->isEnabled());  // ทะเบียนคุมหลักฐานการรับเงิน
     int pages = -1;
     QString title;
+    bool progressShown = false;
+    QSize previewSize;
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [&, poll] {
         if (auto *p = qobject_cast<TPreview *>(QApplication::activeModalWidget())) {
             pages = p->PrintControl()->PageCount();
             title = p->windowTitle();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (qobject_cast<TProFrm *>(top) && top->isVisible())
+                    progressShown = true;
+            previewSize = p->size();
             p->reject();
         } else {
             QTimer::singleShot(10, *poll);
@@ -229,5 +306,10 @@ TEST(ReportMenu, BalanceSummaryRunsFromTheMenuIntoThePreview)
     QTimer::singleShot(0, *poll);
     win.w->Item("MenuItem28")->trigger();
     EXPECT_GE(pages, 1);
+    // the progress window is gone before the preview shows, and the preview opens large
+    EXPECT_FALSE(progressShown);
+    const QSize screen = win.w->screen()->availableGeometry().size();
+    EXPECT_GE(previewSize.width(), screen.width() * 8 / 10);
+    EXPECT_GE(previewSize.height(), screen.height() * 8 / 10);
     EXPECT_TRUE(win.prompt.Texts(ScriptedPrompt::ErrorBox).isEmpty()) << win.prompt.Texts(ScriptedPrompt::ErrorBox).join('\n').toStdString();
 }

@@ -165,3 +165,18 @@ TEST(MasterDialogs, CategoryListCaptionsByKind)
     EXPECT_EQ(revenue.Mode(), TMasterFrm::ListMode);
     EXPECT_TRUE(prompt.Log().empty());
 }
+
+TEST(MasterDialogs, AmountColumnsShowMillionsInFull)
+{
+    TempYear y;
+    y.db().QueryExecSQL(QStringLiteral("UPDATE TB_REGIS1 SET CASH=1000000, BANK=12345678.9, GOVEN=-2500000.55 WHERE ID=1"));
+    TRegFrm f(y.dat(), 1, -1);
+    f.show();
+    QApplication::processEvents();
+    auto *grid = Child<QTableView>(&f, "DBGrid1");
+    ASSERT_EQ(U(Cell(grid, 0, 2)), "12,345,678.90");   // activity 1 comes first
+    for (int column = 1; column <= 3; ++column) {
+        const QString text = Cell(grid, 0, column);
+        EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text)) << U(text);
+    }
+}

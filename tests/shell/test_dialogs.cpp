@@ -1,4 +1,5 @@
-// The password, agency settings and signers boxes driven through their controls.
+// The password, agency settings and signers boxes driven through their controls; the
+// file dialogs of backup and restore.
 #include "guiapp.h"
 #include "ownfrm.h"
 #include "pasfrm.h"
@@ -7,9 +8,20 @@
 #include "tempyear.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 static std::string U(const QString &s) { return s.toStdString(); }
 
@@ -94,4 +106,55 @@ TEST(SignersBox, WritesWhatIsTypedOnOk)
     Child<QLineEdit>(&f, "Edit2")->setText("นายสมศักดิ์ รักเรียน");
     Child<QPushButton>(&f, "SpeedButton1")->click();
     EXPECT_EQ(U(ScalarText(y.db(), "SELECT VALS FROM TB_CONFIG WHERE SECTOR='SYSTEM' AND ITEMS='PEOPLE2'")), "นายสมศักดิ์ รักเรียน");
+}
+
+TEST(FileDialogs, SpeakThaiAndAskBeforeReplacingAFile)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("VARNOKE2568.fdb"));
+    QFile(existing).open(QIODevice::WriteOnly);
+    WidgetPrompt prompt;
+    QStringList texts, question;
+    int step = 0;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&, poll] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<QFileDialog *>(top); d && step == 0) {
+            for (QLabel *l : d->findChildren<QLabel *>())
+                if (l->isVisible() && !l->text().isEmpty())
+                    texts << l->text();
+            for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+                if (b->isVisible())
+                    texts << (b->text().isEmpty() ? b->toolTip() : b->text());
+            d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(existing);
+            step = 1;
+            d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        } else if (auto *m = qobject_cast<QMessageBox *>(top); m && step == 1) {
+            question << m->text();
+            step = 2;
+            m->button(QMessageBox::No)->click();   // not replaced: back to the file dialog
+        } else if (auto *d2 = qobject_cast<QFileDialog *>(top); d2 && step == 2) {
+            step = 3;
+            d2->reject();
+            return;
+        }
+        if (step < 3)
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+    EXPECT_EQ(prompt.SaveFile(nullptr, QStringLiteral("สำรองข้อมูล"), QStringLiteral("VARNOKE2568.fdb"),
+                              QStringLiteral("ไฟล์ฐานข้อมูล (*.fdb)")),
+              QString());
+    EXPECT_EQ(step, 3);
+    ASSERT_EQ(question.size(), 1);
+    EXPECT_EQ(question.first(), OverwriteQuestion(existing));
+    EXPECT_TRUE(texts.contains(QStringLiteral("บันทึก")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ยกเลิก")));
+    for (const QString &t : texts) {
+        // every label, button and button hint is Thai (file types aside)
+        if (t.contains(QStringLiteral("*.fdb")))
+            continue;
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        EXPECT_FALSE(t.contains(latin)) << U(t);
+    }
 }

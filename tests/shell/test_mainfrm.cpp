@@ -465,3 +465,70 @@ TEST(MainWindow, ActivityButtonsOpenTheListsAndRefresh)
     EXPECT_EQ(Child<QComboBox>(w, "ComboBox2")->count(), subs + 1);
     EXPECT_EQ(w->SelectedActivity(1), 11);
 }
+
+TEST(MainWindow, ActivityListsKeepTheSelectedActivity)
+{
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    w->SelectMainActivity(11);
+    ASSERT_GE(win.combo("ComboBox2")->count(), 2);
+    win.combo("ComboBox2")->setCurrentIndex(1);
+    const int sub = w->SelectedActivity(2);
+    for (const char *button : {"SpeedButton1", "SpeedButton2"}) {
+        QTimer::singleShot(0, [] {
+            if (QWidget *f = QApplication::activeModalWidget())
+                f->findChild<QPushButton *>("BitBtn3")->click();   // closed without a change
+        });
+        Child<QToolButton>(w, button)->click();
+        EXPECT_EQ(w->SelectedActivity(1), 11) << button;
+        EXPECT_EQ(w->SelectedActivity(2), sub) << button;
+    }
+}
+
+TEST(MainWindow, LedgerColumnsFitTheirWidestValueAndTheDescriptionTakesTheRest)
+{
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    TDataUtil &db = win.db();
+    TestEntry big;
+    big.billNo = "ศธ 04002/ว1234-2568";
+    big.receive = big.r4 = Baht(12345678.9);
+    InsertEntry(db, big);
+    TestEntry pay;
+    pay.flags = 2;
+    pay.billNo = "บจ.2";
+    pay.match = pay.r4 = Baht(23456789.01);
+    pay.mcode = 3;
+    InsertEntry(db, pay);
+    Ledger(w->Dat()).RecalcActivity(1, 0, -1);
+    w->resize(1200, 700);
+    w->SelectMainActivity(1);
+    QApplication::processEvents();
+    QTableView *grid = win.grid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    const QFontMetrics fm = grid->fontMetrics();
+    for (int column : {LedgerModel::BillNo, LedgerModel::Receive, LedgerModel::Match, LedgerModel::TotalMatch, LedgerModel::Cash})
+        for (int row = 0; row < 2; ++row) {
+            const QString text = win.cell(row, column);
+            EXPECT_GT(grid->columnWidth(column), fm.horizontalAdvance(text)) << column << " " << U(text);
+        }
+    EXPECT_EQ(win.cell(1, LedgerModel::Cash), "(11,111,110.11)");
+    // a wider window gives its room to the description alone
+    std::vector<int> before;
+    for (int c = 0; c < LedgerModel::ColumnCount; ++c)
+        before.push_back(grid->columnWidth(c));
+    w->resize(1500, 700);
+    QApplication::processEvents();
+    for (int c = 0; c < LedgerModel::ColumnCount; ++c) {
+        if (c == LedgerModel::Script)
+            EXPECT_GT(grid->columnWidth(c), before[size_t(c)] + 200);
+        else
+            EXPECT_EQ(grid->columnWidth(c), before[size_t(c)]) << c;
+    }
+    int total = 0;
+    for (int c = 0; c < LedgerModel::ColumnCount; ++c)
+        total += grid->columnWidth(c);
+    EXPECT_EQ(total, grid->viewport()->width());   // no sideways scrolling when it all fits
+}

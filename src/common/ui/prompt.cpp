@@ -5,6 +5,10 @@
 #include "selfrm.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTranslator>
+#include <map>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -18,6 +22,81 @@ Prompt *g_prompt = nullptr;
 QWidget *owner(QWidget *parent)
 {
     return parent ? parent->window() : QApplication::activeWindow();
+}
+
+// Thai texts for the parts of the toolkit's file dialog that its labels do not reach
+// (tool buttons, column titles, the side bar); the toolkit has no Thai translation here.
+class FileDialogTexts : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QFileDialog") != 0 && qstrcmp(context, "QFileSystemModel") != 0
+            && qstrcmp(context, "QPlatformTheme") != 0)
+            return QString();
+        static const std::map<QByteArray, const char *> texts = {
+            {"Back", "ย้อนกลับ"},
+            {"Forward", "ไปข้างหน้า"},
+            {"Parent Directory", "โฟลเดอร์ระดับบน"},
+            {"Create New Folder", "สร้างโฟลเดอร์ใหม่"},
+            {"List View", "แสดงเป็นรายการ"},
+            {"Detail View", "แสดงรายละเอียด"},
+            {"Look in:", "ค้นหาใน:"},
+            {"File name:", "ชื่อไฟล์:"},
+            {"Files of type:", "ชนิดไฟล์:"},
+            {"Name", "ชื่อ"},
+            {"Size", "ขนาด"},
+            {"Type", "ชนิด"},
+            {"Kind", "ชนิด"},
+            {"Date Modified", "วันที่แก้ไข"},
+            {"My Computer", "เครื่องนี้"},
+            {"Computer", "เครื่องนี้"},
+            {"New Folder", "โฟลเดอร์ใหม่"},
+            {"&New Folder", "สร้างโฟลเดอร์ใหม่"},
+            {"&Rename", "เปลี่ยนชื่อ"},
+            {"&Delete", "ลบ"},
+            {"Show &hidden files", "แสดงไฟล์ที่ซ่อน"},
+            {"Recent Places", "ตำแหน่งล่าสุด"},
+            {"Directory:", "โฟลเดอร์:"},
+            {"Directories", "โฟลเดอร์"},
+            {"&Open", "เปิด"},
+            {"&Save", "บันทึก"},
+            {"&Choose", "เลือก"},
+            {"Open", "เปิด"},
+            {"Save As", "บันทึกเป็น"},
+            {"Cancel", "ยกเลิก"},
+            {"File", "ไฟล์"},
+            {"File Folder", "โฟลเดอร์"},
+            {"Folder", "โฟลเดอร์"},
+            {"Drive", "ไดรฟ์"},
+            {"Unknown", "ไม่ทราบ"},
+        };
+        auto it = texts.find(QByteArray(source));
+        return it == texts.end() ? QString() : QString::fromUtf8(it->second);
+    }
+};
+
+// Installs the Thai texts once; before a file dialog is built.
+void UseFileDialogTexts()
+{
+    static FileDialogTexts *texts = [] {
+        auto *t = new FileDialogTexts;
+        QCoreApplication::installTranslator(t);
+        return t;
+    }();
+    (void)texts;
+}
+
+// The file dialog with Thai labels, built by the toolkit (not the desktop's own dialog)
+// so that its labels can be set.
+void PrepareFileDialog(QFileDialog &d, bool save)
+{
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setLabelText(QFileDialog::LookIn, QStringLiteral("ค้นหาใน:"));
+    d.setLabelText(QFileDialog::FileName, QStringLiteral("ชื่อไฟล์:"));
+    d.setLabelText(QFileDialog::FileType, QStringLiteral("ชนิดไฟล์:"));
+    d.setLabelText(QFileDialog::Accept, save ? QStringLiteral("บันทึก") : QStringLiteral("เปิด"));
+    d.setLabelText(QFileDialog::Reject, QStringLiteral("ยกเลิก"));
 }
 
 void box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
@@ -88,18 +167,37 @@ int WidgetPrompt::Option(QWidget *parent, const QString &caption, const QString 
 
 QString WidgetPrompt::OpenFile(QWidget *parent, const QString &title, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(owner(parent), title, dir, filter);
+    UseFileDialogTexts();
+    QFileDialog d(owner(parent), title, dir, filter);
+    PrepareFileDialog(d, false);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().first();
 }
 
 QString WidgetPrompt::SaveFile(QWidget *parent, const QString &title, const QString &suggested, const QString &filter)
 {
+    UseFileDialogTexts();
     QFileDialog d(owner(parent), title, QString(), filter);
+    PrepareFileDialog(d, true);
     d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setOption(QFileDialog::DontConfirmOverwrite);   // asked below, in Thai
     d.setDefaultSuffix(QStringLiteral("fdb"));
     d.selectFile(suggested);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return QString();
-    return d.selectedFiles().first();
+    for (;;) {
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return QString();
+        const QString path = d.selectedFiles().first();
+        if (!QFileInfo::exists(path) || Ask(&d, OverwriteQuestion(path)))
+            return path;
+    }
+}
+
+QString OverwriteQuestion(const QString &path)
+{
+    return QStringLiteral("มีไฟล์ \"%1\" อยู่แล้ว ต้องการเขียนทับใช่หรือไม่ ?").arg(QDir::toNativeSeparators(path));
 }
 
 // ---- scripted answers ------------------------------------------------------

@@ -39,7 +39,10 @@ Prompt &Prompts();
 // Installs a prompt (not owned); nullptr restores the desktop dialogs.
 void SetPrompt(Prompt *prompt);
 
-// Message boxes and dialogs of the desktop.
+// The question before a save dialog's choice replaces an existing file.
+QString OverwriteQuestion(const QString &path);
+
+// Message boxes and dialogs of the desktop (file dialogs with Thai labels).
 class WidgetPrompt : public Prompt {
 public:
     void Error(QWidget *parent, const QString &text) override;

@@ -26,6 +26,7 @@
 #include "prompt.h"
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 // ---- titled panels ---------------------------------------------------------
 
@@ -245,7 +246,9 @@ void SetColumnWidths(QTableView *grid, const std::vector<int> &percents)
             rest = i;
             continue;
         }
-        const int w = usable * percents[size_t(i)] / 100;
+        // never narrower than the widest value or the title it shows
+        const int w = qMax(usable * percents[size_t(i)] / 100,
+                           qMax(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(i), grid->horizontalHeader()->sectionSizeHint(i)));
         grid->setColumnWidth(i, w);
         used += w;
     }
@@ -358,14 +361,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // inputs a window adds after it was set up (the inputs of a derived dialog) are
+        // watched from its first showing on
+        if (event->type() == QEvent::Show && watched == parent()) {
+            watchChildren(static_cast<QWidget *>(watched));
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
         QWidget *w = qobject_cast<QWidget *>(watched);
-        if (!w || qobject_cast<QAbstractButton *>(w))
-            return false;
+        if (!w || (qobject_cast<QAbstractButton *>(w) && !qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w)))
+            return false;   // a push button takes Enter as a click
         if (qobject_cast<QLineEdit *>(w) && w->parentWidget()
             && (qobject_cast<QComboBox *>(w->parentWidget()) || qobject_cast<TDateEdit *>(w->parentWidget())))
             w = w->parentWidget();
@@ -378,7 +387,8 @@ protected:
         // step over the inner line edit of a combo box or date edit, and anything that cannot take the focus
         for (int guard = 0; next && next != w && guard < 200; ++guard) {
             if (next->isVisibleTo(window) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) && next->window() == window
-                && !w->isAncestorOf(next) && !(qobject_cast<QLineEdit *>(next) && qobject_cast<QComboBox *>(next->parentWidget())))
+                && !w->isAncestorOf(next) && !(qobject_cast<QLineEdit *>(next) && qobject_cast<QComboBox *>(next->parentWidget()))
+                && !sameChoice(w, next) && !qobject_cast<QToolButton *>(next))   // a list's helper button is no input
                 break;
             next = next->nextInFocusChain();
         }
@@ -388,6 +398,25 @@ protected:
                 e->selectAll();
         }
         return true;
+    }
+
+    // Radio buttons of one choice are one input: Enter leaves the choice.
+    static bool sameChoice(const QWidget *a, const QWidget *b)
+    {
+        const auto *ra = qobject_cast<const QRadioButton *>(a), *rb = qobject_cast<const QRadioButton *>(b);
+        if (!ra || !rb)
+            return false;
+        if (ra->group() || rb->group())
+            return ra->group() == rb->group();
+        return ra->autoExclusive() && rb->autoExclusive() && ra->parentWidget() == rb->parentWidget();
+    }
+
+public:
+    void watchChildren(QWidget *window)
+    {
+        const auto children = window->findChildren<QWidget *>();
+        for (QWidget *w : children)
+            w->installEventFilter(this);   // installing twice still calls the filter once
     }
 };
 
@@ -410,9 +439,8 @@ protected:
 void EnterMovesFocus(QWidget *window)
 {
     auto *filter = new EnterFilter(window);
-    const auto children = window->findChildren<QWidget *>();
-    for (QWidget *w : children)
-        w->installEventFilter(filter);
+    window->installEventFilter(filter);
+    filter->watchChildren(window);
 }
 
 void CenterWindow(QWidget *window)

@@ -55,8 +55,9 @@ void SetButtonIcon(int index, QAction *action);
 // property is 1 emptied.
 void ClearControls(QWidget *container);
 
-// Column i gets percents[i] per cent of the grid's usable width; the column whose
-// percentage is 0 takes what is left. An empty list gives the first column everything.
+// Column i gets percents[i] per cent of the grid's usable width, or the width of its
+// widest value when that is more; the column whose percentage is 0 takes what is left.
+// An empty list gives the first column everything.
 void SetColumnWidths(QTableView *grid, const std::vector<int> &percents);
 // Column `index` takes the usable width minus all other columns.
 void StretchColumn(QTableView *grid, int index);

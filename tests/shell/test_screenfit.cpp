@@ -1,0 +1,153 @@
+// Every window of the program fits an old 1024×768 screen: the main window on a busy
+// sample year and each dialog open no larger than the screen less a panel and a title
+// bar, and none of them asks for more room than that.
+#include "datfrm.h"
+#include "generate.h"
+#include "guiapp.h"
+#include "logfrm.h"
+#include "mainfrm.h"
+#include "masterfrm.h"
+#include "ownfrm.h"
+#include "pasfrm.h"
+#include "passwordstore.h"
+#include "perioddialog.h"
+#include "preview.h"
+#include "printcontrol.h"
+#include "profrm.h"
+#include "recfrm.h"
+#include "selfrm.h"
+#include "tempyear.h"
+#include "widfrm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace {
+
+const QSize kScreen(1024, 768);
+// What a window may take: the screen less a panel (32) and a title bar (32) in height,
+// and a frame in width.
+const QSize kRoom(kScreen.width() - 16, kScreen.height() - 64);
+
+// This test program's offscreen screen is 1024×768 (set before the application starts).
+const bool g_smallScreen = [] {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QStringLiteral("{\"screens\": [{\"name\": \"old\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                               "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                    .arg(kScreen.width())
+                    .arg(kScreen.height())
+                    .toUtf8());
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit());
+    return true;
+}();
+
+// The program's look: the Fusion style and a Thai font of 11 points.
+void UseProgramLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font{QStringLiteral("Loma")};
+    font.setPointSize(11);
+    QApplication::setFont(font);
+}
+
+void ExpectFits(QWidget *w, const std::string &what)
+{
+    w->show();
+    QApplication::processEvents();
+    // a maximised window takes the free area the desktop gives it; any other stays inside
+    const QSize size = w->frameGeometry().size();
+    if (!w->isMaximized()) {
+        EXPECT_LE(size.width(), kRoom.width()) << what;
+        EXPECT_LE(size.height(), kRoom.height()) << what;
+    }
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    EXPECT_LE(least.width(), kRoom.width()) << what << " asks for at least " << least.width();
+    EXPECT_LE(least.height(), kRoom.height()) << what << " asks for at least " << least.height();
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry())) << what << " lies partly off the screen";
+}
+
+// The right edge of a child, in its window's coordinates.
+int RightEdge(QWidget *child)
+{
+    return child->mapTo(child->window(), QPoint(child->width(), 0)).x();
+}
+
+}  // namespace
+
+TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
+{
+    ASSERT_EQ(QApplication::primaryScreen()->geometry().size(), kScreen);
+    UseProgramLook();
+    QTemporaryDir tmp;
+    // a data folder deep down: its path in the status bar must not widen the window
+    const QString folder = tmp.filePath(QStringLiteral("school-finance-records/fiscal-year-2568/copies-kept-for-the-internal-audit-committee"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        TDatFrm dat(folder, TempYear::programDir());
+        dat.OpenYear(2568);
+        GenerateOptions o;
+        o.entries = 400;
+        GenerateSampleYear(dat, o);
+    }
+    TMainFrm w(folder, TempYear::programDir());
+    w.SignInHook = [](const PasswordStore &) { return true; };
+    w.show();
+    ASSERT_TRUE(w.Start(StartOptions{false, QString()}));
+    w.SelectMainActivity(11);
+    ExpectFits(&w, "main window");
+    // the balances, down to the last total, are inside the window
+    for (const char *name : {"Label10", "Label14"})
+        EXPECT_LE(RightEdge(Child<QLabel>(&w, name)), w.width()) << name;
+
+    TDatFrm &dat = w.Dat();
+    PasswordStore store(dat);
+    auto composed = [] {
+        auto pc = std::make_unique<TPrintControl>(std::make_unique<TVirtualPage>());
+        pc->SetShowProgress(false);
+        pc->BeginDoc();
+        pc->WriteLineCenter(QStringLiteral("บัญชีสรุปยอดเงินคงเหลือ"));
+        return pc;
+    };
+    const auto pc = composed();
+    const std::vector<std::pair<std::string, std::function<std::unique_ptr<QWidget>()>>> dialogs = {
+        {"sign-in", [&] { return std::make_unique<TLogFrm>(store, &w); }},
+        {"password", [&] { return std::make_unique<TPasFrm>(store, &w); }},
+        {"receipt", [&] { return std::make_unique<TRecFrm>(dat, EntryContext{-1, 11, 4}, &w); }},
+        {"interest", [&] { return std::make_unique<TDebFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
+        {"bank transfer", [&] { return std::make_unique<TWidFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
+        {"main activities", [&] { return std::make_unique<TRegFrm>(dat, 11, -1, &w); }},
+        {"sub-activities", [&] { return std::make_unique<TRegFrm>(dat, 11, 0, &w); }},
+        {"bank accounts", [&] { return std::make_unique<TBanFrm>(dat, &w); }},
+        {"revenue types", [&] { return std::make_unique<TMatFrm>(dat, 0, &w); }},
+        {"categories", [&] { return std::make_unique<TMatFrm>(dat, 1, &w); }},
+        {"agency settings", [&] { return std::make_unique<TOwnFrm>(dat, &w); }},
+        {"signers", [&] { return std::make_unique<TSigFrm>(dat, &w); }},
+        {"option", [&] {
+             auto f = std::make_unique<TSelFrm>(&w);
+             f->Setup(QStringLiteral("ปรับปรุงยอดคงเหลือ"), QStringLiteral("ปรับปรุงเฉพาะกิจกรรมที่เลือกอยู่"),
+                      QStringLiteral("ปรับปรุงทุกกิจกรรม กิจกรรมย่อย"));
+             return f;
+         }},
+        {"period", [&] {
+             auto f = std::make_unique<TDteFrm>(&w);
+             f->Setup(true, QDate(2024, 10, 1), QDate(2025, 9, 30));
+             return f;
+         }},
+        {"progress", [&] { return std::make_unique<TProFrm>(&w); }},
+        {"preview", [&] { return std::make_unique<TPreview>(pc.get(), &w); }},
+    };
+    for (const auto &[name, make] : dialogs) {
+        std::unique_ptr<QWidget> d = make();
+        ExpectFits(d.get(), name);
+        d->close();
+    }
+}
