@@ -125,10 +125,11 @@ TEST(Cli, LongCommandsShowProgressOnStandardErrorWhenAsked)
 {
     QTemporaryDir dir;
     ASSERT_EQ(cli({"--app-dir", dir.path(), "--year", "2568", "open"}).code, 0);
-    // Not a terminal: the output stays as it was, standard error empty.
+    // Not a terminal: the output stays as it was, no progress on standard error (the
+    // toolkit may still warn there about its environment).
     const CliRun quiet = cli({"--app-dir", dir.path(), "--year", "2568", "generate", "--entries", "200"});
     ASSERT_EQ(quiet.code, 0) << quiet.err.toStdString();
-    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains(QRegularExpression(QStringLiteral(R"(\[\d+ of \d+\])")))) << quiet.err.toStdString();
     EXPECT_FALSE(quiet.out.contains(" of ")) << quiet.out.toStdString();
 
     for (const QStringList &command : {QStringList{"generate", "--entries", "200", "--seed", "2"},
