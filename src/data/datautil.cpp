@@ -634,6 +634,14 @@ QSqlQuery TDataUtil::run(const char *operation, const QString &sql, const QVaria
     return q;
 }
 
+int TDataUtil::InsertReturningId(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run("InsertReturningId", sql, binds);
+    if (!q.next() || !q.value(0).isValid())
+        throw DbError(QStringLiteral("<InsertReturningId>: ไม่ได้รหัสของแถวที่เพิ่ม"));
+    return q.value(0).toInt();
+}
+
 int TDataUtil::QueryExecSQL(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = run("QueryExecSQL", sql, binds);
@@ -749,7 +757,7 @@ void TDataUtil::AddFieldDate(const QString &name, const QDate &date)
                                               .arg(date.day(), 2, 10, QLatin1Char('0'))});
 }
 
-void TDataUtil::ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds)
+int TDataUtil::ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds)
 {
     auto fields = std::move(m_fields);
     m_fields.clear();
@@ -791,6 +799,7 @@ void TDataUtil::ExecuteData(const QString &table, const QString &where, const QV
         addValue(f);
     }
     QString sql;
+    bool hasId = false;
     if (!where.trimmed().isEmpty()) {
         QStringList sets;
         for (int i = 0; i < names.size(); ++i)
@@ -799,6 +808,8 @@ void TDataUtil::ExecuteData(const QString &table, const QString &where, const QV
         binds += whereBinds;
     } else {
         for (const ColumnInfo &c : cols) {
+            if (c.name == QLatin1String("ID"))
+                hasId = true;
             if (c.name == QLatin1String("ID") || names.contains(c.name))
                 continue;
             names << c.name;
@@ -811,8 +822,11 @@ void TDataUtil::ExecuteData(const QString &table, const QString &where, const QV
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        if (hasId)
+            return InsertReturningId(sql + QStringLiteral(" RETURNING ID"), binds);
     }
     QueryExecSQL(sql, binds);
+    return 0;
 }
 
 // ---- transactions --------------------------------------------------------
@@ -845,6 +859,7 @@ void TDataUtil::endTx(bool commit)
     m_afterCommit.clear();
     if (m_txFailed) {
         m_db.rollback();
+        transactionEnded(false);
         if (commit)
             throw DbError(QStringLiteral("<Transaction>: งานไม่สำเร็จ ยกเลิกการเปลี่ยนแปลงทั้งหมดแล้ว"));
         return;
@@ -852,11 +867,19 @@ void TDataUtil::endTx(bool commit)
     if (!m_db.commit()) {
         const QString text = m_db.lastError().text();
         m_db.rollback();
+        transactionEnded(false);
         const QString message = FileFailureMessage(text, m_databasePath);
         throw DbError(message.isEmpty() ? QStringLiteral("<Transaction>: %1").arg(text) : message);
     }
     for (const QString &sql : after)
         QueryExecSQL(sql);
+    transactionEnded(true);
+}
+
+void TDataUtil::transactionEnded(bool committed)
+{
+    if (OnTransactionEnd)
+        OnTransactionEnd(committed);
 }
 
 TDataUtil::Transaction::Transaction(TDataUtil &db) : m_db(db)

@@ -80,6 +80,8 @@ public:
     // Runs one statement; values are bound to its '?' placeholders in order.
     // Returns the number of rows affected.
     int QueryExecSQL(const QString &sql, const QVariantList &binds = {});
+    // Runs an "INSERT ... RETURNING ID" and gives the new row's ID.
+    int InsertReturningId(const QString &sql, const QVariantList &binds = {});
     // A forward-only query positioned before its first row. Decimals come as doubles
     // (the driver goes through a double either way); read them with AmountFromDb.
     QSqlQuery OpenQuery(const QString &sql, const QVariantList &binds = {});
@@ -103,8 +105,9 @@ public:
     void AddFieldDate(const QString &name, const QDate &date);   // Gregorian "YYYYMMDD"
     // Insert (empty where) or update the listed fields. Every value is bound: texts as
     // they are, amounts and integers exactly; a text given for a numeric column must be
-    // a number. Clears the field list.
-    void ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds = {});
+    // a number. Clears the field list. Returns the new row's ID after an insert into a
+    // table with an ID column, else 0.
+    int ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds = {});
 
     // ---- transactions ----------------------------------------------------
     // Scope of one user operation. Scopes nest: inner scopes join the outermost one,
@@ -123,6 +126,9 @@ public:
         bool m_done = false;
     };
     bool InTransaction() const { return m_txDepth > 0; }
+    // Run once each time the outermost scope ends: true after its commit, false after a
+    // rollback.
+    std::function<void(bool committed)> OnTransactionEnd;
 
     // ---- callbacks -------------------------------------------------------
     std::function<void()> OnConnected;
@@ -154,6 +160,7 @@ private:
     [[noreturn]] void fail(const char *operation, const QSqlQuery &query, const QString &sql) const;
     void beginTx();
     void endTx(bool commit);
+    void transactionEnded(bool committed);
 
     QString m_appDir;
     QString m_resourceDir;

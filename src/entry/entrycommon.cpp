@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "operation.h"
 #include "posting.h"
 
 #include <QSqlQuery>
@@ -21,14 +22,6 @@ QSqlQuery OpenEntryRow(TDataUtil &db, int entryId, const QString &columns)
     if (!q.next())
         throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(entryId));
     return q;
-}
-
-QString BankItemFor(TDatFrm &dat, int bankId)
-{
-    for (const QString &item : Ledger(dat).BankItems())
-        if (ItemID(item) == bankId)
-            return item;
-    return QString();
 }
 
 bool BankExists(TDatFrm &dat, int bankId)
@@ -73,13 +66,13 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
             db.QueryExecSQL(sql, binds);
             post[old.front().bankId] -= old.front().net;
         } else {
-            db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
-                                           "RESERV, CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0)")
+            keep = db.InsertReturningId(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, "
+                                                       "BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
+                                                       "VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0) RETURNING ID")
                                 .arg(QLatin1String(kAmountSql)),
                             {want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive),
                              AmountParam(want.pay), entryId, want.writeCheque ? want.chequeNo : QStringLiteral(" "),
                              want.writeCheque && !want.chequeNo.trimmed().isEmpty() ? 1 : 0});
-            keep = int(db.LastID(QStringLiteral("TB_DEPOSIT")));
         }
         post[want.bankId] += want.receive - want.pay;
     }
@@ -106,20 +99,18 @@ SaveResult SaveEntryWithMovement(TDatFrm &dat, EntryContext &ctx, const WantedMo
                                  const std::function<int(TDataUtil &db, int entryId)> &writeRow)
 {
     TDataUtil &db = dat.Util();
-    int id = ctx.entryId;
-    {
-        TDataUtil::Transaction tx(db);
+    const SaveResult r = RunOperation(db, [&] {
+        int id = ctx.entryId;
         if (want.wanted && !BankExists(dat, want.bankId))
-            return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
+            throw Refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);
         if (!ctx.isNew() && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {id}))
             throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(id));
         id = writeRow(db, id);
         SyncMovement(dat, id, ctx.r1id, ctx.r2id, want);
         Ledger(dat).RecalcActivity(ctx.r1id, ctx.r2id, id);
-        tx.commit();
-    }
-    ctx.entryId = id;
-    if (dat.RefreshBalances)
-        dat.RefreshBalances(id);
-    return SaveResult::saved(id);
+        return id;
+    });
+    if (r.ok)
+        ctx.entryId = r.id;
+    return r;
 }

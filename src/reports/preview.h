@@ -22,6 +22,8 @@ class QScrollArea;
 class QToolButton;
 class QPushButton;
 class QFrame;
+class QHBoxLayout;
+class QVBoxLayout;
 class TPageList;
 class TPrintControl;
 class TPrintProgress;
@@ -114,6 +116,11 @@ private:
     friend class PageView;
 
     void buildUi();
+    void setFrame();
+    void buildToolBar(QVBoxLayout *outer);
+    void connectToolBar();
+    void buildThumbnails(QHBoxLayout *body);
+    void buildPageView(QHBoxLayout *body);
     void selectThumb(int index);
     void onThumbSelected(const QModelIndex &index);
     void setPageSize(const QSize &size);
@@ -149,3 +156,10 @@ private:
     std::function<QString()> m_saveFileHook;
     std::function<void(const QString &)> m_messageHook;
 };
+
+// The windows the composer opens in a program with a display (see InstallPrintWindows):
+// the preview, modal (nothing without a widget application); an information message box
+// (a console warning without one); the progress window while printing (null without one).
+void ShowPreviewWindow(TPrintControl &control);
+void ShowPrintMessageBox(const QString &text);
+std::unique_ptr<TPrintProgress> MakeProgressDialog();

@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -54,14 +52,14 @@ const PaperName kPapers[] = {
     {"Folio", QPageSize::Folio},
 };
 
-QPageLayout::Orientation layoutOrientation(TPrinterOrientation o)
+} // namespace
+
+QPageLayout::Orientation LayoutOrientation(TPrinterOrientation o)
 {
     // Qt has no reversed orientations; the sheet's shape is what composition needs.
     return (o == poLandscape || o == poReverseLandscape) ? QPageLayout::Landscape
                                                          : QPageLayout::Portrait;
 }
-
-} // namespace
 
 TVirtualPage::TVirtualPage(int dpi, double marginInches)
     : m_dpi(dpi), m_margin(marginInches), m_paper(QStringLiteral("A4"))
@@ -94,7 +92,7 @@ bool TVirtualPage::Setup(const QString &paper, TPrinterOrientation orientation,
         inches /= 25.4;
     else if (size.definitionUnits() != QPageSize::Inch)
         inches = size.size(QPageSize::Inch);
-    m->orientation = layoutOrientation(orientation);
+    m->orientation = LayoutOrientation(orientation);
     if (m->orientation == QPageLayout::Landscape)
         inches.transpose();
     m->xdpi = m->ydpi = m_dpi;
@@ -106,67 +104,6 @@ bool TVirtualPage::Setup(const QString &paper, TPrinterOrientation orientation,
     m->printableWidth = m->paperWidth - 2 * margin;
     m->printableHeight = m->paperHeight - 2 * margin;
     return true;
-}
-
-TSystemPrinter::TSystemPrinter()
-    : m_printer(std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(),
-                                           QPrinter::HighResolution))
-{
-}
-
-TSystemPrinter::~TSystemPrinter() = default;
-
-QStringList TSystemPrinter::PaperNames() const
-{
-    QStringList names;
-    const QPrinterInfo info(*m_printer);
-    for (const QPageSize &size : info.supportedPageSizes())
-        names << size.name();
-    return names;
-}
-
-QString TSystemPrinter::CurrentPaper() const
-{
-    return m_printer->pageLayout().pageSize().name();
-}
-
-bool TSystemPrinter::Setup(const QString &paper, TPrinterOrientation orientation,
-                           const QString &title, TDeviceMetrics *m)
-{
-    if (!m_printer->isValid())
-        return false;
-    const QPrinterInfo info(*m_printer);
-    for (const QPageSize &size : info.supportedPageSizes()) {
-        if (size.name() == paper)
-            m_printer->setPageSize(size);
-    }
-    m_printer->setPageOrientation(layoutOrientation(orientation));
-    m_printer->setDocName(title);
-    m_printer->setFullPage(false);
-    const int dpi = m_printer->resolution();
-    const QRectF paperRect = m_printer->paperRect(QPrinter::DevicePixel);
-    const QRectF pageRect = m_printer->pageRect(QPrinter::DevicePixel);
-    if (dpi <= 0 || paperRect.isEmpty() || pageRect.isEmpty())
-        return false;
-    m->xdpi = m->ydpi = dpi;
-    m->pageSize = m_printer->pageLayout().pageSize();
-    m->orientation = m_printer->pageLayout().orientation();
-    m->paperWidth = qRound(paperRect.width());
-    m->paperHeight = qRound(paperRect.height());
-    m->printableWidth = qRound(pageRect.width());
-    m->printableHeight = qRound(pageRect.height());
-    m->leftOffset = qRound(pageRect.left() - paperRect.left());
-    m->topOffset = qRound(pageRect.top() - paperRect.top());
-    m->rightOffset = std::max(0, m->paperWidth - m->leftOffset - m->printableWidth);
-    m->bottomOffset = std::max(0, m->paperHeight - m->topOffset - m->printableHeight);
-    return true;
-}
-
-std::unique_ptr<TPrintDevice> DefaultPrintDevice()
-{
-    if (!QPrinterInfo::availablePrinterNames().isEmpty() && !QPrinterInfo::defaultPrinter().isNull())
-        return std::make_unique<TSystemPrinter>();
-    return std::make_unique<TVirtualPage>();
 }
 
 // ---- composition ----------------------------------------------------------------
@@ -317,7 +254,7 @@ void TPrintControl::SetFontStyle(uint8_t style)
     SetFont(m_font.family, int(m_font.size), style, m_font.color);
 }
 
-void TPrintControl::SetPageNumberInformation(const QString &text, int alignment, double y,
+void TPrintControl::SetPageNumberInformation(const QString &text, TBoxAlign alignment, double y,
                                              const QString &fontName, int size,
                                              uint8_t style, QRgb color)
 {
@@ -374,9 +311,9 @@ void TPrintControl::stampPageNumber()
     setFontDesc(m_pnFont);
     m_autoPaging = false;
     m_y = m_pnY;
-    if (m_pnAlignment == 1)
+    if (m_pnAlignment == baRight)
         WriteLineRight(text);
-    else if (m_pnAlignment == 2)
+    else if (m_pnAlignment == baCenter)
         WriteLineCenter(text);
     else
         WriteLine(text);
@@ -559,7 +496,7 @@ void TPrintControl::WriteColumnCenter(int col, const QString &text)
     WriteText(text, double(dx) / m_metrics.xdpi, m_y);
 }
 
-void TPrintControl::WriteBox(const QString &text, int alignment, double x, double y,
+void TPrintControl::WriteBox(const QString &text, TBoxAlign alignment, double x, double y,
                              double width, bool keepY)
 {
     if (!canWrite(text))
@@ -591,7 +528,7 @@ void TPrintControl::WriteBox(const QString &text, int alignment, double x, doubl
         const double t = double(toDevY(top) - m_metrics.topOffset) / m_metrics.ydpi;
         const double b = double(toDevY(bottom) - m_metrics.topOffset) / m_metrics.ydpi;
         const double w = widthPx(text) / m_metrics.xdpi;
-        const uint8_t align = alignment == 1 ? baRight : alignment == 2 ? baCenter : baLeft;
+        const uint8_t align = alignment;
         if (!m_fontIndexValid) {
             m_fontIndex = m_pages.FontIndex(m_font);
             m_fontIndexValid = true;
@@ -655,7 +592,7 @@ int TPrintControl::WrappedRows(const QString &text, double width) const
 }
 
 void TPrintControl::PrintColumnArray(const std::vector<int> &columns,
-                                     const std::vector<int> &aligns, const QStringList &texts)
+                                     const std::vector<TBoxAlign> &aligns, const QStringList &texts)
 {
     if (columns.size() != aligns.size() || columns.size() != size_t(texts.size()))
         throw TPrintError(QStringLiteral("PrintColumnArray: Column count not match"));
@@ -667,14 +604,8 @@ void TPrintControl::PrintColumnArray(const std::vector<int> &columns,
             throw TPrintError(QStringLiteral("PrintColumnArray: Define invalid column (%1/%2)")
                                   .arg(col)
                                   .arg(m_columnCount));
-        int align = 0;
-        double narrowing = 0;
-        if (aligns[i] == 1) {
-            align = 2;
-        } else if (aligns[i] == 2) {
-            align = 1;
-            narrowing = 0.05;
-        }
+        const TBoxAlign align = aligns[i];
+        const double narrowing = align == baRight ? 0.05 : 0;
         const QString &text = texts.at(int(i));
         if (!text.isEmpty()) {
             m_y = startY;
@@ -730,7 +661,7 @@ void TPrintControl::WriteCheckBox(const QString &text, bool checked, double x, d
 }
 
 void TPrintControl::WriteLabelValue(const QString &label, const QString &value, double x,
-                                    double y, double width, int alignment, bool underline)
+                                    double y, double width, TBoxAlign alignment, bool underline)
 {
     const TFontDesc saved = m_font;
     SetFontStyle(fsBold);
@@ -741,9 +672,9 @@ void TPrintControl::WriteLabelValue(const QString &label, const QString &value, 
     const double start = m_x + 0.01;
     const double w = TextWidth(value);
     double vx = start + 0.04;
-    if (alignment == 1)
+    if (alignment == baRight)
         vx = start + width - w;
-    else if (alignment == 2)
+    else if (alignment == baCenter)
         vx = start + width / 2 - w / 2;
     WriteText(value, vx, y);
     if (underline)
@@ -878,18 +809,18 @@ void TPrintControl::PrintAll()
 
 void TPrintControl::PrintRange(int from, int to)
 {
-    PrintRange(from, to, m_device->Printer());
+    PrintRange(from, to, m_device->Printer(), m_device->PrinterSide());
 }
 
-void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device)
+void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPrinterSide *printer)
 {
     if (m_pages.IsEmpty() || !device || from < 1 || from > PageCount())
         return;
     to = std::min(to, PageCount());
     if (to < from)
         return;
-    if (auto *printer = dynamic_cast<QPrinter *>(device))
-        printer->setDocName(m_title);
+    if (printer)
+        printer->SetDocName(m_title);
 
     std::unique_ptr<TPrintProgress> progress;
     if (m_showProgress)
@@ -899,7 +830,7 @@ void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device)
 
     // A printer keeps the paper it was set up with; anything else (a PDF writer) takes
     // each page's own.
-    TPageSink sink(device, dynamic_cast<QPrinter *>(device) == nullptr);
+    TPageSink sink(device, printer == nullptr, printer);
     for (int n = from; n <= to && !m_cancel; ++n) {
         QCoreApplication::processEvents();
         if (progress) {

@@ -120,7 +120,7 @@ TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, T
         pc->SetOrientation(info.orientation);
         pc->SetPageNumber(info.pageNumber);
         pc->SetMargins(0.5, 0.5, 0.5, 0.5);
-        pc->SetPageNumberInformation(QStringLiteral("หน้า"), 1, 0.5, dat.Settings.Font, 14, fsPlain, 0xC0C0C0);
+        pc->SetPageNumberInformation(QStringLiteral("หน้า"), baRight, 0.5, dat.Settings.Font, 14, fsPlain, 0xC0C0C0);
         pc->SetPreviewHandler([&](TPrintControl &control) {
             result.pages = control.PageCount();
             if (host.output)
@@ -232,18 +232,4 @@ TActivityMenus BuildActivityMenus(TDataUtil &db, const YearSettings &settings)
         menus.categories.push_back(cat);
     }
     return menus;
-}
-
-TReportResult MenuItemClick(const TReportMenuItem &item, ReportParams &params, TDatFrm &dat,
-                            const TReportHost &host)
-{
-    switch (item.action) {
-    case TReportMenuItem::Report:
-        return ReportClick(item.tag, params, dat, host);
-    case TReportMenuItem::Activity:
-        return ActivityClick(item.tag, params, dat, host);
-    case TReportMenuItem::None:
-        break;
-    }
-    return {TReportResult::Cancelled, QString(), 0};
 }

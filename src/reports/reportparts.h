@@ -15,9 +15,6 @@ class TDataUtil;
 struct ReportParams;
 struct YearSettings;
 
-// Amount as reports print it: "###,###,###,##0.00", zero empty, negative in parentheses.
-QString MoneyText(Amount amount);
-
 // The report font (setting Print/Font) at a size and style, black.
 void SetReportFont(TPrintControl &pc, const TDatFrm &dat, int size, uint8_t style);
 
@@ -66,11 +63,11 @@ double FittedWidth(const TPrintControl &pc, double width);
 // never wrapped or cut off. When one is wider than its cell, every amount of the row is
 // written in the largest smaller size of the font at which all of them fit, on the
 // row's baseline.
-void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<int> &aligns,
+void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<TBoxAlign> &aligns,
                    const QStringList &texts);
 // The height a PrintTableRow row of these cells takes with the current font.
 double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
-                 const std::vector<int> &aligns, const QStringList &texts);
+                 const std::vector<TBoxAlign> &aligns, const QStringList &texts);
 // The words packed into lines no wider than width with the current font, breaking only
 // between words (Thai runs no spaces: the caller gives the words); a word wider than a
 // line stands on a line of its own.

@@ -1,4 +1,5 @@
 // Statements, metadata, the field-list writer and transactions on a real year file.
+#include "operation.h"
 #include "tempyear.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,9 @@ TEST(ExecuteData, InsertFillsUnlistedColumnsAndBindsText)
     TempYear y;
     TDataUtil &db = y.db();
     db.AddField("BACC", "123-4-56789-0");
-    db.ExecuteData("TB_BANK", "");
-    const qint64 id = db.LastID("TB_BANK");
+    const int id = db.ExecuteData("TB_BANK", "");   // an insert gives the new row's ID
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(id, db.LastID("TB_BANK"));
     QSqlQuery q = db.OpenQuery("SELECT BACC, BNAME, BALANCE, FLAGS FROM TB_BANK WHERE ID=?", {id});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "123-4-56789-0");
@@ -67,7 +69,7 @@ TEST(ExecuteData, InsertFillsUnlistedColumnsAndBindsText)
     const QString nasty = QStringLiteral("ธ.กรุงไทย O'Neil'); DELETE FROM TB_BANK; --");
     db.AddField("BNAME", nasty);
     db.AddFieldCurr("BALANCE", Amount::fromUnits(123456789012345));
-    db.ExecuteData("TB_BANK", QStringLiteral("ID=%1").arg(id));
+    EXPECT_EQ(db.ExecuteData("TB_BANK", QStringLiteral("ID=%1").arg(id)), 0);
     EXPECT_EQ(ScalarText(db, "SELECT BNAME FROM TB_BANK WHERE ID=?", {id}), nasty);
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}).units(), 123456789012345);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK"), 1);
@@ -152,6 +154,85 @@ TEST(Transactions, NestedScopesCommitOrRollBackTogether)
     }
     y.reopen();
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK"), before + 2);
+}
+
+TEST(Transactions, ChangeNoticeComesOnceAfterTheOutermostCommitAndNeverAfterARollback)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    TDatFrm &dat = y.dat();
+    std::vector<int> heard;
+    dat.Changed = [&](const ChangeNotice &n) { heard.push_back(n.selectId); };
+
+    {
+        TDataUtil::Transaction outer(db);
+        dat.NoteChange(5);
+        {
+            TDataUtil::Transaction inner(db);
+            dat.NoteChange(-1);   // does not undo the entry to select
+            inner.commit();
+        }
+        EXPECT_TRUE(heard.empty());   // not before the outermost commit
+        outer.commit();
+    }
+    EXPECT_EQ(heard, std::vector<int>{5});
+
+    heard.clear();
+    try {
+        TDataUtil::Transaction tx(db);
+        dat.NoteChange(7);
+        throw DbError("failed");
+    } catch (const DbError &) {
+    }
+    {
+        TDataUtil::Transaction tx(db);   // a later operation does not deliver the dropped notice
+        tx.commit();
+    }
+    EXPECT_TRUE(heard.empty());
+
+    dat.NoteChange(3);   // outside any operation: at once
+    EXPECT_EQ(heard, std::vector<int>{3});
+}
+
+TEST(Transactions, RunOperationTurnsARefusalIntoARollback)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    const qint64 before = ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK");
+    const SaveResult refused = RunOperation(db, [&]() -> int {
+        db.QueryExecSQL("INSERT INTO TB_BANK (BACC, BALANCE, FLAGS) VALUES ('A', 0, 0)");
+        throw Refused(QStringLiteral("no"), Field::Account, true);
+    });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.refusal.message, "no");
+    EXPECT_EQ(refused.refusal.field, Field::Account);
+    EXPECT_TRUE(refused.refusal.offerList);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK"), before);
+
+    const SaveResult saved = RunOperation(db, [&] {
+        db.QueryExecSQL("INSERT INTO TB_BANK (BACC, BALANCE, FLAGS) VALUES ('B', 0, 0)");
+        return 42;
+    });
+    EXPECT_TRUE(saved.ok);
+    EXPECT_EQ(saved.id, 42);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK"), before + 1);
+
+    EXPECT_THROW(RunOperation(db, [&]() -> int { throw DbError("failed"); }), DbError);
+    EXPECT_FALSE(db.InTransaction());
+}
+
+TEST(Statements, InsertReturningIdGivesEachNewRowsId)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    const int first = db.InsertReturningId("INSERT INTO TB_BANK (BACC, BALANCE, FLAGS) VALUES (?, 0, 0) RETURNING ID", {"A"});
+    const int second = db.InsertReturningId("INSERT INTO TB_BANK (BACC, BALANCE, FLAGS) VALUES (?, 0, 0) RETURNING ID", {"B"});
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(ScalarText(db, "SELECT BACC FROM TB_BANK WHERE ID=?", {second}).trimmed(), "B");
+    // a statement that returns nothing is a clear error, not an ID of 0
+    EXPECT_THROW(db.InsertReturningId("UPDATE TB_BANK SET FLAGS=1 WHERE ID=-1"), DbError);
 }
 
 TEST(Transactions, TooLongTextFailsTheWholeOperation)
