@@ -94,6 +94,10 @@ void TDatFrm::onConnected()
 {
     ReadSettings();
     LastOpen.upgradeChanges = UpgradeSchema(*m_util);
+    // a generator behind its rows would make every later insert collide, the seed's first
+    LastOpen.repairedGenerators = m_util->GeneratorsBehind();
+    for (const TDataUtil::GeneratorLag &lag : LastOpen.repairedGenerators)
+        m_util->AdvanceGenerator(lag.table, lag.maxId);
     {
         // Firebird does not let rows into a table in the transaction that created it, so
         // the upgrade commits on its own; seeding and repairs are one operation after it.
@@ -108,10 +112,6 @@ void TDatFrm::onConnected()
         }
         tx.commit();
     }
-    // a generator behind its rows would make every later insert collide
-    LastOpen.repairedGenerators = m_util->GeneratorsBehind();
-    for (const TDataUtil::GeneratorLag &lag : LastOpen.repairedGenerators)
-        m_util->AdvanceGenerator(lag.table, lag.maxId);
     WriteCheckedYear(FiscalYear);
     if (AfterOpen)
         AfterOpen();

@@ -381,6 +381,11 @@ void SampleYear::finish()
 GenerateResult GenerateSampleYear(TDatFrm &dat, const GenerateOptions &o, ProgressSink *progress)
 {
     TDataUtil::Transaction tx(dat.Util());
+    // A sample year is a whole year: written over entries it would bring a second set of
+    // opening balances that no activity counts.
+    if (dat.Util().HasRows(QStringLiteral("SELECT FIRST 1 ID FROM TB_BUDGET")))
+        throw DbError(QStringLiteral("ปีงบประมาณ %1 มีรายการบัญชีอยู่แล้ว จึงสร้างข้อมูลตัวอย่างทับไม่ได้ "
+                                     "(ใช้กับปีที่ยังไม่มีรายการเท่านั้น)").arg(dat.FiscalYear));
     SampleYear year(dat, o, progress);
     using Step = void (SampleYear::*)();
     static const Step steps[] = {&SampleYear::bankAccounts, &SampleYear::activities,   &SampleYear::openingBalances,

@@ -325,8 +325,10 @@ void Ledger::postBank(int bkid, Amount delta)
 
     struct Move { int id; int reserv; Amount receive, pay, balance; bool isNull; };
     std::vector<Move> moves;
+    // newest first; the opening row stands before every movement, whatever its date and ID
     QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, RESERV, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT WHERE BKID=? "
-                                                "ORDER BY BILLDATE DESC, ID DESC"), {bkid});
+                                                "ORDER BY CASE WHEN RESERV<0 THEN 1 ELSE 0 END, BILLDATE DESC, ID DESC"),
+                                 {bkid});
     while (q.next())
         moves.push_back({q.value(0).toInt(), q.value(1).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4),
                          q.value(4).isNull()});

@@ -237,7 +237,8 @@ int BankList::write(int currentId, const Input &input)
         std::vector<Move> moves;
         {
             QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, RESERV, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT WHERE BKID=? "
-                                                        "ORDER BY BILLDATE ASC, ID ASC"), {id});
+                                                        "ORDER BY CASE WHEN RESERV<0 THEN 0 ELSE 1 END, BILLDATE ASC, ID ASC"),
+                                         {id});
             while (q.next())
                 moves.push_back({q.value(0).toInt(), q.value(1).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
         }

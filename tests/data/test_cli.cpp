@@ -131,13 +131,20 @@ TEST(Cli, LongCommandsShowProgressOnStandardErrorWhenAsked)
     ASSERT_EQ(quiet.code, 0) << quiet.err.toStdString();
     EXPECT_FALSE(quiet.err.contains(QRegularExpression(QStringLiteral(R"(\[\d+ of \d+\])")))) << quiet.err.toStdString();
     EXPECT_FALSE(quiet.out.contains(" of ")) << quiet.out.toStdString();
+    // a second sample over the first is refused: it would bring opening balances no
+    // activity counts
+    const CliRun again = cli({"--app-dir", dir.path(), "--year", "2568", "generate", "--entries", "200", "--seed", "2"});
+    EXPECT_NE(again.code, 0);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("มีรายการบัญชีอยู่แล้ว"))) << again.err.toStdString();
+    EXPECT_EQ(cli({"--app-dir", dir.path(), "--year", "2568", "check"}).code, 0);
 
+    ASSERT_EQ(cli({"--app-dir", dir.path(), "--year", "2569", "open"}).code, 0);
     for (const QStringList &command : {QStringList{"generate", "--entries", "200", "--seed", "2"},
                                        QStringList{"recalc"}, QStringList{"check"}}) {
         SCOPED_TRACE(command.join(' ').toStdString());
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
-        const int code = RunCli(QStringList{"--app-dir", dir.path(), "--year", "2568"} + command,
+        const int code = RunCli(QStringList{"--app-dir", dir.path(), "--year", "2569"} + command,
                                 TempYear::programDir(), outStream, errStream, true);
         outStream.flush();
         errStream.flush();

@@ -165,6 +165,43 @@ TEST(BankList, EditingAnAccountWithMovementsKeepsTheBooksConsistent)
     ExpectClean(y.dat());
 }
 
+TEST(BankList, OpeningTypedAfterAMovementOfTheSameDateStaysTheOpeningAmount)
+{
+    // An account made without a balance, a deposit of 100 posted on 1 October, then the
+    // officer types the balance the account really holds (600): the opening row comes
+    // after the deposit by ID, yet it carries the opening amount, which every later
+    // posting and a full recalculation keep.
+    TempYear y;
+    TDataUtil &db = y.db();
+    BankList banks(y.dat());
+    const int id = banks.Save(-1, {"002", "กระแสรายวัน", ""}).id;
+    Ledger ledger(y.dat());
+    TestEntry e;
+    e.date = banks.OpeningDateKey();
+    e.receive = e.r4 = Baht(100);
+    e.reserv1 = 1;
+    const int entry = InsertEntry(db, e);
+    InsertMovement(db, id, e.date, Baht(100), Amount(), entry);
+    ledger.LinkLastDeposit(entry);
+    ledger.PostBankMovement(id, Baht(100));
+    ledger.RecalcActivity(1, 0, entry);
+
+    ASSERT_TRUE(banks.Save(id, {"002", "กระแสรายวัน", "600"}).ok);
+    const auto openingBalance = [&] {
+        return ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1", {id});
+    };
+    EXPECT_EQ(openingBalance(), Baht(500));
+    ExpectClean(y.dat());
+    ledger.RefreshBankMovements(id);   // the posting primitive's walk
+    EXPECT_EQ(openingBalance(), Baht(500));
+    const int movement = ScalarInt(db, "SELECT ID FROM TB_DEPOSIT WHERE RESERV=?", {entry});
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE ID=?", {movement}), Baht(600));   // after the opening
+    ExpectClean(y.dat());
+    RecalculateBalances(y.dat(), 1, 0, 0);
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}), Baht(600));
+    EXPECT_EQ(openingBalance(), Baht(500));
+}
+
 TEST(BankList, LongAccountNumberOrNameRefused)
 {
     TempYear y;

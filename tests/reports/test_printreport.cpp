@@ -439,7 +439,7 @@ TEST(ReportParts, MoneyTextAndColumnsThatFitThePaper)
 
     // One amount too wide: every amount of the row goes smaller with it.
     pc.CreateColumns({2, 0.6, 0.6});
-    PrintTableRow(pc, {1, 2, 3}, {0, 2, 2}, {QStringLiteral("รวม"), QStringLiteral("1.00"), QStringLiteral("(1,234,567.89)")});
+    PrintTableRow(pc, {1, 2, 3}, {baLeft, baRight, baRight}, {QStringLiteral("รวม"), QStringLiteral("1.00"), QStringLiteral("(1,234,567.89)")});
     const std::vector<TPageOp> &ops = pc.Pages().Page(1).ops;
     const TPageOp &narrow = ops[ops.size() - 2], &wide = ops.back();
     EXPECT_EQ(narrow.text, QStringLiteral("1.00"));
