@@ -166,6 +166,11 @@ void TEntryFrm::OpenBankList(QComboBox *list)
     BankListChanged();
 }
 
+void TEntryFrm::OfferList(EntryField, QComboBox *list)
+{
+    OpenBankList(list);
+}
+
 void TEntryFrm::BitBtn1Click()
 {
     if (!Prompts().Ask(this, Question()))
@@ -179,7 +184,7 @@ void TEntryFrm::BitBtn1Click()
         if (r.offerBankList) {
             if (Prompts().Ask(this, r.message)) {
                 if (auto *list = qobject_cast<QComboBox *>(focus))
-                    OpenBankList(list);
+                    OfferList(r.focus, list);
             }
         } else {
             Prompts().Error(this, r.message);

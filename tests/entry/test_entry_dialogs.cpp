@@ -12,11 +12,13 @@
 #include "printcontrol.h"
 #include "reportcommands.h"
 #include "prompt.h"
+#include "receiptentry.h"
 #include "recfrm.h"
 #include "tempyear.h"
 #include "widfrm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,4 +232,84 @@ TEST(ReportMenu, BalanceSummaryRunsFromTheMenuIntoThePreview)
     win.w->Item("MenuItem28")->trigger();
     EXPECT_GE(pages, 1);
     EXPECT_TRUE(win.prompt.Texts(ScriptedPrompt::ErrorBox).isEmpty()) << win.prompt.Texts(ScriptedPrompt::ErrorBox).join('\n').toStdString();
+}
+
+TEST(EntryDialogs, PaymentByChequeWithTaxFromMenuToGridAndBack)
+{
+    Window win;
+    TDataUtil &db = win.w->Dat().Util();
+    ReceiptInput funds;
+    funds.billNo = "IN";
+    funds.date = QDate(2024, 10, 2);
+    funds.amountText = "5000";
+    funds.fund = FundBank;
+    funds.bankItem = Ledger(win.w->Dat()).BankItems().first();
+    ASSERT_TRUE(ReceiptEntry(win.w->Dat(), {-1, 1, 0}).Save(funds).ok);
+    win.w->SelectMainActivity(1);
+
+    win.prompt.Yes();   // "ต้องการบันทึกข้อมูลใช่หรือไม่ ?"
+    QString description;
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("บันทึกการจ่ายเงิน"));
+        EXPECT_EQ(Child<QLabel>(f, "StatusLabel")->text(), "Tag: 3, ID: -1");
+        EXPECT_FALSE(Child<QComboBox>(f, "ComboBox2")->isEnabled());   // cash at first
+        EXPECT_FALSE(Child<QLineEdit>(f, "Edit5")->isEnabled());       // an expense has no borrower
+        EXPECT_FALSE(Child<QLineEdit>(f, "Edit6")->isEnabled());
+        set(f, "Edit1", "จ.7/2568");
+        Child<TDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 11, 5));
+        set(f, "Edit2", "1,000");
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 4);
+        Child<QRadioButton>(f, "RadioButton2")->click();
+        EXPECT_TRUE(Child<QComboBox>(f, "ComboBox2")->isEnabled());
+        SelectItemByID(Child<QComboBox>(f, "ComboBox2"), 1);
+        EXPECT_EQ(Child<QLabel>(f, "Label10")->text(), "5,000.00");
+        Child<QCheckBox>(f, "CheckBox1")->click();
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit6")->text(), "10");
+        EXPECT_EQ(Child<QLabel>(f, "Label12")->text(), "(990.00+10.00)");
+        EXPECT_TRUE(Child<QLineEdit>(f, "Edit7")->isEnabled());   // cheque, tax not held
+        Child<QCheckBox>(f, "CheckBox2")->click();
+        EXPECT_FALSE(Child<QLineEdit>(f, "Edit7")->isEnabled());
+        EXPECT_TRUE(Child<QComboBox>(f, "ComboBox3")->isEnabled());
+        EXPECT_EQ(ItemID(Child<QComboBox>(f, "ComboBox3")->currentText()), 10);
+        Child<QCheckBox>(f, "CheckBox2")->click();
+        set(f, "Edit7", "T-1");
+        description = Child<QLineEdit>(f, "Edit8")->text();
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem10");
+    EXPECT_EQ(description, QStringLiteral("จ่ายค่าใช้จ่ายเป็นเงินฝากธนาคาร ตามเอกสารเลขที่ จ.7/2568 ลว.5 พ.ย.67"));
+    EXPECT_EQ(win.prompt.LastText(ScriptedPrompt::InfoBox), QStringLiteral("บันทึกข้อมูลเสร็จแล้ว"));
+    EXPECT_EQ(win.rows(), 3);   // the receipt, the payment and its tax remittance
+    EXPECT_EQ(win.label("Label10"), "4,000.00");
+    EXPECT_EQ(win.bank(1), Baht(4000));
+
+    // edit from the grid: the gross amount comes back, the tax follows a new amount
+    const int payment = int(ScalarInt(db, "SELECT MIN(ID) FROM TB_BUDGET WHERE FLAGS=2"));
+    win.w->RefreshBalances(payment);
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->EntryId(), payment);
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit2")->text(), "1000");
+        EXPECT_TRUE(Child<QCheckBox>(f, "CheckBox1")->isChecked());
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit6")->text(), "10");
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit7")->text(), "T-1");
+        EXPECT_FALSE(Child<QRadioButton>(f, "RadioButton1")->isEnabled());
+        auto *amount = Child<QLineEdit>(f, "Edit2");
+        amount->setText("2000");
+        emit amount->textEdited(amount->text());
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit6")->text(), "20");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.w->EditCurrentEntry();
+    EXPECT_EQ(win.bank(1), Baht(3000));
+    EXPECT_EQ(win.label("Label10"), "3,000.00");
+    EXPECT_EQ(win.rows(), 3);
+
+    // delete from the grid: the payment takes its tax remittance and tax cheque with it
+    win.w->RefreshBalances(payment);
+    win.prompt.Yes();
+    win.w->DeleteCurrentEntry();
+    EXPECT_EQ(win.rows(), 1);
+    EXPECT_EQ(win.bank(1), Baht(5000));
+    EXPECT_EQ(win.label("Label10"), "5,000.00");
 }
