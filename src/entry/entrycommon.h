@@ -13,7 +13,7 @@ class TDataUtil;
 class QSqlQuery;
 
 // The inputs a refusal can point at; each dialog maps them to its own controls.
-enum class EntryField { None, BillNo, Date, Amount, Fund, Bank, Cheque, Script, Direction, Category, Tax, Borrower, Number, TaxCheque, Holding };
+enum class EntryField { None, BillNo, Date, Amount, Fund, Bank, Cheque, Script, Direction, Category, Tax, Borrower, Number, TaxCheque, Holding, Name };
 
 struct SaveResult {
     bool ok = false;

@@ -2,11 +2,13 @@
 
 #include "dateedit.h"
 #include "datfrm.h"
+#include "f85frm.h"
 #include "format.h"
 #include "masterfrm.h"
 #include "posting.h"
 #include "prompt.h"
 #include "uihelpers.h"
+#include "venfrm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,9 +21,6 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QToolButton>
-
-std::function<int(TPayFrm &)> TPayFrm::LoanFormOpener;
-std::function<int(TPayFrm &)> TPayFrm::CertificateOpener;
 
 namespace {
 
@@ -364,36 +363,32 @@ SaveResult TPayFrm::SaveEntry()
     return r;
 }
 
-QString TPayFrm::LoanFormText() const
-{
-    return QStringList{m_loanNo->text().trimmed(), m_borrower->text().trimmed(), QString::number(m_ctx.r1id), QString::number(m_ctx.r2id),
-                       findChild<QLineEdit *>(QStringLiteral("EditMain"))->text(), findChild<QLineEdit *>(QStringLiteral("EditSub"))->text()}
-        .join(QLatin1Char('|'));
-}
-
-void TPayFrm::TakeLoanFormText(const QString &text)
-{
-    QString rest = text;
-    m_loanNo->setText(SplitFirst(rest, QStringLiteral("|")));
-    m_borrower->setText(SplitFirst(rest, QStringLiteral("|")));
-}
-
 void TPayFrm::BitBtn3Click()
 {
-    if (!LoanFormOpener)
-        return;
-    const int id = LoanFormOpener(*this);
-    if (id > 0)
-        m_formId = id;
+    const LoanFormSeed seed{m_ctx.entryId, m_formId, m_ctx.r1id, m_ctx.r2id, m_loanNo->text(), m_borrower->text()};
+    TF85Frm f(m_dat, seed, findChild<QLineEdit *>(QStringLiteral("EditMain"))->text(),
+              findChild<QLineEdit *>(QStringLiteral("EditSub"))->text(), this);
+    f.exec();
+    if (f.FormId() > 0)
+        m_formId = f.FormId();
+    m_loanNo->setText(f.LoanNo());
+    m_borrower->setText(f.Borrower());
 }
 
 void TPayFrm::BitBtn4Click()
 {
-    if (!CertificateOpener)
-        return;
-    const int id = CertificateOpener(*this);
-    if (id > 0)
-        m_certificateId = id;
+    CertificateSeed seed;
+    seed.bdid = m_ctx.entryId;
+    seed.certificateId = m_certificateId;
+    seed.r1id = m_ctx.r1id;
+    seed.r2id = m_ctx.r2id;
+    seed.tax = TextToAmount(m_tax->text());
+    seed.amount = GrossAmount();
+    seed.date = m_date->date();
+    TVenFrm f(m_dat, seed, this);
+    f.exec();
+    if (f.CertificateId() > 0)
+        m_certificateId = f.CertificateId();
 }
 
 void TPayFrm::reject()

@@ -14,8 +14,6 @@
 #include "entryfrm.h"
 #include "paymententry.h"
 
-#include <functional>
-
 class QCheckBox;
 class QRadioButton;
 
@@ -25,14 +23,7 @@ public:
     TPayFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent = nullptr);
     PaymentInput Inputs() const;
 
-    // The loan contract form and the certificate dialogs, plugged in by their owners:
-    // they get the payment dialog and return the saved row's ID (-1 for none).
-    static std::function<int(TPayFrm &)> LoanFormOpener;
-    static std::function<int(TPayFrm &)> CertificateOpener;
-
-    // What those dialogs need of the payment.
-    QString LoanFormText() const;              // loan no|borrower|r1|r2|main text|sub text
-    void TakeLoanFormText(const QString &text);
+    // The loan contract form and the certificate saved from this dialog (-1: none).
     int FormId() const { return m_formId; }
     int CertificateId() const { return m_certificateId; }
     Amount TaxAmount() const;

@@ -66,7 +66,9 @@ QString EncodeLoanFormLines(const std::vector<LoanFormLine> &lines)
         const QString d = l.description.trimmed();
         if (d.isEmpty())
             continue;
-        parts << escaped(d) + QLatin1Char(';') + TextToAmount(l.amountText).toSqlText();
+        // an amount left empty stays empty: the form prints only lines with an amount
+        const QString amount = l.amountText.trimmed().isEmpty() ? QString() : TextToAmount(l.amountText).toSqlText();
+        parts << escaped(d) + QLatin1Char(';') + amount;
     }
     return parts.join(QLatin1Char('|'));
 }

@@ -7,6 +7,7 @@
 #include "reportparts.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -50,9 +51,22 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     const QString total = MoneyText(f.total);
     const QString totalWords = words(f.total);
     const double mid = pc.RightLimit() / 2 + 0.02;
+    const double width = pc.RightLimit() - pc.LeftMargin();
 
-    // the head: the form's name, its number and due date
+    // One page: the text size goes down (to 10 points at least) when the form would not
+    // fit the paper's height at 14 points.
+    int body = 14, title = 18;
     SetReportFont(pc, dat, 14, fsPlain);
+    int printed = 0;
+    for (const LoanFormLine &l : f.lines)
+        printed += l.amountText.trimmed().isEmpty() ? 0 : 1;
+    const double lines = 27 + printed + pc.WrappedRows(QString(600, QLatin1Char('x')), width);
+    const double room = pc.BottomLimit() - pc.TopMargin() - pc.GetY() - 0.6;
+    if (lines * pc.LineHeight() > room) {
+        body = std::max(10, int(14 * room / (lines * pc.LineHeight())));
+        title = body + 4;
+    }
+    SetReportFont(pc, dat, body, fsPlain);
     CreateFittedColumns(pc, {5.5, 2.0});
     pc.WriteLineRight(QStringLiteral("แบบ 8500"));
     pc.NewLine();
@@ -64,13 +78,12 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     pc.NewLine();
     pc.WriteColumnCenter(2, ThaiDateText(false, f.dueDate));
     pc.SetY(top);
-    SetReportFont(pc, dat, 18, fsBold);
+    SetReportFont(pc, dat, title, fsBold);
     pc.WriteColumnCenter(1, QStringLiteral("สัญญาการยืมเงิน"));
     pc.NewLine();
-    SetReportFont(pc, dat, 14, fsPlain);
+    SetReportFont(pc, dat, body, fsPlain);
     const double first = pc.ColumnLeft(1) + 0.04;
     pc.WriteLabelValue(QStringLiteral("ยื่นต่อ"), position, first, pc.GetY(), FittedWidth(pc, 3.0), 0, true);
-    pc.NewLine();
     pc.NewLine();
 
     // the request
@@ -106,7 +119,6 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     pc.DrawColumnLines(1, 2, top, true);
 
     // the undertaking
-    const double width = pc.RightLimit() - pc.LeftMargin();
     const QString undertaking =
         pc.FillText(QStringLiteral(" "), 0.5) + QStringLiteral("ข้าพเจ้าสัญญาว่าจะปฏิบัติตามระเบียบของทางราชการทุกประการ   ") +
         QStringLiteral("และจะนำใบสำคัญคู่จ่ายที่ถูกต้อง    พร้อมทั้งเงินเหลือจ่าย  (ถ้ามี)") +
@@ -123,7 +135,6 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     pc.SetY(boxTop);
     pc.WriteLabelValue(QStringLiteral("เสนอ"), position, first, pc.GetY(), FittedWidth(pc, 3.0), 0, true);
     pc.NewLine();
-    pc.SetY(pc.GetY() + 0.2);
     pc.WriteAt(QStringLiteral("ได้ตรวจสอบแล้ว  เห็นสมควรอนุมัติให้ยืมตามใบยืมฉบับนี้ได้  จำนวน  ") + total + QStringLiteral("  บาท"), first, pc.GetY());
     pc.NewLine();
     pc.WriteAt(QStringLiteral("(") + totalWords + QStringLiteral(")"), first, pc.GetY());
@@ -131,10 +142,10 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     signatureLine(pc, QStringLiteral("ลงชื่อ"), QString());
 
     // the approval
-    SetReportFont(pc, dat, 18, fsBold);
+    SetReportFont(pc, dat, title, fsBold);
     pc.WriteLineCenter(QStringLiteral("คำอนุมัติ"));
     pc.NewLine();
-    SetReportFont(pc, dat, 14, fsPlain);
+    SetReportFont(pc, dat, body, fsPlain);
     pc.WriteAt(QStringLiteral("อนุมัติให้ยืมตามเงื่อนไขข้างต้นได้  เป็นเงิน  ") + total + QStringLiteral("  บาท"), first, pc.GetY());
     pc.NewLine();
     pc.WriteAt(QStringLiteral("(") + totalWords + QStringLiteral(")"), first, pc.GetY());
@@ -144,12 +155,13 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
 
     // the receipt
     boxTop = pc.GetY();
-    SetReportFont(pc, dat, 18, fsBold);
+    SetReportFont(pc, dat, title, fsBold);
     pc.WriteLineCenter(QStringLiteral("ใบรับเงิน"));
     pc.NewLine();
-    SetReportFont(pc, dat, 14, fsPlain);
-    pc.WriteBox(QStringLiteral("ได้รับเงินยืมจำนวน  ") + total + QStringLiteral("  บาท  (") + totalWords + QStringLiteral(")"), 0,
-                pc.LeftMargin(), pc.GetY(), width - 0.06, false);
+    SetReportFont(pc, dat, body, fsPlain);
+    pc.WriteAt(QStringLiteral("ได้รับเงินยืมจำนวน  ") + total + QStringLiteral("  บาท  (") + totalWords + QStringLiteral(")"), first,
+               pc.GetY());
+    pc.NewLine();
     pc.WriteAt(QStringLiteral("ไว้เป็นการถูกต้องแล้ว"), first, pc.GetY());
     pc.NewLine();
     signatureLine(pc, QStringLiteral("ลงชื่อ"), QStringLiteral("ผู้รับเงิน"));
@@ -190,10 +202,16 @@ void BuildTaxCertificate(TPrintControl &pc, const ReportParams &params, TDatFrm 
 
     const double left = pc.LeftMargin(), width = pc.RightLimit() - left, h = width / 2;
     auto labelValue = [&](const QString &label, double lx, const QString &value, double vx) {
+        // the value clear of its label and ending on the page; the label pulled left with it
+        SetReportFont(pc, dat, 14, fsBold);
+        const double labelWidth = pc.TextWidth(label);
+        SetReportFont(pc, dat, 14, fsPlain);
+        vx = std::max(vx, lx + labelWidth + 0.1);
+        vx = std::min(vx, pc.RightLimit() - pc.TextWidth(value) - 0.02);
+        lx = std::max(left, std::min(lx, vx - labelWidth - 0.1));
+        pc.WriteAt(value, vx, pc.GetY());
         SetReportFont(pc, dat, 14, fsBold);
         pc.WriteAt(label, lx, pc.GetY());
-        SetReportFont(pc, dat, 14, fsPlain);
-        pc.WriteAt(value, vx, pc.GetY());
     };
 
     SetReportFont(pc, dat, 24, fsBold);
@@ -224,7 +242,8 @@ void BuildTaxCertificate(TPrintControl &pc, const ReportParams &params, TDatFrm 
     labelValue(QStringLiteral("ที่อยู่"), left, address, 1.4);
     pc.NewLine();
     SetReportFont(pc, dat, 14, fsPlain);
-    pc.WriteAt(QStringLiteral("และได้โอนสิทธิเรียกร้องในเงินดังกล่าว  ให้แก่ ") + pc.FillText(QStringLiteral("."), FittedWidth(pc, 3.0)), 2.0,
+    const QString transfer = QStringLiteral("และได้โอนสิทธิเรียกร้องในเงินดังกล่าว  ให้แก่ ");
+    pc.WriteAt(transfer + pc.FillText(QStringLiteral("."), std::min(3.0, pc.RightLimit() - 2.0 - pc.TextWidth(transfer) - 0.1)), 2.0,
                pc.GetY());
     pc.NewLine();
     pc.WriteAt(QStringLiteral("ที่อยู่ ") + pc.FillText(QStringLiteral("."), FittedWidth(pc, 6.6) - 0.5), left, pc.GetY());
