@@ -3,6 +3,7 @@
 #include "entrycommands.h"
 #include "dateedit.h"
 #include "format.h"
+#include "pagelist.h"
 #include "uihelpers.h"
 #include "datfrm.h"
 #include "guiapp.h"
@@ -16,6 +17,9 @@
 #include "recfrm.h"
 #include "tempyear.h"
 #include "widfrm.h"
+#include "f85frm.h"
+#include "payfrm.h"
+#include "venfrm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <functional>
 
@@ -41,6 +47,31 @@ void WhenDialogShows(std::function<void(TEntryFrm *)> step)
             QTimer::singleShot(10, *poll);
     };
     QTimer::singleShot(0, *poll);
+}
+
+// Runs `step` on the first modal window of type T once it shows.
+template <class T>
+void WhenModal(std::function<void(T *)> step)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [step, poll] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()))
+            step(w);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// Closes the next preview, keeping the texts of its first page.
+void WhenPreviewShows(QStringList *texts)
+{
+    WhenModal<TPreview>([texts](TPreview *p) {
+        const TPageList &pages = p->PrintControl()->Pages();
+        for (const QString &line : DumpPage(pages, 1).split(QLatin1Char('\n')))
+            texts->append(line);
+        p->reject();
+    });
 }
 
 void set(QWidget *f, const char *name, const QString &text)
@@ -312,4 +343,93 @@ TEST(EntryDialogs, PaymentByChequeWithTaxFromMenuToGridAndBack)
     EXPECT_EQ(win.rows(), 1);
     EXPECT_EQ(win.bank(1), Baht(5000));
     EXPECT_EQ(win.label("Label10"), "5,000.00");
+}
+
+TEST(EntryDialogs, LoanWithItsContractFormAndExpenseWithItsCertificate)
+{
+    Window win;
+    TDataUtil &db = win.w->Dat().Util();
+    win.w->Dat().Settings.Company = QStringLiteral("โรงเรียนบ้านหนองบัว");
+    ReceiptInput funds;
+    funds.billNo = "IN";
+    funds.date = QDate(2024, 10, 2);
+    funds.amountText = "20000";
+    ASSERT_TRUE(ReceiptEntry(win.w->Dat(), {-1, 1, 0}).Save(funds).ok);
+    win.w->SelectMainActivity(1);
+
+    // a loan: the contract form is filled, printed into the preview and tied to the payment
+    QStringList form;
+    win.prompt.Yes().Yes();   // save and print the form? save the payment?
+    WhenModal<TPayFrm>([&](TPayFrm *f) {
+        set(f, "Edit1", "ย.1/2568");
+        set(f, "Edit2", "1500");
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 3);
+        Child<QRadioButton>(f, "RadioButton4")->click();
+        EXPECT_TRUE(Child<QLineEdit>(f, "Edit5")->isEnabled());
+        EXPECT_FALSE(Child<QWidget>(f, "Panel3")->isEnabled());
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit4")->text(), "1");
+        set(f, "Edit5", QStringLiteral("ครูสมศรี"));
+        WhenModal<TF85Frm>([&](TF85Frm *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("รายละเอียดใบยืมเงิน"));
+            EXPECT_EQ(Child<QLineEdit>(d, "Edit2")->text(), QStringLiteral("ครูสมศรี"));
+            EXPECT_EQ(Child<QLineEdit>(d, "Edit6")->text(), QStringLiteral("โรงเรียนบ้านหนองบัว"));
+            EXPECT_EQ(Child<QLineEdit>(d, "Edit8")->text(), "15");
+            set(d, "Edit1", "7");
+            auto *grid = Child<QTableWidget>(d, "EGrid");
+            ASSERT_EQ(grid->rowCount(), 5);
+            grid->item(2, 1)->setText("300");
+            grid->item(3, 1)->setText("1,200");
+            EXPECT_EQ(Child<QLabel>(d, "Label11")->text(), "1,500.00");
+            WhenPreviewShows(&form);
+            Child<QPushButton>(d, "BitBtn1")->click();
+            Child<QPushButton>(d, "BitBtn2")->click();
+        });
+        Child<QPushButton>(f, "BitBtn3")->click();
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit4")->text(), "7");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem10");
+    EXPECT_TRUE(form.join('\n').contains(QStringLiteral("สัญญาการยืมเงิน")));
+    EXPECT_TRUE(form.join('\n').contains(QStringLiteral("ครูสมศรี")));
+    const int loan = int(ScalarInt(db, "SELECT MAX(ID) FROM TB_BUDGET WHERE FLAGS=2"));
+    EXPECT_EQ(ScalarInt(db, "SELECT BDID FROM TB_8500"), loan);
+    EXPECT_EQ(ScalarText(db, "SELECT BILLNO2 FROM TB_DEBT WHERE RESERV=?", {loan}), "7");
+    EXPECT_EQ(win.label("Label7"), "18,500.00");
+
+    // an expense with tax: a payee added in the register, the certificate printed and kept
+    QStringList certificate;
+    win.prompt.Yes().Yes();   // save the payee? (none asked) / save the payment
+    WhenModal<TPayFrm>([&](TPayFrm *f) {
+        set(f, "Edit1", "จ.2/2568");
+        set(f, "Edit2", "10700");
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 4);
+        Child<QCheckBox>(f, "CheckBox1")->click();
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit6")->text(), "107");
+        WhenModal<TVenFrm>([&](TVenFrm *v) {
+            EXPECT_EQ(Child<QLabel>(v, "Label23")->text(), "10,700.00");
+            EXPECT_EQ(Child<QLabel>(v, "Label24")->text(), "107.00");
+            EXPECT_EQ(Child<QComboBox>(v, "ComboBox1")->currentText(), QStringLiteral("0..เลือกผู้ขาย"));
+            Child<QToolButton>(v, "SpeedButton1")->click();
+            EXPECT_EQ(v->CurrentPage(), TVenFrm::PayeeListPage);
+            Child<QPushButton>(v, "BitBtn3")->click();
+            set(v, "Edit6", QStringLiteral("ร้านรุ่งเรือง"));
+            set(v, "Edit8", "0405551000123");
+            Child<QRadioButton>(v, "RadioButton2")->click();
+            Child<QPushButton>(v, "BitBtn1")->click();   // save the payee
+            EXPECT_EQ(v->CurrentPage(), TVenFrm::PayeeListPage);
+            Child<QPushButton>(v, "BitBtn2")->click();   // back to the certificate, the new payee chosen
+            EXPECT_EQ(ItemName(Child<QComboBox>(v, "ComboBox1")->currentText()), QStringLiteral("ร้านรุ่งเรือง"));
+            EXPECT_EQ(Child<QLabel>(v, "Label22")->text(), QStringLiteral("นิติบุคคล"));
+            WhenPreviewShows(&certificate);
+            Child<QPushButton>(v, "BitBtn1")->click();   // print
+            Child<QPushButton>(v, "BitBtn2")->click();
+        });
+        Child<QPushButton>(f, "BitBtn4")->click();
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem10");
+    EXPECT_TRUE(certificate.join('\n').contains(QStringLiteral("ร้านรุ่งเรือง")));
+    const int expense = int(ScalarInt(db, "SELECT MIN(ID) FROM TB_BUDGET WHERE FLAGS=2 AND MATCH=10593"));
+    EXPECT_EQ(ScalarInt(db, "SELECT BDID FROM TB_TAX"), expense);
+    EXPECT_EQ(win.label("Label7"), "7,800.00");
 }
