@@ -1,6 +1,8 @@
 // Payments through their entry class: every variant against the real engine, repeated
 // saves, edits, refusals and deletion.
 #include "deletion.h"
+#include "generate.h"
+#include "generatepayments.h"
 #include "entryfixture.h"
 #include "paymententry.h"
 #include "receiptentry.h"
@@ -323,4 +325,29 @@ TEST(Payment, NewPaymentProposesTheNextLoanNumberAndTheTaxActivity)
     EXPECT_EQ(in.mode, PayCash);
     EXPECT_EQ(in.type, PayExpense);
     EXPECT_EQ(in.date, QDate::currentDate());
+}
+
+TEST(Payment, SampleYearPaymentsCoverEveryVariantAndStayExact)
+{
+    TempYear y;
+    GenerateOptions g;
+    g.entries = 300;
+    g.seed = 7;
+    GenerateSampleYear(y.dat(), g);
+    const PaymentSampleResult r = GeneratePayments(y.dat(), 7, 40);
+    EXPECT_EQ(r.payments, 40);
+    EXPECT_GE(r.loans, 4);
+    EXPECT_GE(r.withTax, 8);
+    EXPECT_EQ(r.forms, r.loans);
+    EXPECT_EQ(r.certificates, r.withTax);
+    TDataUtil &db = y.db();
+    for (const char *variant : {"RESERV1=0 AND RESERV3=0 AND FLAGX=0", "RESERV1=1 AND RESERV3=0 AND FLAGX=0", "RESERV1=0 AND RESERV3<>0",
+                                "RESERV1=1 AND RESERV3<>0"})
+        EXPECT_GT(ScalarInt(db, QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=2 AND ") + variant), 0) << variant;
+    EXPECT_GT(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=1 AND FLAGX<>0"), 0);      // held tax
+    EXPECT_GT(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET t WHERE t.FLAGS=2 AND t.FLAGX<>0 AND t.RESERV2<>0"), 0);   // tax cheques
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_TAX WHERE BDID<=0"), 0);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_8500 WHERE BDID<=0"), 0);
+    for (const Drift &d : CheckBalances(y.dat()))
+        ADD_FAILURE() << d.describe().toStdString();
 }
