@@ -77,6 +77,8 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     pc.WriteColumnCenter(2, QStringLiteral("วันครบกำหนด"));
     pc.NewLine();
     pc.WriteColumnCenter(2, ThaiDateText(false, f.dueDate));
+    pc.NewLine();
+    const double headEnd = pc.GetY();
     pc.SetY(top);
     SetReportFont(pc, dat, title, fsBold);
     pc.WriteColumnCenter(1, QStringLiteral("สัญญาการยืมเงิน"));
@@ -85,6 +87,8 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     const double first = pc.ColumnLeft(1) + 0.04;
     pc.WriteLabelValue(QStringLiteral("ยื่นต่อ"), position, first, pc.GetY(), FittedWidth(pc, 3.0), 0, true);
     pc.NewLine();
+    pc.SetY(std::max(pc.GetY(), headEnd));
+    pc.DrawColumnLines(1, 2, top, true);
 
     // the request
     const double field = std::min(3.0, pc.RightLimit() - mid - 1.0);
@@ -116,7 +120,7 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     pc.WriteColumnRight(1, QStringLiteral("รวมเงิน (บาท)"));
     pc.WriteColumnRight(2, total);
     pc.NewLine();
-    pc.DrawColumnLines(1, 2, top, true);
+    pc.DrawColumnLines(1, 2, linesTop, true);
 
     // the undertaking
     const QString undertaking =
@@ -251,10 +255,17 @@ void BuildTaxCertificate(TPrintControl &pc, const ReportParams &params, TDatFrm 
 
     // the tax table, scaled to the writing width
     CreateFittedColumns(pc, {2.2, 2.2, 2.2, 2.2, 2.2});
-    SetReportFont(pc, dat, 14, fsBold);
+    // narrowed columns take a smaller text, down to 10 points, so that each cell fits
+    int size = 14;
+    SetReportFont(pc, dat, size, fsPlain);
+    const double room = pc.ColumnRight(1) - pc.ColumnLeft(1) - 0.08;
+    const double widest = std::max(pc.TextWidth(QStringLiteral("ภาษีเงินได้บุคคลธรรมดา")), pc.TextWidth(dateText));
+    if (widest > room)
+        size = std::max(10, int(14 * room / widest));
+    SetReportFont(pc, dat, size, fsBold);
     TableHead(pc, {QStringLiteral("ประเภทภาษี"), QStringLiteral("ประเภทเงินได้ที่จ่าย"), QStringLiteral("วันเดือนปี ที่จ่าย"),
                    QStringLiteral("จำนวนเงิน"), QStringLiteral("ภาษี")});
-    SetReportFont(pc, dat, 14, fsPlain);
+    SetReportFont(pc, dat, size, fsPlain);
     const double body = pc.GetY();
     auto taxRow = [&](const QString &caption, bool ticked) {
         pc.WriteColumn(1, caption);
@@ -272,7 +283,7 @@ void BuildTaxCertificate(TPrintControl &pc, const ReportParams &params, TDatFrm 
     taxRow(QStringLiteral("ค่าปรับ"), false);
     pc.DrawColumnLines(1, 5, body, true);
     const double sumTop = pc.GetY();
-    SetReportFont(pc, dat, 14, fsBold);
+    SetReportFont(pc, dat, size, fsBold);
     pc.WriteColumnCenter(2, QStringLiteral("รวม"));
     pc.WriteColumnCenter(4, MoneyText(price));
     pc.WriteColumnCenter(5, MoneyText(tax));
@@ -283,10 +294,11 @@ void BuildTaxCertificate(TPrintControl &pc, const ReportParams &params, TDatFrm 
     pc.NewLine();
 
     CreateFittedColumns(pc, {1.5, 6.0});
+    pc.NewLine();
     SetReportFont(pc, dat, 14, fsBold);
     pc.WriteColumn(1, QStringLiteral("เงินภาษี (ตัวอักษร)"));
     SetReportFont(pc, dat, 14, fsPlain);
-    pc.WriteColumn(2, QStringLiteral("=") + BahtText(tax));
+    pc.WriteText(QStringLiteral("=") + BahtText(tax), std::max(pc.ColumnLeft(2), pc.GetX() + 0.05), pc.GetY());
     pc.NewLines(2);
 
     CreateFittedColumns(pc, {3.5, 2.2, 1.0});

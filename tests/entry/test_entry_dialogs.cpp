@@ -36,19 +36,6 @@
 
 namespace {
 
-// Runs `step` on the entry dialog once it is shown modally.
-void WhenDialogShows(std::function<void(TEntryFrm *)> step)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [step, poll] {
-        if (auto *f = qobject_cast<TEntryFrm *>(QApplication::activeModalWidget()))
-            step(f);
-        else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 // Runs `step` on the first modal window of type T once it shows.
 template <class T>
 void WhenModal(std::function<void(T *)> step)
@@ -61,6 +48,12 @@ void WhenModal(std::function<void(T *)> step)
             QTimer::singleShot(10, *poll);
     };
     QTimer::singleShot(0, *poll);
+}
+
+// Runs `step` on the entry dialog once it is shown modally.
+void WhenDialogShows(std::function<void(TEntryFrm *)> step)
+{
+    WhenModal<TEntryFrm>(std::move(step));
 }
 
 // Closes the next preview, keeping the texts of its first page.
