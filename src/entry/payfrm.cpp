@@ -186,7 +186,7 @@ TPayFrm::TPayFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
         r->setEnabled(context.isNew());
     ModeRules();
     TypeRules();
-    TaxRules(context.isNew());
+    TaxRules(false);
     if (!context.isNew())
         m_breakdown->setText(PaymentEntry::Breakdown(GrossAmount() - TaxAmount(), TaxAmount()));
     ShowBalance(m_bank, m_balance);
@@ -205,7 +205,7 @@ TPayFrm::TPayFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     });
     connect(m_loanButton, &QPushButton::clicked, this, &TPayFrm::BitBtn3Click);
     connect(m_certButton, &QPushButton::clicked, this, &TPayFrm::BitBtn4Click);
-    setMinimumWidth(640);
+    setMinimumWidth(780);
 }
 
 int TPayFrm::Mode() const
