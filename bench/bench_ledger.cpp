@@ -280,13 +280,12 @@ int main(int argc, char **argv)
 
     // entry saves on the big activity and the busiest account: a receipt into the bank,
     // and a payment by cheque with its tax paid by cheque at once (one operation each)
-    const QString bankItem = BankItemFor(dat, busiest);
     ReceiptInput receipt;
     receipt.billNo = QStringLiteral("B1");
     receipt.date = QDate(fy - 543, 9, 30);
     receipt.amountText = QStringLiteral("250000");
     receipt.fund = FundBank;
-    receipt.bankItem = bankItem;
+    receipt.bankId = busiest;
     t.restart();
     const SaveResult rr = ReceiptEntry(dat, {-1, big, 0}).Save(receipt);
     row("receipt into the bank, new (one save)", ms(t), 0);
@@ -310,14 +309,14 @@ int main(int argc, char **argv)
     pay.amountText = QStringLiteral("10800");
     pay.taxText = QStringLiteral("108");
     t.restart();
-    const SaveResult pe = PaymentEntry(dat, {pr.entryId, big, 0}).Save(pay);
+    const SaveResult pe = PaymentEntry(dat, {pr.id, big, 0}).Save(pay);
     row("the same payment edited (one save)", ms(t), 0);
     pay.date = QDate(fy - 543 - 1, 10, 1);
     t.restart();
-    PaymentEntry(dat, {pr.entryId, big, 0}).Save(pay);
+    PaymentEntry(dat, {pr.id, big, 0}).Save(pay);
     row("the same payment moved to the first day of the year", ms(t), 0);
     if (!rr.ok || !pr.ok || !pe.ok)
-        std::printf("  a save was refused: %s%s%s\n", qPrintable(rr.message), qPrintable(pr.message), qPrintable(pe.message));
+        std::printf("  a save was refused: %s%s%s\n", qPrintable(rr.refusal.message), qPrintable(pr.refusal.message), qPrintable(pe.refusal.message));
 
     t.restart();
     const auto drifts = CheckBalances(dat);

@@ -44,7 +44,7 @@ void tableHead(TPrintControl &pc)
     pc.SetFont(QStringLiteral("AngsanaUPC"), 14, fsBold, 0);
     const double top = pc.GetY();
     pc.DrawLine(1, pc.ColumnLeft(1), top, pc.ColumnRight(pc.ColumnCount()), top);
-    pc.PrintColumnArray({1, 2, 3, 4, 5, 6, 7}, {1, 1, 1, 1, 1, 1, 1},
+    pc.PrintColumnArray({1, 2, 3, 4, 5, 6, 7}, {baCenter, baCenter, baCenter, baCenter, baCenter, baCenter, baCenter},
                         {QStringLiteral("ที่"), QStringLiteral("วันที่"), QStringLiteral("เลขที่เอกสาร"),
                          QStringLiteral("รายการ"), QStringLiteral("รับ"), QStringLiteral("จ่าย"),
                          QStringLiteral("คงเหลือ")});
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     pc.SetTitle(QStringLiteral("Quillobook"));
     pc.SetMargins(0.5, 0.5, 0.5, 0.5);
     pc.SetPageNumber(true);
-    pc.SetPageNumberInformation(QStringLiteral("หน้า"), 1, 0.5, QStringLiteral("AngsanaUPC"), 14,
+    pc.SetPageNumberInformation(QStringLiteral("หน้า"), baRight, 0.5, QStringLiteral("AngsanaUPC"), 14,
                                 fsPlain, 0xC0C0C0);
     pc.BeginDoc();
     pc.CreateColumns({0.6, 1.0, 1.4, 3.8, 1.3, 1.3, 1.3});
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
         const long long in = (n % 3 == 0) ? 0 : (n * 7919) % 5000000;
         const long long out = (n % 3 == 0) ? (n * 104729) % 3000000 : 0;
         balance += in - out;
-        pc.PrintColumnArray({1, 2, 3, 4, 5, 6, 7}, {1, 1, 0, 0, 2, 2, 2},
+        pc.PrintColumnArray({1, 2, 3, 4, 5, 6, 7}, {baCenter, baCenter, baLeft, baLeft, baRight, baRight, baRight},
                             {QString::number(n),
                              QStringLiteral("%1 ต.ค. 67").arg(1 + n % 28),
                              QStringLiteral("บจ %1/2567").arg(n),

@@ -61,3 +61,6 @@ QString FormatMoney(const QString &format, Amount amount);
 
 // The usual money pattern of the program.
 inline const char *kMoneyFormat = "###,###,###,##0.00";
+// An amount as reports print it and windows show it: kMoneyFormat, zero empty, negative
+// in parentheses.
+inline QString MoneyText(Amount amount) { return FormatMoney(QString::fromLatin1(kMoneyFormat), amount); }

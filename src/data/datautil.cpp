@@ -662,6 +662,7 @@ void TDataUtil::endTx(bool commit)
     m_afterCommit.clear();
     if (m_txFailed) {
         m_db.rollback();
+        transactionEnded(false);
         if (commit)
             throw DbError(QStringLiteral("<Transaction>: งานไม่สำเร็จ ยกเลิกการเปลี่ยนแปลงทั้งหมดแล้ว"));
         return;
@@ -669,10 +670,18 @@ void TDataUtil::endTx(bool commit)
     if (!m_db.commit()) {
         const QString text = m_db.lastError().text();
         m_db.rollback();
+        transactionEnded(false);
         throw DbError(QStringLiteral("<Transaction>: %1").arg(text));
     }
     for (const QString &sql : after)
         QueryExecSQL(sql);
+    transactionEnded(true);
+}
+
+void TDataUtil::transactionEnded(bool committed)
+{
+    if (OnTransactionEnd)
+        OnTransactionEnd(committed);
 }
 
 TDataUtil::Transaction::Transaction(TDataUtil &db) : m_db(db)

@@ -107,6 +107,9 @@ public:
         bool m_done = false;
     };
     bool InTransaction() const { return m_txDepth > 0; }
+    // Run once each time the outermost scope ends: true after its commit, false after a
+    // rollback.
+    std::function<void(bool committed)> OnTransactionEnd;
 
     // ---- callbacks -------------------------------------------------------
     std::function<void()> OnConnected;
@@ -135,6 +138,7 @@ private:
     [[noreturn]] void fail(const char *operation, const QSqlQuery &query, const QString &sql) const;
     void beginTx();
     void endTx(bool commit);
+    void transactionEnded(bool committed);
 
     QString m_appDir;
     QString m_resourceDir;

@@ -11,6 +11,7 @@ TDatFrm::TDatFrm(const QString &appDir, const QString &resourceDir, QObject *par
 {
     m_util->LoadConnectSettings(m_util->AppDir() + QStringLiteral("CONNECT.conf"));
     m_util->OnConnected = [this] { onConnected(); };
+    m_util->OnTransactionEnd = [this](bool committed) { transactionEnded(committed); };
     m_config = std::make_unique<TConfig>(*m_util);
 }
 
@@ -19,6 +20,26 @@ TDatFrm::~TDatFrm()
     m_config.reset();
     if (m_util->Connected())
         m_util->Disconnect();
+}
+
+void TDatFrm::NoteChange(int selectId)
+{
+    if (!m_changePending || selectId >= 0)
+        m_pending.selectId = selectId;
+    m_changePending = true;
+    if (!m_util->InTransaction())
+        transactionEnded(true);
+}
+
+void TDatFrm::transactionEnded(bool committed)
+{
+    if (!m_changePending)
+        return;
+    const ChangeNotice notice = m_pending;
+    m_changePending = false;
+    m_pending = ChangeNotice();
+    if (committed && Changed)
+        Changed(notice);
 }
 
 void TDatFrm::OpenYear(int year)

@@ -31,6 +31,11 @@ struct YearSettings {
     QString People[3];
 };
 
+// What the window hears after a committed change.
+struct ChangeNotice {
+    int selectId = -1;   // the entry to select, -1: keep the current one
+};
+
 // What the last opening of a year did.
 struct OpenReport {
     bool created = false;
@@ -54,8 +59,14 @@ public:
 
     // Run after every opening of a year (the main window's refresh).
     std::function<void()> AfterOpen;
-    // Run by the posting primitives after a change (the main window's balance refresh).
-    std::function<void(int selectId)> RefreshBalances;
+    // Told once after an operation that changed stored balances has committed (the main
+    // window's balance refresh); never after a rollback.
+    std::function<void(const ChangeNotice &)> Changed;
+    // Records that the running operation changed stored balances. Inside a transaction
+    // the notice waits for the outermost scope: delivered once on its commit, dropped on
+    // its rollback; outside one it is delivered at once. selectId: the entry the window
+    // should select (-1: keep its place); a later specific ID wins over an earlier one.
+    void NoteChange(int selectId = -1);
     // Run after the seeding moved withholding-tax entries to a sub-activity, so that
     // the ledger can re-total the activities concerned.
     std::function<void(const SeedResult &)> AfterSeed;
@@ -74,8 +85,11 @@ public:
 private:
     void onConnected();
     void repairNulls();
+    void transactionEnded(bool committed);
 
     std::unique_ptr<TDataUtil> m_util;
     std::unique_ptr<TConfig> m_config;
     bool m_creating = false;
+    bool m_changePending = false;
+    ChangeNotice m_pending;
 };

@@ -9,10 +9,10 @@
 
 BankTransferEntry::BankTransferEntry(TDatFrm &dat, const EntryContext &context) : m_dat(dat), m_ctx(context) {}
 
-QString BankTransferEntry::Description(int direction, const QString &bankItem)
+QString BankTransferEntry::Description(int direction, const QString &accountText)
 {
     return (direction == WithdrawFromBank ? QStringLiteral("ถอนเงินฝากจาก") : QStringLiteral("นำเงินฝากเข้า")) + QStringLiteral("บัญชี ") +
-           ItemName(bankItem);
+           accountText;
 }
 
 BankTransferInput BankTransferEntry::Load()
@@ -31,7 +31,7 @@ BankTransferInput BankTransferEntry::Load()
     q.finish();
     const QVariant bank = db.Scalar(QStringLiteral("SELECT FIRST 1 BKID FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {m_ctx.entryId});
     if (bank.isValid())
-        in.bankItem = BankItemFor(m_dat, bank.toInt());
+        in.bankId = BankExists(m_dat, bank.toInt()) ? bank.toInt() : 0;
     return in;
 }
 
@@ -39,13 +39,13 @@ SaveResult BankTransferEntry::Save(const BankTransferInput &in)
 {
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
-        return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุจำนวนเงิน"), EntryField::Amount);
-    const int bankId = ItemID(in.bankItem);
+        return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุจำนวนเงิน"), Field::Amount);
+    const int bankId = in.bankId;
     const bool withdraw = in.direction == WithdrawFromBank;
     if (m_ctx.isNew() && withdraw && amount > (bankId > 0 ? BankBalance(m_dat, bankId) : Amount()))
-        return SaveResult::refused(QStringLiteral("จำนวนเงินที่ถอนมากกว่ายอดคงเหลือในบัญชี"), EntryField::Amount);
+        return SaveResult::refused(QStringLiteral("จำนวนเงินที่ถอนมากกว่ายอดคงเหลือในบัญชี"), Field::Amount);
     if (bankId <= 0)
-        return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), EntryField::Bank, true);
+        return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), Field::Bank, true);
     SaveResult texts = CheckEntryTexts(in.billNo, in.script);
     if (!texts.ok)
         return texts;
@@ -62,9 +62,10 @@ SaveResult BankTransferEntry::Save(const BankTransferInput &in)
         if (id < 0) {
             db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
                                            "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                           "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, 0, 3)")
+                                           "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, 0, ?)")
                                 .arg(QLatin1String(kAmountSql)),
-                            {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount)});
+                            {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount),
+                             int(EntryKind::BankTransfer)});
             return int(db.LastID(QStringLiteral("TB_BUDGET")));
         }
         db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV1=?, RESERV4=%1 WHERE ID=?")

@@ -9,7 +9,7 @@ class TDatFrm;
 enum TransferDirection { DepositToBank = 0, WithdrawFromBank = 1 };
 
 struct BankTransferInput {
-    QString bankItem;
+    int bankId = 0;
     QString billNo;
     QDate date;
     QString amountText;
@@ -22,8 +22,8 @@ public:
     BankTransferEntry(TDatFrm &dat, const EntryContext &context);
 
     BankTransferInput Load();
-    // ("นำเงินฝากเข้า" | "ถอนเงินฝากจาก") + "บัญชี " + account text.
-    static QString Description(int direction, const QString &bankItem);
+    // ("นำเงินฝากเข้า" | "ถอนเงินฝากจาก") + "บัญชี " + account text (AccountText).
+    static QString Description(int direction, const QString &accountText);
     static QString Question() { return QStringLiteral("บันทึกการฝาก/ถอนใช่หรือไม่ ?"); }
     static QString StatusText(int entryId) { return QStringLiteral("Tag: 4, ID: %1").arg(entryId); }
 

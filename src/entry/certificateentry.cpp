@@ -44,10 +44,10 @@ SaveResult PayeeRegister::Save(Payee &p)
 {
     const QString name = p.name.trimmed(), address = p.address.trimmed(), taxId = p.taxId.trimmed();
     if (name.isEmpty())
-        return SaveResult::refused(CertificateText::NoName, EntryField::Name);
-    for (const auto &[what, text, limit, field] : {std::tuple{QStringLiteral("ชื่อผู้ถูกหักภาษี"), name, 200, EntryField::Name},
-                                                  std::tuple{QStringLiteral("ที่อยู่"), address, 250, EntryField::Script},
-                                                  std::tuple{QStringLiteral("เลขภาษี"), taxId, 20, EntryField::Number}}) {
+        return SaveResult::refused(CertificateText::NoName, Field::Name);
+    for (const auto &[what, text, limit, field] : {std::tuple{QStringLiteral("ชื่อผู้ถูกหักภาษี"), name, 200, Field::Name},
+                                                  std::tuple{QStringLiteral("ที่อยู่"), address, 250, Field::Script},
+                                                  std::tuple{QStringLiteral("เลขภาษี"), taxId, 20, Field::Number}}) {
         const QString m = TooLongMessage(what, text, limit);
         if (!m.isEmpty())
             return SaveResult::refused(m, field);
@@ -71,7 +71,7 @@ SaveResult PayeeRegister::Remove(int id)
     TDataUtil &db = m_dat.Util();
     TDataUtil::Transaction tx(db);
     if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_TAX WHERE VEID=?"), {id}))
-        return SaveResult::refused(CertificateText::PayeeInUse, EntryField::Name);
+        return SaveResult::refused(CertificateText::PayeeInUse, Field::Name);
     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_VENDOR WHERE ID=?"), {id});
     tx.commit();
     return SaveResult::saved(id);
@@ -113,11 +113,11 @@ CertificateInput CertificateEntry::Load()
 SaveResult CertificateEntry::Save(const CertificateInput &in)
 {
     if (in.payeeId < 1)
-        return SaveResult::refused(CertificateText::NoPayee, EntryField::Name);
+        return SaveResult::refused(CertificateText::NoPayee, Field::Name);
     TDataUtil &db = m_dat.Util();
     TDataUtil::Transaction tx(db);
     if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_VENDOR WHERE ID=?"), {in.payeeId}))
-        return SaveResult::refused(CertificateText::PayeeGone, EntryField::Name);
+        return SaveResult::refused(CertificateText::PayeeGone, Field::Name);
     TConfig &c = m_dat.Config();
     c.WriteString(kSystem, QStringLiteral("Company"), in.company.trimmed());
     c.WriteString(kSystem, QStringLiteral("Address"), in.address.trimmed());

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "operation.h"
 #include "posting.h"
 
 #include <QSqlQuery>
@@ -21,14 +22,6 @@ QSqlQuery OpenEntryRow(TDataUtil &db, int entryId, const QString &columns)
     if (!q.next())
         throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(entryId));
     return q;
-}
-
-QString BankItemFor(TDatFrm &dat, int bankId)
-{
-    for (const QString &item : Ledger(dat).BankItems())
-        if (ItemID(item) == bankId)
-            return item;
-    return QString();
 }
 
 bool BankExists(TDatFrm &dat, int bankId)
@@ -106,20 +99,18 @@ SaveResult SaveEntryWithMovement(TDatFrm &dat, EntryContext &ctx, const WantedMo
                                  const std::function<int(TDataUtil &db, int entryId)> &writeRow)
 {
     TDataUtil &db = dat.Util();
-    int id = ctx.entryId;
-    {
-        TDataUtil::Transaction tx(db);
+    const SaveResult r = RunOperation(db, [&] {
+        int id = ctx.entryId;
         if (want.wanted && !BankExists(dat, want.bankId))
-            return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
+            throw Refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);
         if (!ctx.isNew() && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {id}))
             throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(id));
         id = writeRow(db, id);
         SyncMovement(dat, id, ctx.r1id, ctx.r2id, want);
         Ledger(dat).RecalcActivity(ctx.r1id, ctx.r2id, id);
-        tx.commit();
-    }
-    ctx.entryId = id;
-    if (dat.RefreshBalances)
-        dat.RefreshBalances(id);
-    return SaveResult::saved(id);
+        return id;
+    });
+    if (r.ok)
+        ctx.entryId = r.id;
+    return r;
 }

@@ -3,6 +3,7 @@
 // keeping an entry's bank movement in line with the entry.
 
 #include "amount.h"
+#include "refusal.h"
 
 #include <QDate>
 #include <QString>
@@ -11,33 +12,6 @@
 class TDatFrm;
 class TDataUtil;
 class QSqlQuery;
-
-// The inputs a refusal can point at; each dialog maps them to its own controls.
-enum class EntryField { None, BillNo, Date, Amount, Fund, Bank, Cheque, Script, Direction, Category, Tax, Borrower, Number, TaxCheque, Holding, Name };
-
-struct SaveResult {
-    bool ok = false;
-    int entryId = -1;
-    QString message;                 // the refusal, shown in an error box
-    EntryField focus = EntryField::None;
-    bool offerBankList = false;      // the refusal is a Yes/No question offering the bank list
-
-    static SaveResult refused(const QString &message, EntryField focus, bool offerBankList = false)
-    {
-        SaveResult r;
-        r.message = message;
-        r.focus = focus;
-        r.offerBankList = offerBankList;
-        return r;
-    }
-    static SaveResult saved(int id)
-    {
-        SaveResult r;
-        r.ok = true;
-        r.entryId = id;
-        return r;
-    }
-};
 
 // The activity an entry dialog works on and the entry it edits (-1: a new entry).
 struct EntryContext {
@@ -76,8 +50,6 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
 // The ledger row of an entry being edited, positioned on it (columns as asked); throws
 // a clear message when the entry is gone.
 QSqlQuery OpenEntryRow(TDataUtil &db, int entryId, const QString &columns);
-// The bank list item "<ID>..<BACC> :: <BNAME>" of an account; empty when it is gone.
-QString BankItemFor(TDatFrm &dat, int bankId);
 
 // True when a bank account with this ID exists.
 bool BankExists(TDatFrm &dat, int bankId);
@@ -85,10 +57,10 @@ bool BankExists(TDatFrm &dat, int bankId);
 Amount BankBalance(TDatFrm &dat, int bankId);
 
 // One save of an entry and its bank movement, as one operation: the account of a wanted
-// movement must still exist (else a refusal pointing at the bank list), an edited entry
+// movement must still exist (else a refusal pointing at the bank input), an edited entry
 // must still exist; writeRow writes the ledger row (it gets the entry's ID, -1 for a new
 // one, and returns the ID); then the movement is brought in line with `want` (its
 // billDate, billNo and script as the row's), the activity re-totalled and, once all of it
-// is committed, the window told. Updates ctx.entryId.
+// is committed, the window told once. Updates ctx.entryId.
 SaveResult SaveEntryWithMovement(TDatFrm &dat, EntryContext &ctx, const WantedMovement &want,
                                  const std::function<int(TDataUtil &db, int entryId)> &writeRow);

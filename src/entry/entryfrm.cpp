@@ -4,8 +4,8 @@
 #include "datfrm.h"
 #include "format.h"
 #include "masterfrm.h"
-#include "posting.h"
 #include "prompt.h"
+#include "readlists.h"
 #include "uihelpers.h"
 
 #include <QComboBox>
@@ -29,7 +29,7 @@ TEntryFrm::TEntryFrm(TDatFrm &dat, const EntryContext &context, const QString &c
     header->setObjectName(QStringLiteral("Panel1"));
     auto *hg = new QGridLayout(header);
     hg->setContentsMargins(10, header->titleHeight() + 6, 10, 8);
-    Ledger ledger(dat);
+    TDataUtil &db = dat.Util();
     auto addName = [&](int row, const QString &label, const char *name, const QString &text, bool enabled) {
         hg->addWidget(new QLabel(label, header), row, 0);
         auto *e = new QLineEdit(text, header);
@@ -38,8 +38,8 @@ TEntryFrm::TEntryFrm(TDatFrm &dat, const EntryContext &context, const QString &c
         e->setEnabled(enabled);
         hg->addWidget(e, row, 1);
     };
-    addName(0, QStringLiteral("กิจกรรม"), "EditMain", ledger.ActivityItemText(1, context.r1id), true);
-    addName(1, QStringLiteral("กิจกรรมย่อย"), "EditSub", ledger.ActivityItemText(2, context.r2id), context.r2id != 0);
+    addName(0, QStringLiteral("กิจกรรม"), "EditMain", ActivityItemText(context.r1id, ActivityName(db, 1, context.r1id)), true);
+    addName(1, QStringLiteral("กิจกรรมย่อย"), "EditSub", ActivityItemText(context.r2id, ActivityName(db, 2, context.r2id)), context.r2id != 0);
     hg->setColumnStretch(1, 1);
     outer->addWidget(header);
 
@@ -76,7 +76,7 @@ void TEntryFrm::SetStatus()
     m_status->setText(QStringLiteral("Tag: %1, ID: %2").arg(m_dialogNo).arg(m_ctx.entryId));
 }
 
-QWidget *TEntryFrm::FieldWidget(EntryField field) const
+QWidget *TEntryFrm::FieldWidget(Field field) const
 {
     auto it = m_fields.find(field);
     return it == m_fields.end() ? nullptr : it->second;
@@ -143,32 +143,43 @@ QLabel *TEntryFrm::AddBalance(const char *name, const QString &label)
     return l;
 }
 
-void TEntryFrm::FillBanks(QComboBox *list, const QString &select)
+void TEntryFrm::FillBanks(QComboBox *list, int selectId)
 {
     const QSignalBlocker block(list);
-    list->clear();
-    list->addItems(Ledger(m_dat).BankItems());
-    list->setCurrentIndex(list->count() > 0 ? 0 : -1);
-    if (!select.isEmpty())
-        SelectItemByID(list, ItemID(select));
+    FillBankList(list, BankRows(m_dat.Util()));
+    if (selectId != 0)
+        SelectItemByID(list, selectId);
 }
 
 void TEntryFrm::ShowBalance(QComboBox *list, QLabel *label)
 {
-    label->setText(Ledger(m_dat).BankBalanceText(list->currentText()));
+    // no account chosen shows "0.00"; an account shows its balance (empty when zero)
+    const int id = BankIdOf(list);
+    label->setText(id > 0 ? MoneyText(BankBalance(m_dat, id)) : QStringLiteral("0.00"));
+}
+
+int TEntryFrm::BankIdOf(const QComboBox *list)
+{
+    return ItemID(list->currentText());
+}
+
+QString TEntryFrm::AccountTextOf(const QComboBox *list)
+{
+    return ItemName(list->currentText());
 }
 
 void TEntryFrm::OpenBankList(QComboBox *list)
 {
-    const QString current = list->currentText();
+    const int current = BankIdOf(list);
     ::OpenBankList(this, m_dat);
     FillBanks(list, current);
     BankListChanged();
 }
 
-void TEntryFrm::OfferList(EntryField, QComboBox *list)
+void TEntryFrm::OfferList(Field field, QComboBox *list)
 {
-    OpenBankList(list);
+    if (field == Field::Bank)
+        OpenBankList(list);
 }
 
 void TEntryFrm::BitBtn1Click()
@@ -180,20 +191,21 @@ void TEntryFrm::BitBtn1Click()
     if (!Guarded(this, [&] { r = SaveEntry(); }))
         return;
     if (!r.ok) {
-        QWidget *focus = FieldWidget(r.focus);
-        if (r.offerBankList) {
-            if (Prompts().Ask(this, r.message)) {
+        const Refusal &no = r.refusal;
+        QWidget *focus = FieldWidget(no.field);
+        if (no.offerList) {
+            if (Prompts().Ask(this, no.message)) {
                 if (auto *list = qobject_cast<QComboBox *>(focus))
-                    OfferList(r.focus, list);
+                    OfferList(no.field, list);
             }
         } else {
-            Prompts().Error(this, r.message);
+            Prompts().Error(this, no.message);
         }
         if (focus)
             focus->setFocus();
         return;
     }
-    m_ctx.entryId = r.entryId;
+    m_ctx.entryId = r.id;
     SetStatus();
     Prompts().Info(this, EntryText::Saved);
     accept();

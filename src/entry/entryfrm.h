@@ -37,7 +37,7 @@ protected:
     virtual SaveResult SaveEntry() = 0;
     virtual void BankListChanged() {}
     // A refusal that offers the master list of its input: by default the bank list.
-    virtual void OfferList(EntryField field, QComboBox *list);
+    virtual void OfferList(Field field, QComboBox *list);
 
     // Inputs on the details panel, one row each; returns the input.
     QLineEdit *AddEdit(const char *name, const QString &label, bool amount = false);
@@ -46,14 +46,18 @@ protected:
     QLabel *AddBalance(const char *name, const QString &label);
     void AddRow(const QString &label, QWidget *input, const QString &after = QString());
 
-    // Fills the bank list (first item selected) and shows the chosen account's balance.
-    void FillBanks(QComboBox *list, const QString &select = QString());
+    // Fills the bank list: account selectId chosen, else the first one.
+    void FillBanks(QComboBox *list, int selectId = 0);
+    // Shows the chosen account's balance ("0.00" for none).
     void ShowBalance(QComboBox *list, QLabel *label);
+    // The chosen account's ID (0: none) and its text as descriptions name it.
+    static int BankIdOf(const QComboBox *list);
+    static QString AccountTextOf(const QComboBox *list);
     // Opens the bank account list, then refills the list keeping the choice.
     void OpenBankList(QComboBox *list);
     void SetStatus();
     // The input a refusal points at.
-    QWidget *FieldWidget(EntryField field) const;
+    QWidget *FieldWidget(Field field) const;
 
     TDatFrm &m_dat;
     EntryContext m_ctx;
@@ -64,5 +68,5 @@ protected:
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
     int m_row = 0;
-    std::map<EntryField, QWidget *> m_fields;   // filled by each dialog
+    std::map<Field, QWidget *> m_fields;   // filled by each dialog
 };

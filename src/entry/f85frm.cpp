@@ -192,7 +192,7 @@ void TF85Frm::BitBtn1Click()
     if (!Guarded(this, [&] { r = m_entry.Save(row); }))
         return;
     if (!r.ok) {
-        Prompts().Error(this, r.message);
+        Prompts().Error(this, r.refusal.message);
         return;
     }
     m_row = row;

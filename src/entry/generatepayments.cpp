@@ -6,6 +6,7 @@
 #include "loanformentry.h"
 #include "paymententry.h"
 #include "posting.h"
+#include "readlists.h"
 
 #include <QSqlQuery>
 #include <random>
@@ -30,7 +31,7 @@ PaymentSampleResult GeneratePayments(TDatFrm &dat, unsigned seed, int count)
             acts.push_back({r1, q.value(1).toInt()});
     }
     q.finish();
-    const QStringList banks = Ledger(dat).BankItems();
+    const std::vector<BankRow> banks = BankRows(db);
     if (acts.empty() || count <= 0)
         return result;
 
@@ -60,7 +61,7 @@ PaymentSampleResult GeneratePayments(TDatFrm &dat, unsigned seed, int count)
         const Act a = acts[size_t(uniform(0, int(acts.size()) - 1))];
         const Amount amount = Amount::fromBaht(uniform(taxWay ? 10 : 1, taxWay ? 60 : 20) * 500);
         const auto [cash, bank] = funds(a);
-        if ((mode == PayCash ? cash : bank) < amount || (mode == PayCheque && banks.isEmpty()))
+        if ((mode == PayCash ? cash : bank) < amount || (mode == PayCheque && banks.empty()))
             continue;
         const QDate date = start.addDays(uniform(0, 360));
         const Amount tax = taxWay ? PaymentEntry::TaxFor(amount, s.TaxRate) : Amount();
@@ -72,7 +73,7 @@ PaymentSampleResult GeneratePayments(TDatFrm &dat, unsigned seed, int count)
         in.categoryId = uniform(1, 5);
         in.mode = mode;
         in.type = type;
-        in.bankId = mode == PayCheque ? ItemID(banks[uniform(0, int(banks.size()) - 1)]) : 0;
+        in.bankId = mode == PayCheque ? banks[size_t(uniform(0, int(banks.size()) - 1))].id : 0;
         in.chequeNo = mode == PayCheque ? QString::number(uniform(1000000, 9999999)) : QString();
         in.taxWithheld = taxWay != 0;
         in.taxText = tax.toSqlText();
@@ -101,7 +102,7 @@ PaymentSampleResult GeneratePayments(TDatFrm &dat, unsigned seed, int count)
             c.payeeId = payeeIds[size_t(uniform(0, int(payeeIds.size()) - 1))];
             const SaveResult r = cert.Save(c);
             if (r.ok) {
-                in.certificateId = r.entryId;
+                in.certificateId = r.id;
                 ++result.certificates;
             }
         }

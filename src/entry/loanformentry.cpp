@@ -32,13 +32,13 @@ LoanFormRow LoanFormEntry::Load()
 
 SaveResult LoanFormEntry::Save(LoanFormRow &row)
 {
-    struct Text { const char *what; QString text; int limit; EntryField field; };
+    struct Text { const char *what; QString text; int limit; Field field; };
     const QString detail = EncodeLoanFormLines(row.lines);
     const Text texts[] = {
-        {"ชื่อผู้ยืม", row.name.trimmed(), 150, EntryField::Borrower}, {"ตำแหน่ง", row.position.trimmed(), 200, EntryField::Script},
-        {"สังกัด", row.unit.trimmed(), 200, EntryField::Script},      {"จังหวัด", row.province.trimmed(), 150, EntryField::Script},
-        {"ขอยืมจาก", row.lender.trimmed(), 250, EntryField::Script},  {"เพื่อเป็น คชจ.ในการ", row.purpose.trimmed(), 250, EntryField::Script},
-        {"รายละเอียด", detail, 250, EntryField::Amount},
+        {"ชื่อผู้ยืม", row.name.trimmed(), 150, Field::Borrower}, {"ตำแหน่ง", row.position.trimmed(), 200, Field::Script},
+        {"สังกัด", row.unit.trimmed(), 200, Field::Script},      {"จังหวัด", row.province.trimmed(), 150, Field::Script},
+        {"ขอยืมจาก", row.lender.trimmed(), 250, Field::Script},  {"เพื่อเป็น คชจ.ในการ", row.purpose.trimmed(), 250, Field::Script},
+        {"รายละเอียด", detail, 250, Field::Amount},
     };
     for (const Text &t : texts) {
         const QString m = TooLongMessage(QString::fromUtf8(t.what), t.text, t.limit);
@@ -47,10 +47,10 @@ SaveResult LoanFormEntry::Save(LoanFormRow &row)
     }
     const qint64 loanNo = TextToInt(row.loanNo);
     if (loanNo < 0 || loanNo > 2147483647)
-        return SaveResult::refused(QStringLiteral("เลขใบยืมไม่ถูกต้อง"), EntryField::Number);
+        return SaveResult::refused(QStringLiteral("เลขใบยืมไม่ถูกต้อง"), Field::Number);
     const qint64 days = TextToInt(row.days);
     if (days < 0 || days > 36500)
-        return SaveResult::refused(QStringLiteral("จำนวนวันที่ชำระคืนไม่ถูกต้อง"), EntryField::Date);
+        return SaveResult::refused(QStringLiteral("จำนวนวันที่ชำระคืนไม่ถูกต้อง"), Field::Date);
     row.total = LoanFormTotal(row.lines);
     auto gregorian = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(); };
 

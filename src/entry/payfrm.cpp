@@ -6,6 +6,7 @@
 #include "format.h"
 #include "masterfrm.h"
 #include "posting.h"
+#include "readlists.h"
 #include "prompt.h"
 #include "uihelpers.h"
 #include "venfrm.h"
@@ -69,7 +70,7 @@ TPayFrm::TPayFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     ch->addWidget(m_category, 1);
     ch->addWidget(catButton);
     AddRow(QStringLiteral("จ่ายจากหมวดรายจ่าย"), catRow);
-    connect(catButton, &QToolButton::clicked, this, [this] { OfferList(EntryField::Category, m_category); });
+    connect(catButton, &QToolButton::clicked, this, [this] { OfferList(Field::Category, m_category); });
 
     auto *modes = new QButtonGroup(this);
     AddRow(QStringLiteral("ลักษณะการจ่าย"), radioRow(m_details, modes, m_mode, QStringLiteral("เป็นเงินสด"), QStringLiteral("เป็นเช็คธนาคาร"), 1));
@@ -136,10 +137,10 @@ TPayFrm::TPayFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     m_grid->addWidget(m_taxPanel, m_row++, 0, 1, 3);
 
     m_script = AddEdit("Edit8", QStringLiteral("คำอธิบาย"));
-    m_fields = {{EntryField::Amount, m_amount},   {EntryField::Bank, m_bank},         {EntryField::BillNo, m_billNo},
-                {EntryField::Cheque, m_cheque},   {EntryField::Script, m_script},     {EntryField::Date, m_date},
-                {EntryField::Category, m_category}, {EntryField::Tax, m_tax},         {EntryField::Borrower, m_borrower},
-                {EntryField::Number, m_loanNo},   {EntryField::TaxCheque, m_taxCheque}, {EntryField::Holding, m_holdMain}};
+    m_fields = {{Field::Amount, m_amount},   {Field::Bank, m_bank},         {Field::BillNo, m_billNo},
+                {Field::Cheque, m_cheque},   {Field::Script, m_script},     {Field::Date, m_date},
+                {Field::Category, m_category}, {Field::Tax, m_tax},         {Field::Borrower, m_borrower},
+                {Field::Number, m_loanNo},   {Field::TaxCheque, m_taxCheque}, {Field::Holding, m_holdMain}};
 
     // open
     ClearControls(m_details);
@@ -170,8 +171,7 @@ TPayFrm::TPayFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
             m_type[in.type == PayLoan ? 1 : 0]->setChecked(true);
             SelectItemByID(m_category, in.categoryId);
             if (in.mode == PayCheque) {
-                FillBanks(m_bank, QString::number(in.bankId));
-                SelectItemByID(m_bank, in.bankId);
+                FillBanks(m_bank, in.bankId);
                 m_cheque->setText(in.chequeNo);
             }
             m_borrower->setText(in.borrower);
@@ -222,7 +222,8 @@ void TPayFrm::FillCategories(int select)
 {
     const QSignalBlocker block(m_category);
     m_category->clear();
-    m_category->addItems(Ledger(m_dat).CategoryItems());
+    for (const NamedRow &row : CategoryRows(m_dat.Util()))
+        m_category->addItem(NamedItemText(row));
     m_category->setCurrentIndex(-1);
     if (select > 0)
         SelectItemByID(m_category, select);
@@ -302,9 +303,9 @@ void TPayFrm::BankListChanged()
     ShowBalance(m_bank, m_balance);
 }
 
-void TPayFrm::OfferList(EntryField field, QComboBox *list)
+void TPayFrm::OfferList(Field field, QComboBox *list)
 {
-    if (field != EntryField::Category) {
+    if (field != Field::Category) {
         TEntryFrm::OfferList(field, list);
         return;
     }

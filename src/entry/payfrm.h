@@ -40,7 +40,7 @@ protected:
     QString Question() const override { return PaymentText::Question; }
     SaveResult SaveEntry() override;
     void BankListChanged() override;
-    void OfferList(EntryField field, QComboBox *list) override;
+    void OfferList(Field field, QComboBox *list) override;
 
 private:
     int Mode() const;

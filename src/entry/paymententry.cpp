@@ -77,7 +77,7 @@ StoredPayment readStored(TDataUtil &db, int id)
     return s;
 }
 
-SaveResult checkLength(const QString &what, const QString &text, int limit, EntryField field)
+SaveResult checkLength(const QString &what, const QString &text, int limit, Field field)
 {
     const QString m = TooLongMessage(what, text, limit);
     return m.isEmpty() ? SaveResult::saved(0) : SaveResult::refused(m, field);
@@ -192,45 +192,45 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
 
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
-        return SaveResult::refused(PaymentText::NoAmount, EntryField::Amount);
+        return SaveResult::refused(PaymentText::NoAmount, Field::Amount);
     if (amount.isNegative())
-        return SaveResult::refused(PaymentText::NegativeAmount, EntryField::Amount);
+        return SaveResult::refused(PaymentText::NegativeAmount, Field::Amount);
     Amount tax;
     if (!loan && in.taxWithheld) {
         tax = TextToAmount(in.taxText);
         if (tax.isNegative())
-            return SaveResult::refused(PaymentText::NegativeTax, EntryField::Tax);
+            return SaveResult::refused(PaymentText::NegativeTax, Field::Tax);
         if (tax >= amount)
-            return SaveResult::refused(PaymentText::TaxTooLarge, EntryField::Tax);
+            return SaveResult::refused(PaymentText::TaxTooLarge, Field::Tax);
     }
     const bool withTax = !tax.isZero();   // a tax box left with no tax counts as unticked
     const Amount net = amount - tax;
 
     if (cheque && in.bankId < 1)
-        return SaveResult::refused(PaymentText::NoBank, EntryField::Bank, true);
+        return SaveResult::refused(PaymentText::NoBank, Field::Bank, true);
     if (cheque && !BankExists(m_dat, in.bankId))
-        return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), EntryField::Bank);
+        return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);
     if (m_ctx.isNew() && cheque && BankBalance(m_dat, in.bankId) < net + tax)
-        return SaveResult::refused(PaymentText::OverBalance, EntryField::Amount);
+        return SaveResult::refused(PaymentText::OverBalance, Field::Amount);
     if (loan && in.borrower.trimmed().isEmpty())
-        return SaveResult::refused(PaymentText::NoBorrower, EntryField::Borrower);
+        return SaveResult::refused(PaymentText::NoBorrower, Field::Borrower);
     if (in.categoryId < 1)
-        return SaveResult::refused(PaymentText::NoCategory, EntryField::Category, true);
+        return SaveResult::refused(PaymentText::NoCategory, Field::Category, true);
     const QVariant catName = db.Scalar(QStringLiteral("SELECT MNAME FROM TB_MATH WHERE ID=?"), {in.categoryId});
     if (!catName.isValid())
-        return SaveResult::refused(PaymentText::CategoryGone, EntryField::Category);
+        return SaveResult::refused(PaymentText::CategoryGone, Field::Category);
     const QString matName = catName.toString().trimmed().left(150);
     const bool holding = withTax && in.holding;
     if (holding && (in.holdR1 < 1 || !db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {in.holdR1}) ||
                     (in.holdR2 != 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=? AND R1ID=?"), {in.holdR2, in.holdR1}))))
-        return SaveResult::refused(PaymentText::HoldingGone, EntryField::Holding);
+        return SaveResult::refused(PaymentText::HoldingGone, Field::Holding);
     if (holding && in.holdR2 == 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE R1ID=?"), {in.holdR1}))
-        return SaveResult::refused(PaymentText::HoldingSub, EntryField::Holding);
+        return SaveResult::refused(PaymentText::HoldingSub, Field::Holding);
     for (const SaveResult &r : {CheckEntryTexts(in.billNo, in.script),
-                                checkLength(QStringLiteral("เลขเช็ค"), in.chequeNo.trimmed(), 20, EntryField::Cheque),
-                                checkLength(QStringLiteral("เลขใบยืม"), in.loanNo.trimmed(), 20, EntryField::Number),
-                                checkLength(QStringLiteral("ชื่อผู้ยืม"), in.borrower.trimmed(), 200, EntryField::Borrower),
-                                checkLength(QStringLiteral("เลขเช็คภาษี"), in.taxChequeNo.trimmed(), 20, EntryField::TaxCheque)})
+                                checkLength(QStringLiteral("เลขเช็ค"), in.chequeNo.trimmed(), 20, Field::Cheque),
+                                checkLength(QStringLiteral("เลขใบยืม"), in.loanNo.trimmed(), 20, Field::Number),
+                                checkLength(QStringLiteral("ชื่อผู้ยืม"), in.borrower.trimmed(), 200, Field::Borrower),
+                                checkLength(QStringLiteral("เลขเช็คภาษี"), in.taxChequeNo.trimmed(), 20, Field::TaxCheque)})
         if (!r.ok)
             return r;
 
@@ -384,11 +384,10 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
     for (const auto &a : activities)
         if (a.first > 0)
             ledger.RecalcActivity(a.first, a.second, id);
+    m_dat.NoteChange(id);
     tx.commit();
 
     m_ctx.entryId = id;
-    if (m_dat.RefreshBalances)
-        m_dat.RefreshBalances(id);
     return SaveResult::saved(id);
 }
 

@@ -3,6 +3,7 @@
 #include "datfrm.h"
 #include "format.h"
 #include "posting.h"
+#include "readlists.h"
 
 #include <QSqlQuery>
 
@@ -16,9 +17,10 @@ int insertReceipt(TDataUtil &db, const EntryContext &c, const QString &billNo, c
 {
     db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, "
                                    "GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                   "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, ?, %1, ' ', 0, 0, 1)")
+                                   "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, ?, %1, ' ', 0, 0, ?)")
                         .arg(QLatin1String(kAmountSql)),
-                    {c.r1id, c.r2id, billNo, date, script, AmountParam(amount), fund, interestMark, AmountParam(amount)});
+                    {c.r1id, c.r2id, billNo, date, script, AmountParam(amount), fund, interestMark, AmountParam(amount),
+                     int(EntryKind::Receipt)});
     return int(db.LastID(QStringLiteral("TB_BUDGET")));
 }
 
@@ -37,10 +39,10 @@ SaveResult CheckEntryTexts(const QString &billNo, const QString &script)
 {
     QString m = TooLongMessage(QStringLiteral("ที่เอกสาร"), billNo, 20);
     if (!m.isEmpty())
-        return SaveResult::refused(m, EntryField::BillNo);
+        return SaveResult::refused(m, Field::BillNo);
     m = TooLongMessage(QStringLiteral("คำอธิบาย"), script, 200);
     if (!m.isEmpty())
-        return SaveResult::refused(m, EntryField::Script);
+        return SaveResult::refused(m, Field::Script);
     return SaveResult::saved(0);
 }
 
@@ -73,7 +75,7 @@ ReceiptInput ReceiptEntry::Load()
     if (in.fund == FundBank) {
         int bankId = 0;
         in.chequeNo = chequeOf(db, m_ctx.entryId, &bankId);
-        in.bankItem = BankItemFor(m_dat, bankId);
+        in.bankId = BankExists(m_dat, bankId) ? bankId : 0;
     }
     return in;
 }
@@ -82,18 +84,18 @@ SaveResult ReceiptEntry::Save(const ReceiptInput &in)
 {
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
-        return SaveResult::refused(kNoAmount, EntryField::Amount);
+        return SaveResult::refused(kNoAmount, Field::Amount);
     const int fund = in.fund == FundBank || in.fund == FundAgency ? in.fund : FundCash;
-    const int bankId = ItemID(in.bankItem);
+    const int bankId = in.bankId;
     if (fund == FundBank && bankId < 1)
-        return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), EntryField::Bank, true);
+        return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), Field::Bank, true);
     SaveResult texts = CheckEntryTexts(in.billNo, in.script);
     if (!texts.ok)
         return texts;
     if (fund == FundBank) {
         const QString m = TooLongMessage(QStringLiteral("เลขที่เช็ค"), in.chequeNo, 20);
         if (!m.isEmpty())
-            return SaveResult::refused(m, EntryField::Cheque);
+            return SaveResult::refused(m, Field::Cheque);
     }
 
     const QString date = DateToKey(in.date);
@@ -120,9 +122,9 @@ SaveResult ReceiptEntry::Save(const ReceiptInput &in)
 
 InterestEntry::InterestEntry(TDatFrm &dat, const EntryContext &context) : m_dat(dat), m_ctx(context) {}
 
-QString InterestEntry::Description(const QString &bankItem)
+QString InterestEntry::Description(const QString &accountText)
 {
-    return QStringLiteral("รับดอกเบี้ยเงินฝากจากบัญชี ") + ItemName(bankItem) + QStringLiteral(" เข้าบัญชี");
+    return QStringLiteral("รับดอกเบี้ยเงินฝากจากบัญชี ") + accountText + QStringLiteral(" เข้าบัญชี");
 }
 
 InterestInput InterestEntry::Load()
@@ -132,12 +134,13 @@ InterestInput InterestEntry::Load()
     if (m_ctx.isNew())
         return in;
     TDataUtil &db = m_dat.Util();
+    std::optional<BankRow> bank;
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BILLNO, RECEIVE, SCRIPT, BKID, BILLDATE FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"),
                                {m_ctx.entryId});
     if (q.next()) {
         in.billNo = q.value(0).toString().trimmed();
         in.amountText = AmountFromDb(q.value(1)).toSqlText();
-        in.bankItem = BankItemFor(m_dat, q.value(3).toInt());
+        bank = FindBank(db, q.value(3).toInt());
         in.date = KeyToDate(q.value(4).toString());
     } else {
         // an interest entry that lost its movement: show what the ledger holds
@@ -146,18 +149,19 @@ InterestInput InterestEntry::Load()
         in.amountText = AmountFromDb(q.value(1)).toSqlText();
         in.date = KeyToDate(q.value(3).toString());
     }
-    in.script = Description(in.bankItem);
+    in.bankId = bank ? bank->id : 0;
+    in.script = Description(bank ? AccountText(*bank) : QString());
     return in;
 }
 
 SaveResult InterestEntry::Save(const InterestInput &in)
 {
-    const int bankId = ItemID(in.bankItem);
+    const int bankId = in.bankId;
     if (bankId == 0)
-        return SaveResult::refused(QStringLiteral("ยังไม่ได้กำหนดบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), EntryField::Bank, true);
+        return SaveResult::refused(QStringLiteral("ยังไม่ได้กำหนดบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), Field::Bank, true);
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
-        return SaveResult::refused(kNoAmount, EntryField::Amount);
+        return SaveResult::refused(kNoAmount, Field::Amount);
     SaveResult texts = CheckEntryTexts(in.billNo, in.script);
     if (!texts.ok)
         return texts;

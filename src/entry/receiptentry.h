@@ -14,7 +14,7 @@ struct ReceiptInput {
     QDate date;
     QString amountText;
     int fund = FundCash;
-    QString bankItem;   // "<ID>..<BACC> :: <BNAME>"
+    int bankId = 0;     // 0: none chosen
     QString chequeNo;
     QString script;
 };
@@ -40,7 +40,7 @@ private:
 };
 
 struct InterestInput {
-    QString bankItem;
+    int bankId = 0;
     QString billNo;
     QDate date;
     QString amountText;
@@ -52,8 +52,8 @@ public:
     InterestEntry(TDatFrm &dat, const EntryContext &context);
 
     InterestInput Load();
-    // "รับดอกเบี้ยเงินฝากจากบัญชี " + account text + " เข้าบัญชี".
-    static QString Description(const QString &bankItem);
+    // "รับดอกเบี้ยเงินฝากจากบัญชี " + account text (AccountText) + " เข้าบัญชี".
+    static QString Description(const QString &accountText);
     static QString Question() { return QStringLiteral("บันทึกรับดอกเบี้ยเงินฝากธนาคารใช่หรือไม่ ?"); }
     static QString StatusText(int entryId) { return QStringLiteral("Tag: 2, ID: %1").arg(entryId); }
 

@@ -39,8 +39,8 @@ TRecFrm::TRecFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     m_cheque = AddEdit("Edit3", QStringLiteral("เลขที่เช็ค (ถ้ามี)"));
     m_chequeLabel = qobject_cast<QLabel *>(m_grid->itemAtPosition(m_row - 1, 0)->widget());
     m_script = AddEdit("Edit4", QStringLiteral("คำอธิบาย"));
-    m_fields = {{EntryField::Amount, m_amount}, {EntryField::Bank, m_bank}, {EntryField::BillNo, m_billNo},
-                {EntryField::Cheque, m_cheque}, {EntryField::Script, m_script}, {EntryField::Date, m_date}};
+    m_fields = {{Field::Amount, m_amount}, {Field::Bank, m_bank}, {Field::BillNo, m_billNo},
+                {Field::Cheque, m_cheque}, {Field::Script, m_script}, {Field::Date, m_date}};
 
     // open: empty inputs, the bank list, cash chosen, the refresh
     ClearControls(m_details);
@@ -57,7 +57,7 @@ TRecFrm::TRecFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
         Refresh();
         if (in.fund == FundBank) {
             m_cheque->setText(in.chequeNo);
-            SelectItemByID(m_bank, ItemID(in.bankItem));
+            SelectItemByID(m_bank, in.bankId);
             ShowBalance(m_bank, m_balance);
         }
         m_script->setText(in.script);   // the stored description stays after loading
@@ -97,7 +97,7 @@ ReceiptInput TRecFrm::Inputs() const
     in.date = m_date->date();
     in.amountText = m_amount->text();
     in.fund = Fund();
-    in.bankItem = m_bank->currentText();
+    in.bankId = BankIdOf(m_bank);
     in.chequeNo = m_cheque->text();
     in.script = m_script->text();
     return in;
@@ -120,8 +120,8 @@ TDebFrm::TDebFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     m_date = AddDate("DateTimePicker1", QStringLiteral("ลงวันที่"));
     m_amount = AddEdit("Edit2", QStringLiteral("จำนวนเงิน"), true);
     m_script = AddEdit("Edit3", QStringLiteral("คำอธิบาย"));
-    m_fields = {{EntryField::Amount, m_amount}, {EntryField::Bank, m_bank}, {EntryField::BillNo, m_billNo},
-                {EntryField::Script, m_script}, {EntryField::Date, m_date}};
+    m_fields = {{Field::Amount, m_amount}, {Field::Bank, m_bank}, {Field::BillNo, m_billNo},
+                {Field::Script, m_script}, {Field::Date, m_date}};
 
     ClearControls(m_details);
     FillBanks(m_bank);
@@ -130,7 +130,7 @@ TDebFrm::TDebFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
         m_billNo->setText(in.billNo);
         m_amount->setText(in.amountText);
         m_date->setDate(in.date);
-        FillBanks(m_bank, in.bankItem);
+        FillBanks(m_bank, in.bankId);
     }
     ShowBalance(m_bank, m_balance);
     Describe();
@@ -143,7 +143,7 @@ TDebFrm::TDebFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
 
 void TDebFrm::Describe()
 {
-    m_script->setText(InterestEntry::Description(m_bank->currentText()));
+    m_script->setText(InterestEntry::Description(AccountTextOf(m_bank)));
 }
 
 void TDebFrm::BankListChanged()
@@ -155,7 +155,7 @@ void TDebFrm::BankListChanged()
 InterestInput TDebFrm::Inputs() const
 {
     InterestInput in;
-    in.bankItem = m_bank->currentText();
+    in.bankId = BankIdOf(m_bank);
     in.billNo = m_billNo->text();
     in.date = m_date->date();
     in.amountText = m_amount->text();

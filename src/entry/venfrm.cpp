@@ -289,11 +289,11 @@ void TVenFrm::BitBtn1Click()
         if (!Guarded(this, [&] { r = m_entry.Save(Inputs()); }))
             return;
         if (!r.ok) {
-            Prompts().Error(this, r.message);
+            Prompts().Error(this, r.refusal.message);
             m_payee->setFocus();
             return;
         }
-        m_certificateId = r.entryId;
+        m_certificateId = r.id;
         Guarded(this, [&] { PrintRecordReport(this, m_dat, 21, m_certificateId); });
         break;
     }
@@ -308,7 +308,7 @@ void TVenFrm::BitBtn1Click()
         if (!Guarded(this, [&] { r = m_payees.Remove(id); }))
             return;
         if (!r.ok)
-            Prompts().Error(this, r.message);
+            Prompts().Error(this, r.refusal.message);
         FillPayeeList(-1);
         break;
     }
@@ -318,8 +318,8 @@ void TVenFrm::BitBtn1Click()
         if (!Guarded(this, [&] { r = m_payees.Save(p); }))
             return;
         if (!r.ok) {
-            Prompts().Error(this, r.message);
-            (r.focus == EntryField::Script ? m_edit[7] : r.focus == EntryField::Number ? m_edit[8] : m_edit[6])->setFocus();
+            Prompts().Error(this, r.refusal.message);
+            (r.refusal.field == Field::Script ? m_edit[7] : r.refusal.field == Field::Number ? m_edit[8] : m_edit[6])->setFocus();
             return;
         }
         m_payeeId = p.id;

@@ -34,8 +34,8 @@ TWidFrm::TWidFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     h->addStretch();
     AddRow(QStringLiteral("ประเภทรายการ"), box);
     m_script = AddEdit("Edit3", QStringLiteral("คำอธิบาย"));
-    m_fields = {{EntryField::Amount, m_amount}, {EntryField::Bank, m_bank}, {EntryField::BillNo, m_billNo},
-                {EntryField::Script, m_script}, {EntryField::Date, m_date}, {EntryField::Direction, m_direction[0]}};
+    m_fields = {{Field::Amount, m_amount}, {Field::Bank, m_bank}, {Field::BillNo, m_billNo},
+                {Field::Script, m_script}, {Field::Date, m_date}, {Field::Direction, m_direction[0]}};
 
     ClearControls(m_details);
     FillBanks(m_bank);
@@ -48,7 +48,7 @@ TWidFrm::TWidFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
         m_amount->setText(in.amountText);
         m_script->setText(in.script);
         m_direction[in.direction == WithdrawFromBank ? 1 : 0]->setChecked(true);
-        FillBanks(m_bank, in.bankItem);
+        FillBanks(m_bank, in.bankId);
         ShowBalance(m_bank, m_balance);
     }
     connect(m_bank, &QComboBox::currentIndexChanged, this, [this] { ShowBalance(m_bank, m_balance); });
@@ -63,7 +63,7 @@ int TWidFrm::Direction() const
 
 void TWidFrm::Describe()
 {
-    m_script->setText(BankTransferEntry::Description(Direction(), m_bank->currentText()));
+    m_script->setText(BankTransferEntry::Description(Direction(), AccountTextOf(m_bank)));
 }
 
 void TWidFrm::BankListChanged()
@@ -74,7 +74,7 @@ void TWidFrm::BankListChanged()
 BankTransferInput TWidFrm::Inputs() const
 {
     BankTransferInput in;
-    in.bankItem = m_bank->currentText();
+    in.bankId = BankIdOf(m_bank);
     in.billNo = m_billNo->text();
     in.date = m_date->date();
     in.amountText = m_amount->text();

@@ -48,13 +48,14 @@ void DeleteEntry(TDatFrm &dat, int entryId)
                                                   "FROM TB_BUDGET WHERE ID=?"), {entryId});
         if (!e.next())
             throw DbError(QStringLiteral("ไม่พบรายการที่จะลบ (รหัส %1) อาจถูกลบไปแล้ว").arg(entryId));
-        const int r1 = e.value(0).toInt(), r2 = e.value(1).toInt(), flags = e.value(2).toInt();
+        const int r1 = e.value(0).toInt(), r2 = e.value(1).toInt();
+        const EntryKind kind = EntryKind(e.value(2).toInt());
         const int reserv1 = e.value(3).toInt(), reserv2 = e.value(4).toInt(), reserv3 = e.value(5).toInt();
         const Amount reserv4 = AmountFromDb(e.value(6)), match = AmountFromDb(e.value(7));
         const int mcode = e.value(8).toInt();
         e.finish();
 
-        if (flags == 13 || flags == 14) {
+        if (kind == EntryKind::InterActivityIn || kind == EntryKind::InterActivityOut) {
             // borrowing between activities: the whole borrowing goes, in both activities
             const int bdid = reserv2;
             QSqlQuery b = db.OpenQuery(QStringLiteral("SELECT R1ID_1, R2ID_1, R1ID_2, R2ID_2 FROM TB_BDDEBT WHERE ID=?"), {bdid});
@@ -64,13 +65,14 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             }
             b.finish();
             touched.insert({r1, r2});
-            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=13) OR (FLAGS=14))"), {bdid});
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
+                            {bdid, int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut)});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {bdid});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BDDEBT WHERE ID=?"), {bdid});
         } else {
             touched.insert({r1, r2});
             // a payment's tax rows (or, for a tax remittance, its tax cheque and holding receipt)
-            if (flags == int(EntryKind::Payment))
+            if (kind == EntryKind::Payment)
                 RemovePaymentOwnedRows(dat, entryId, touched);
             // 1. its bank movement
             removeMovements(db, ledger, entryId, true);
@@ -116,15 +118,15 @@ void DeleteEntry(TDatFrm &dat, int entryId)
                 }
             }
             // 5. a parent-agency transfer
-            if (flags == 4) {
+            if (kind == EntryKind::AgencyTransfer) {
                 if (reserv1 != 0) {
                     db.QueryExecSQL(QStringLiteral("UPDATE TB_GOVEN SET WITHDRAWAL=WITHDRAWAL-%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
                                     {AmountParam(reserv4), reserv3});
                 } else {
                     // the deposit takes its withdrawals with it, and their bank movements
                     std::vector<std::pair<int, std::pair<int, int>>> withdrawals;
-                    QSqlQuery w = db.OpenQuery(QStringLiteral("SELECT ID, R1ID, R2ID FROM TB_BUDGET WHERE RESERV3=? AND FLAGS=4 AND ID<>?"),
-                                               {reserv3, entryId});
+                    QSqlQuery w = db.OpenQuery(QStringLiteral("SELECT ID, R1ID, R2ID FROM TB_BUDGET WHERE RESERV3=? AND FLAGS=? AND ID<>?"),
+                                               {reserv3, int(EntryKind::AgencyTransfer), entryId});
                     while (w.next())
                         withdrawals.push_back({w.value(0).toInt(), {w.value(1).toInt(), w.value(2).toInt()}});
                     w.finish();
@@ -133,7 +135,7 @@ void DeleteEntry(TDatFrm &dat, int entryId)
                         touched.insert(wd.second);
                     }
                     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_GOVEN WHERE RESERV=?"), {entryId});
-                    db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE RESERV3=? AND FLAGS=4"), {reserv3});
+                    db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE RESERV3=? AND FLAGS=?"), {reserv3, int(EntryKind::AgencyTransfer)});
                 }
             }
             // 6, 7
@@ -144,8 +146,7 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {a.first}) &&
                 (a.second == 0 || db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=?"), {a.second})))
                 ledger.RecalcActivity(a.first, a.second, -1);
+        dat.NoteChange(-1);
         tx.commit();
     }
-    if (dat.RefreshBalances)
-        dat.RefreshBalances(-1);
 }

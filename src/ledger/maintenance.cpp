@@ -98,7 +98,7 @@ private:
         std::vector<Funds> running;
         const Funds total = RunActivity(rows, &running);
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i]->effect.flags != 7)
+            if (KindOf(rows[i]->effect) != EntryKind::OpeningEntry)
                 putFunds("TB_BUDGET", rows[i]->id, rows[i]->stored, rows[i]->storedNull, running[i]);
         return total;
     }
@@ -265,8 +265,7 @@ void RecalculateBalances(TDatFrm &dat, int choice, int selectedMain, int selecte
         return;
     }
     Rebuild(dat, true, progress).run();
-    if (dat.RefreshBalances && !dat.Util().InTransaction())
-        dat.RefreshBalances(-1);
+    dat.NoteChange(-1);
 }
 
 std::vector<Drift> CheckBalances(TDatFrm &dat, ProgressSink *progress)
@@ -290,10 +289,9 @@ void CancelAllData(TDatFrm &dat, ProgressSink *progress)
             step(progress);
             db.ClearTable(QLatin1String(table));
         }
+        dat.NoteChange(-1);
         tx.commit();
     }
-    if (dat.RefreshBalances && !db.InTransaction())
-        dat.RefreshBalances(-1);
 }
 
 int JunkCheck(TDatFrm &dat, ProgressSink *progress)

@@ -18,8 +18,8 @@ Amount amountAt(const QSqlQuery &q, int column)
 void ApplyEntry(Funds &f, const EntryEffect &e)
 {
     const Amount r4 = e.reserv4;
-    switch (e.flags) {
-    case 1:
+    switch (KindOf(e)) {
+    case EntryKind::Receipt:
         if (e.reserv1 == 0)
             f.cash += e.receive;
         else if (e.reserv1 == 1)
@@ -27,7 +27,7 @@ void ApplyEntry(Funds &f, const EntryEffect &e)
         else if (e.reserv1 == 2)
             f.goven += e.receive;
         break;
-    case 2: {
+    case EntryKind::Payment: {
         // a loan's amount is in DEBT, an expense's in MATCH; DEBT counts from one baht up
         const Amount amount = (e.debt.units() / Amount::kScale != 0) ? e.debt : e.match;
         if (e.reserv1 == 0)
@@ -38,7 +38,7 @@ void ApplyEntry(Funds &f, const EntryEffect &e)
             f.goven -= amount;
         break;
     }
-    case 3:
+    case EntryKind::BankTransfer:
         if (e.reserv1 != 0) {
             f.cash += r4;
             f.bank -= r4;
@@ -47,7 +47,7 @@ void ApplyEntry(Funds &f, const EntryEffect &e)
             f.bank += r4;
         }
         break;
-    case 4: {
+    case EntryKind::AgencyTransfer: {
         Amount &side = e.flagx != 0 ? f.bank : f.cash;
         if (e.reserv1 != 0) {
             side += r4;
@@ -58,14 +58,14 @@ void ApplyEntry(Funds &f, const EntryEffect &e)
         }
         break;
     }
-    case 5:
+    case EntryKind::ExpenseRefund:
         f.cash += r4;
         break;
-    case 6:
+    case EntryKind::LoanRepayment:
         if (e.reserv1 == 0)
             f.cash += r4;
         break;
-    case 11:
+    case EntryKind::GuaranteeMovement:
         if (e.reserv2 == 1) {
             if (e.reserv1 == 1)
                 f.cash += r4;
@@ -82,7 +82,7 @@ void ApplyEntry(Funds &f, const EntryEffect &e)
             f.cash -= r4;
         }
         break;
-    case 12:
+    case EntryKind::RevenueMovement:
         if (e.reserv2 == 1) {
             if (e.reserv1 == 1)
                 f.cash += r4;
@@ -101,10 +101,10 @@ void ApplyEntry(Funds &f, const EntryEffect &e)
                 f.bank -= r4;
         }
         break;
-    case 13:
+    case EntryKind::InterActivityIn:
         (e.reserv1 != 0 ? f.bank : f.cash) += r4;
         break;
-    case 14:
+    case EntryKind::InterActivityOut:
         (e.reserv1 != 0 ? f.bank : f.cash) -= r4;
         break;
     default:
@@ -151,7 +151,7 @@ Funds RunActivity(const std::vector<const LedgerRow *> &rows, std::vector<Funds>
     Funds f;
     const LedgerRow *opening = nullptr;
     for (const LedgerRow *r : rows)
-        if (r->effect.flags == 7 && (!opening || r->id < opening->id))
+        if (KindOf(r->effect) == EntryKind::OpeningEntry && (!opening || r->id < opening->id))
             opening = r;
     if (opening)
         f = opening->stored;
@@ -159,7 +159,7 @@ Funds RunActivity(const std::vector<const LedgerRow *> &rows, std::vector<Funds>
         running->assign(rows.size(), Funds());
     for (size_t i = 0; i < rows.size(); ++i) {
         const LedgerRow *r = rows[i];
-        if (r->effect.flags == 7) {
+        if (KindOf(r->effect) == EntryKind::OpeningEntry) {
             if (running)
                 (*running)[i] = r->stored;   // opening rows hold the opening balances themselves
             continue;
@@ -176,7 +176,7 @@ Funds RevenueFunds(const std::vector<RevenueRow> &rows)
     Funds f;
     for (const RevenueRow &r : rows) {
         EntryEffect e;
-        e.flags = 12;
+        e.flags = int(EntryKind::RevenueMovement);
         e.reserv1 = r.bd1;
         e.reserv2 = r.bd2;
         e.reserv4 = r.r4;
@@ -201,7 +201,7 @@ Funds Ledger::retotalRows(const std::vector<const LedgerRow *> &rows)
     bool prepared = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         const LedgerRow *r = rows[i];
-        if (r->effect.flags == 7 || (!r->storedNull && r->stored == running[i]))
+        if (KindOf(r->effect) == EntryKind::OpeningEntry || (!r->storedNull && r->stored == running[i]))
             continue;
         if (!prepared) {
             update = m_db.Prepare(QStringLiteral("UPDATE TB_BUDGET SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?")
@@ -239,9 +239,8 @@ void Ledger::RecalcActivity(int r1id, int r2id, int selectId)
     if (r2id != 0)
         requireRow("TB_REGIS2", r2id, QStringLiteral("กิจกรรมย่อย"));
     RecalcMainFromRows(r1id, r2id != 0, ReadLedgerRows(m_db, r1id, r2id != 0 ? -1 : 0));
+    m_dat.NoteChange(selectId);
     tx.commit();
-    if (m_dat.RefreshBalances && !m_db.InTransaction())
-        m_dat.RefreshBalances(selectId);
 }
 
 void Ledger::RecalcMainFromRows(int r1id, bool perSubActivity, const std::vector<LedgerRow> &rows)
@@ -422,38 +421,4 @@ void Ledger::LinkLastDeposit(int entryId)
 {
     const qint64 id = m_db.LastID(QStringLiteral("TB_DEPOSIT"));
     m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {id, entryId});
-}
-
-QString Ledger::ActivityName(int level, int id)
-{
-    if (id == 0)
-        return QString();
-    const QString table = level == 1 ? QStringLiteral("TB_REGIS1") : QStringLiteral("TB_REGIS2");
-    return m_db.Scalar(QStringLiteral("SELECT RNAME FROM %1 WHERE ID=?").arg(table), {id}).toString().trimmed();
-}
-
-QString Ledger::ActivityItemText(int level, int id)
-{
-    if (id == 0)
-        return QStringLiteral("0..ไม่มีกิจกรรมย่อย");
-    return QStringLiteral("%1..%2").arg(id).arg(ActivityName(level, id));
-}
-
-QStringList Ledger::CategoryItems()
-{
-    return m_db.FillList(QStringLiteral("SELECT * FROM TB_MATH ORDER BY ID ASC"), {QStringLiteral("ID"), QStringLiteral("MNAME")});
-}
-
-QStringList Ledger::BankItems()
-{
-    return m_db.FillList(QStringLiteral("SELECT * FROM TB_BANK ORDER BY BACC ASC"),
-                         {QStringLiteral("ID"), QStringLiteral("BACC"), QStringLiteral("> :: "), QStringLiteral("BNAME")});
-}
-
-QString Ledger::BankBalanceText(const QString &bankItem)
-{
-    if (bankItem.trimmed().isEmpty())
-        return QStringLiteral("0.00");
-    const Amount balance = AmountFromDb(m_db.Scalar(QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {ItemID(bankItem)}));
-    return FormatMoney(QString::fromLatin1(kMoneyFormat), balance);
 }

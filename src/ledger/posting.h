@@ -41,7 +41,7 @@ struct Funds {
 
 // The columns of a ledger row that move the funds.
 struct EntryEffect {
-    int flags = 0;
+    int flags = 0;   // the stored EntryKind
     int reserv1 = 0;
     int reserv2 = 0;
     Amount reserv4;
@@ -50,6 +50,9 @@ struct EntryEffect {
     Amount match;
     int flagx = 0;
 };
+
+// The kind of an entry as stored (its FLAGS).
+inline EntryKind KindOf(const EntryEffect &e) { return EntryKind(e.flags); }
 
 // What one entry does to the running funds of its activity.
 void ApplyEntry(Funds &funds, const EntryEffect &e);
@@ -98,14 +101,6 @@ public:
     void PostCategoryAmount(int mcode, Amount delta);
     void RecalcRevenue(int rid);
     void LinkLastDeposit(int entryId);
-
-    QString ActivityName(int level, int id);
-    // "<id>..<name>" of an activity, "0..ไม่มีกิจกรรมย่อย" for sub-activity 0.
-    QString ActivityItemText(int level, int id);
-    QStringList CategoryItems();
-    QStringList BankItems();
-    // Balance of the account named by a bank list item, formatted; "0.00" for no item.
-    QString BankBalanceText(const QString &bankItem);
 
     // Number of ledger rows written by the last re-totals (benchmarks and tests).
     qint64 rowsWritten = 0;

@@ -96,7 +96,8 @@ TMasterFrm::TMasterFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(d
     resize(720, 460);
 }
 
-QLineEdit *TMasterFrm::AddEdit(const char *name, const QString &label, bool amount, QLabel **labelOut, QLabel **bahtOut)
+QLineEdit *TMasterFrm::AddEdit(const char *name, const QString &label, bool amount, Field field, QLabel **labelOut,
+                               QLabel **bahtOut)
 {
     auto *l = new QLabel(label, m_editPage);
     auto *e = new QLineEdit(m_editPage);
@@ -121,6 +122,7 @@ QLineEdit *TMasterFrm::AddEdit(const char *name, const QString &label, bool amou
         *labelOut = l;
     ++m_editRows;
     m_inputs.push_back(e);
+    m_fieldInputs[field] = e;
     return e;
 }
 
@@ -187,12 +189,13 @@ void TMasterFrm::SetMode(int mode)
     ModeChanged();
 }
 
-void TMasterFrm::ShowError(const FieldError &e)
+void TMasterFrm::ShowRefusal(const Refusal &refusal)
 {
-    Prompts().Error(this, e.message);
-    if (e.field >= 0 && e.field < int(m_inputs.size())) {
-        m_inputs[size_t(e.field)]->setFocus();
-        m_inputs[size_t(e.field)]->selectAll();
+    Prompts().Error(this, refusal.message);
+    auto it = m_fieldInputs.find(refusal.field);
+    if (it != m_fieldInputs.end()) {
+        it->second->setFocus();
+        it->second->selectAll();
     }
 }
 
@@ -206,16 +209,15 @@ void TMasterFrm::BitBtn1Click()
         m_inputs.front()->setFocus();
         return;
     }
-    const FieldError e = Check();
-    if (!e.ok()) {
-        ShowError(e);
-        return;
-    }
-    int saved = 0;
+    SaveResult saved;
     if (!Guarded(this, [&] { saved = Write(m_currentId); }))
         return;
+    if (!saved.ok) {
+        ShowRefusal(saved.refusal);
+        return;
+    }
     SetMode(ListMode);
-    Reload(saved);
+    Reload(saved.id);
     m_currentId = -1;
 }
 
@@ -231,11 +233,11 @@ void TMasterFrm::BitBtn2Click()
     const int id = CursorId();
     if (!Prompts().Ask(this, MasterDeleteQuestion(RowName(id))))
         return;
-    QString refused;
-    if (!Guarded(this, [&] { refused = Remove(id); }))
+    SaveResult removed;
+    if (!Guarded(this, [&] { removed = Remove(id); }))
         return;
-    if (!refused.isEmpty()) {
-        Prompts().Error(this, refused);
+    if (!removed.ok) {
+        ShowRefusal(removed.refusal);
         return;
     }
     const int row = m_grid->currentIndex().row();
@@ -275,10 +277,10 @@ TRegFrm::TRegFrm(TDatFrm &dat, int mainId, int subId, QWidget *parent)
 {
     setObjectName(QStringLiteral("RegFrm"));
     setWindowTitle(QStringLiteral("บัญชีรายการชื่อกิจกรรม"));
-    AddEdit("Edit1", m_list.NameLabel(), false, &m_nameLabel);
-    AddEdit("Edit2", QStringLiteral("เงินสด"), true);
-    AddEdit("Edit3", QStringLiteral("ธนาคาร"), true, &m_bankLabel, &m_bankBaht);
-    AddEdit("Edit4", QStringLiteral("ต้นสังกัด"), true);
+    AddEdit("Edit1", m_list.NameLabel(), false, Field::Name, &m_nameLabel);
+    AddEdit("Edit2", QStringLiteral("เงินสด"), true, Field::Cash);
+    AddEdit("Edit3", QStringLiteral("ธนาคาร"), true, Field::BankFund, &m_bankLabel, &m_bankBaht);
+    AddEdit("Edit4", QStringLiteral("ต้นสังกัด"), true, Field::Goven);
     SetColumns({m_list.NameLabel(), QStringLiteral("เงินสด"), QStringLiteral("ธนาคาร"), QStringLiteral("ต้นสังกัด")}, {0, 14, 14, 14},
                {1, 2, 3});
     m_listPage->setCaption(m_list.ListCaption());
@@ -323,14 +325,7 @@ ActivityList::Input TRegFrm::input() const
     return {m_inputs[0]->text(), m_inputs[1]->text(), m_inputs[2]->text(), m_inputs[3]->text()};
 }
 
-FieldError TRegFrm::Check()
-{
-    FieldError e;
-    Guarded(this, [&] { e = m_list.Validate(input()); });
-    return e;
-}
-
-int TRegFrm::Write(int currentId)
+SaveResult TRegFrm::Write(int currentId)
 {
     return m_list.Save(currentId, input());
 }
@@ -343,7 +338,7 @@ QString TRegFrm::RowName(int id) const
     return QString();
 }
 
-QString TRegFrm::Remove(int id)
+SaveResult TRegFrm::Remove(int id)
 {
     return m_list.Delete(id);
 }
@@ -362,9 +357,9 @@ TBanFrm::TBanFrm(TDatFrm &dat, QWidget *parent) : TMasterFrm(dat, parent), m_lis
 {
     setObjectName(QStringLiteral("BanFrm"));
     setWindowTitle(QStringLiteral("บัญชีเงินฝากธนาคาร"));
-    AddEdit("Edit1", QStringLiteral("เลขบัญชี"), false);
-    AddEdit("Edit2", QStringLiteral("ชื่อบัญชี"), false);
-    AddEdit("Edit3", QStringLiteral("ยอดคงเหลือ"), true);
+    AddEdit("Edit1", QStringLiteral("เลขบัญชี"), false, Field::Account);
+    AddEdit("Edit2", QStringLiteral("ชื่อบัญชี"), false, Field::Name);
+    AddEdit("Edit3", QStringLiteral("ยอดคงเหลือ"), true, Field::Balance);
     SetColumns({QStringLiteral("เลขบัญชี"), QStringLiteral("ชื่อบัญชี"), QStringLiteral("ยอดคงเหลือ")}, {20, 0, 20}, {2});
     m_listPage->setCaption(QStringLiteral("รายชื่อบัญชีเงินฝากธนาคาร"));
     EnterMovesFocus(this);
@@ -394,14 +389,7 @@ BankList::Input TBanFrm::input() const
     return {m_inputs[0]->text(), m_inputs[1]->text(), m_inputs[2]->text()};
 }
 
-FieldError TBanFrm::Check()
-{
-    FieldError e;
-    Guarded(this, [&] { e = m_list.Validate(input()); });
-    return e;
-}
-
-int TBanFrm::Write(int currentId)
+SaveResult TBanFrm::Write(int currentId)
 {
     return m_list.Save(currentId, input());
 }
@@ -414,10 +402,10 @@ QString TBanFrm::RowName(int id) const
     return QString();
 }
 
-QString TBanFrm::Remove(int id)
+SaveResult TBanFrm::Remove(int id)
 {
     m_list.Delete(id);
-    return QString();
+    return SaveResult::saved(id);
 }
 
 // ---- categories ------------------------------------------------------------
@@ -426,8 +414,8 @@ TMatFrm::TMatFrm(TDatFrm &dat, int kind, QWidget *parent) : TMasterFrm(dat, pare
 {
     setObjectName(QStringLiteral("MatFrm"));
     setWindowTitle(m_list.Caption());
-    AddEdit("Edit1", m_list.NameLabel(), false);
-    AddEdit("Edit2", QStringLiteral("ยอดคงเหลือ"), true);
+    AddEdit("Edit1", m_list.NameLabel(), false, Field::Name);
+    AddEdit("Edit2", QStringLiteral("ยอดคงเหลือ"), true, Field::Balance);
     SetColumns({m_list.NameLabel(), QStringLiteral("ยอดคงเหลือ")}, {0, 20}, {1});
     m_listPage->setCaption(m_list.ListCaption());
     EnterMovesFocus(this);
@@ -456,14 +444,7 @@ CategoryList::Input TMatFrm::input() const
     return {m_inputs[0]->text(), m_inputs[1]->text()};
 }
 
-FieldError TMatFrm::Check()
-{
-    FieldError e;
-    Guarded(this, [&] { e = m_list.Validate(input()); });
-    return e;
-}
-
-int TMatFrm::Write(int currentId)
+SaveResult TMatFrm::Write(int currentId)
 {
     return m_list.Save(currentId, input());
 }
@@ -476,10 +457,10 @@ QString TMatFrm::RowName(int id) const
     return QString();
 }
 
-QString TMatFrm::Remove(int id)
+SaveResult TMatFrm::Remove(int id)
 {
     m_list.Delete(id);
-    return QString();
+    return SaveResult::saved(id);
 }
 
 // ---- openers ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QGridLayout;
@@ -41,19 +42,20 @@ protected:
     void SetMode(int mode);
     void Reload(int cursorId);
     // A labelled input on the edit page; amount inputs get "บาท" after them.
-    QLineEdit *AddEdit(const char *name, const QString &label, bool amount, QLabel **labelOut = nullptr, QLabel **bahtOut = nullptr);
+    // `field` is the input a refusal of that field focuses.
+    QLineEdit *AddEdit(const char *name, const QString &label, bool amount, Field field, QLabel **labelOut = nullptr,
+                       QLabel **bahtOut = nullptr);
     void SetColumns(const QStringList &titles, const std::vector<int> &percents, const std::vector<int> &amountColumns);
-    void ShowError(const FieldError &e);
+    void ShowRefusal(const Refusal &refusal);
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
     // What each list provides.
     virtual void FillRows() = 0;                         // AddRow for every row
     virtual void LoadRow(int id) = 0;                    // the row into the inputs
-    virtual FieldError Check() = 0;                      // inputs refused?
-    virtual int Write(int currentId) = 0;                // saves; returns the ID
+    virtual SaveResult Write(int currentId) = 0;         // checks and saves
     virtual QString RowName(int id) const = 0;           // for the delete question
-    virtual QString Remove(int id) = 0;                  // "" or the refusal
+    virtual SaveResult Remove(int id) = 0;               // deleted, or the refusal
     virtual void ModeChanged() {}
 
     void AddRow(int id, const QStringList &cells);
@@ -68,6 +70,7 @@ protected:
     QStackedWidget *m_pages;
     QPushButton *m_btn1, *m_btn2, *m_btn3;
     std::vector<QLineEdit *> m_inputs;
+    std::map<Field, QLineEdit *> m_fieldInputs;
 
 private:
     std::vector<int> m_percents;
@@ -86,10 +89,9 @@ public:
 protected:
     void FillRows() override;
     void LoadRow(int id) override;
-    FieldError Check() override;
-    int Write(int currentId) override;
+    SaveResult Write(int currentId) override;
     QString RowName(int id) const override;
-    QString Remove(int id) override;
+    SaveResult Remove(int id) override;
     void ModeChanged() override;
 
 private:
@@ -107,10 +109,9 @@ public:
 protected:
     void FillRows() override;
     void LoadRow(int id) override;
-    FieldError Check() override;
-    int Write(int currentId) override;
+    SaveResult Write(int currentId) override;
     QString RowName(int id) const override;
-    QString Remove(int id) override;
+    SaveResult Remove(int id) override;
 
 private:
     BankList::Input input() const;
@@ -126,10 +127,9 @@ public:
 protected:
     void FillRows() override;
     void LoadRow(int id) override;
-    FieldError Check() override;
-    int Write(int currentId) override;
+    SaveResult Write(int currentId) override;
     QString RowName(int id) const override;
-    QString Remove(int id) override;
+    SaveResult Remove(int id) override;
 
 private:
     CategoryList::Input input() const;

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "operation.h"
 #include "posting.h"
 
 #include <QSqlQuery>
@@ -17,18 +18,18 @@ int TextColumnLength(TDataUtil &db, const QString &table, const QString &column)
     return v.isValid() ? v.toInt() : 0;
 }
 
-FieldError CheckLength(TDataUtil &db, const QString &table, const QString &column, const QString &label,
-                       const QString &text, int field)
+SaveResult CheckLength(TDataUtil &db, const QString &table, const QString &column, const QString &label,
+                       const QString &text, Field field)
 {
     const int max = TextColumnLength(db, table, column);
     const int length = int(text.trimmed().toUcs4().size());
     if (max > 0 && length > max)
-        return {QStringLiteral("%1 ยาวเกินไป (%2 ตัวอักษร) ใส่ได้ไม่เกิน %3 ตัวอักษร กรุณาแก้ไขให้สั้นลง")
-                    .arg(label)
-                    .arg(length)
-                    .arg(max),
-                field};
-    return {};
+        return SaveResult::refused(QStringLiteral("%1 ยาวเกินไป (%2 ตัวอักษร) ใส่ได้ไม่เกิน %3 ตัวอักษร กรุณาแก้ไขให้สั้นลง")
+                                       .arg(label)
+                                       .arg(length)
+                                       .arg(max),
+                                   field);
+    return SaveResult::saved(0);
 }
 
 QString MasterDeleteQuestion(const QString &name)
@@ -43,10 +44,10 @@ Amount amountAt(const QSqlQuery &q, int i)
     return AmountFromDb(q.value(i));
 }
 
-void requireValid(const FieldError &e)
+void requireValid(const SaveResult &r)
 {
-    if (!e.ok())
-        throw DbError(e.message);
+    if (!r.ok)
+        throw Refused(r.refusal);
 }
 
 }  // namespace
@@ -95,14 +96,21 @@ std::vector<ActivityList::Row> ActivityList::Load()
     return rows;
 }
 
-FieldError ActivityList::Validate(const Input &input)
+SaveResult ActivityList::Validate(const Input &input)
 {
-    return CheckLength(m_db, Table(), QStringLiteral("RNAME"), NameLabel(), input.name, 0);
+    return CheckLength(m_db, Table(), QStringLiteral("RNAME"), NameLabel(), input.name, Field::Name);
 }
 
-int ActivityList::Save(int currentId, const Input &input)
+SaveResult ActivityList::Save(int currentId, const Input &input)
 {
-    requireValid(Validate(input));
+    return RunOperation(m_db, [&] {
+        requireValid(Validate(input));
+        return write(currentId, input);
+    });
+}
+
+int ActivityList::write(int currentId, const Input &input)
+{
     const QString name = input.name.trimmed();
     const Amount cash = TextToAmount(input.cash), bank = TextToAmount(input.bank), goven = TextToAmount(input.goven);
     const QString a = QLatin1String(kAmountSql);
@@ -129,21 +137,21 @@ QString ActivityList::HasEntriesMessage()
     return QStringLiteral("ตรวจพบกิจกรรมที่ต้องการลบมีการบันทึกรายการรับ/จ่ายไว้ก่อนแล้ว ควรกลับไปลบรายการต่าง ๆ ในกิจกรรมนี้ก่อน");
 }
 
-QString ActivityList::Delete(int id)
+SaveResult ActivityList::Delete(int id)
 {
     TDataUtil::Transaction tx(m_db);
     const bool used = SubMode()
                           ? m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=?"), {m_mainId, id})
                           : m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=?"), {id});
     if (used)
-        return HasEntriesMessage();
+        return SaveResult::refused(HasEntriesMessage(), Field::None);
     m_db.QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(Table()), {id});
     // A main activity without entries takes its sub-activities with it; nothing else
     // could ever reach them again.
     if (!SubMode())
         m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_REGIS2 WHERE R1ID=?"), {id});
     tx.commit();
-    return QString();
+    return SaveResult::saved(id);
 }
 
 // ---- bank accounts ---------------------------------------------------------
@@ -166,17 +174,25 @@ std::vector<BankList::Row> BankList::Load()
     return rows;
 }
 
-FieldError BankList::Validate(const Input &input)
+SaveResult BankList::Validate(const Input &input)
 {
-    FieldError e = CheckLength(m_db, QStringLiteral("TB_BANK"), QStringLiteral("BACC"), QStringLiteral("เลขบัญชี"), input.account, 0);
-    if (e.ok())
-        e = CheckLength(m_db, QStringLiteral("TB_BANK"), QStringLiteral("BNAME"), QStringLiteral("ชื่อบัญชี"), input.name, 1);
-    return e;
+    const SaveResult r =
+        CheckLength(m_db, QStringLiteral("TB_BANK"), QStringLiteral("BACC"), QStringLiteral("เลขบัญชี"), input.account, Field::Account);
+    if (!r.ok)
+        return r;
+    return CheckLength(m_db, QStringLiteral("TB_BANK"), QStringLiteral("BNAME"), QStringLiteral("ชื่อบัญชี"), input.name, Field::Name);
 }
 
-int BankList::Save(int currentId, const Input &input)
+SaveResult BankList::Save(int currentId, const Input &input)
 {
-    requireValid(Validate(input));
+    return RunOperation(m_db, [&] {
+        requireValid(Validate(input));
+        return write(currentId, input);
+    });
+}
+
+int BankList::write(int currentId, const Input &input)
+{
     const Amount balance = TextToAmount(input.balance);
     const QString a = QLatin1String(kAmountSql);
     TDataUtil::Transaction tx(m_db);
@@ -281,14 +297,21 @@ std::vector<CategoryList::Row> CategoryList::Load()
     return rows;
 }
 
-FieldError CategoryList::Validate(const Input &input)
+SaveResult CategoryList::Validate(const Input &input)
 {
-    return CheckLength(m_db, m_table, m_nameColumn, NameLabel(), input.name, 0);
+    return CheckLength(m_db, m_table, m_nameColumn, NameLabel(), input.name, Field::Name);
 }
 
-int CategoryList::Save(int currentId, const Input &input)
+SaveResult CategoryList::Save(int currentId, const Input &input)
 {
-    requireValid(Validate(input));
+    return RunOperation(m_db, [&] {
+        requireValid(Validate(input));
+        return write(currentId, input);
+    });
+}
+
+int CategoryList::write(int currentId, const Input &input)
+{
     const Amount balance = TextToAmount(input.balance);
     const QString a = QLatin1String(kAmountSql);
     TDataUtil::Transaction tx(m_db);

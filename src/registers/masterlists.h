@@ -6,6 +6,7 @@
 // operation.
 
 #include "amount.h"
+#include "refusal.h"
 
 #include <QString>
 #include <vector>
@@ -13,18 +14,12 @@
 class TDatFrm;
 class TDataUtil;
 
-// A refused input: the message to show and the input to focus (0 = Edit1, ...).
-struct FieldError {
-    QString message;
-    int field = -1;
-    bool ok() const { return message.isEmpty(); }
-};
-
 // The declared length of a text column, in characters (0 when unknown).
 int TextColumnLength(TDataUtil &db, const QString &table, const QString &column);
-// The check every name input gets: not longer than its column.
-FieldError CheckLength(TDataUtil &db, const QString &table, const QString &column, const QString &label,
-                       const QString &text, int field);
+// The check every name input gets: not longer than its column (ok, or refused pointing
+// at `field`).
+SaveResult CheckLength(TDataUtil &db, const QString &table, const QString &column, const QString &label,
+                       const QString &text, Field field);
 // "ลบ "<name>" ใช่หรือไม่ ?"
 QString MasterDeleteQuestion(const QString &name);
 
@@ -53,16 +48,18 @@ public:
     bool BankInputVisible(int rowId) const;
 
     std::vector<Row> Load();
-    FieldError Validate(const Input &input);
-    // Inserts (currentId -1) or updates; returns the row's ID. Throws DbError when the
-    // input is refused.
-    int Save(int currentId, const Input &input);
-    // "" when deleted; the refusal when the activity has entries.
-    QString Delete(int id);
+    SaveResult Validate(const Input &input);
+    // Inserts (currentId -1) or updates, as one operation; saved with the row's ID, or
+    // the refusal of the input (nothing written).
+    SaveResult Save(int currentId, const Input &input);
+    // Refused when the activity has entries.
+    SaveResult Delete(int id);
 
     static QString HasEntriesMessage();
 
 private:
+    int write(int currentId, const Input &input);
+
     TDatFrm &m_dat;
     TDataUtil &m_db;
     int m_mainId;
@@ -83,15 +80,17 @@ public:
     explicit BankList(TDatFrm &dat);
 
     std::vector<Row> Load();   // by account number
-    FieldError Validate(const Input &input);
+    SaveResult Validate(const Input &input);
     // Writes the account and its opening-balance movement ("ยอดยกมา", RESERV -1, dated
     // 1 October before the fiscal year); the typed amount is the account's balance.
-    int Save(int currentId, const Input &input);
+    SaveResult Save(int currentId, const Input &input);
     void Delete(int id);
     // The date key of the opening-balance movement: (fiscal year - 1) + "1001".
     QString OpeningDateKey() const;
 
 private:
+    int write(int currentId, const Input &input);
+
     TDatFrm &m_dat;
     TDataUtil &m_db;
 };
@@ -118,11 +117,13 @@ public:
     QString ListCaption() const;  // "ราย" + name label
 
     std::vector<Row> Load();
-    FieldError Validate(const Input &input);
-    int Save(int currentId, const Input &input);
+    SaveResult Validate(const Input &input);
+    SaveResult Save(int currentId, const Input &input);
     void Delete(int id);
 
 private:
+    int write(int currentId, const Input &input);
+
     TDatFrm &m_dat;
     TDataUtil &m_db;
     int m_kind;

@@ -56,7 +56,7 @@ public:
         Start();
         m_pc.SetFont(font.family, int(font.size), font.style, font.color);
     }
-    void Row(const std::vector<int> &columns, const std::vector<int> &aligns, const QStringList &texts)
+    void Row(const std::vector<int> &columns, const std::vector<TBoxAlign> &aligns, const QStringList &texts)
     {
         Ensure(RowHeight(m_pc, columns, aligns, texts));
         PrintTableRow(m_pc, columns, aligns, texts);
@@ -73,7 +73,7 @@ private:
 
 // The bold total row under a closed table, its amount cells boxed.
 void TotalRow(TPrintControl &pc, const TDatFrm &dat, int size, const std::vector<int> &columns,
-              const std::vector<int> &aligns, const QStringList &texts, int boxFrom, int boxTo)
+              const std::vector<TBoxAlign> &aligns, const QStringList &texts, int boxFrom, int boxTo)
 {
     SetReportFont(pc, dat, size, fsBold);
     const double top = pc.GetY();
@@ -152,14 +152,14 @@ void BuildBankBalances(TPrintControl &pc, const ReportParams &params, TDatFrm &d
     table.Start();
     Amount total;
     for (const Account &a : accounts) {
-        table.Row({1, 2, 3}, {1, 0, 2}, {a.bacc, a.bname, MoneyText(a.balance)});
+        table.Row({1, 2, 3}, {baCenter, baLeft, baRight}, {a.bacc, a.bname, MoneyText(a.balance)});
         total += a.balance;
         step(progress);
     }
     const QStringList totalTexts{QStringLiteral("รวมทั้งสิ้น"), MoneyText(total)};
-    table.Ensure(RowHeight(pc, {2, 3}, {1, 2}, totalTexts), 0, true);
+    table.Ensure(RowHeight(pc, {2, 3}, {baCenter, baRight}, totalTexts), 0, true);
     table.Close();
-    TotalRow(pc, dat, 14, {2, 3}, {1, 2}, totalTexts, 3, 3);
+    TotalRow(pc, dat, 14, {2, 3}, {baCenter, baRight}, totalTexts, 3, 3);
 }
 
 // ---- kind 4: spending by expense category ----------------------------------------------
@@ -190,15 +190,15 @@ void BuildCategorySpending(TPrintControl &pc, const ReportParams &params, TDatFr
     Amount total;
     int n = 0;
     for (const Category &c : categories) {
-        table.Row({1, 2, 3}, {1, 0, 2}, {QString::number(++n) + QLatin1Char('.'), c.name, MoneyText(c.balance)});
+        table.Row({1, 2, 3}, {baCenter, baLeft, baRight}, {QString::number(++n) + QLatin1Char('.'), c.name, MoneyText(c.balance)});
         total += c.balance;
         step(progress);
     }
     const QStringList totalTexts{QStringLiteral("รวมทั้งสิ้น"), MoneyText(total)};
     SetReportFont(pc, dat, 16, fsBold);
-    table.Ensure(RowHeight(pc, {2, 3}, {1, 2}, totalTexts), 0, true);
+    table.Ensure(RowHeight(pc, {2, 3}, {baCenter, baRight}, totalTexts), 0, true);
     table.Close();
-    TotalRow(pc, dat, 16, {2, 3}, {1, 2}, totalTexts, 3, 3);
+    TotalRow(pc, dat, 16, {2, 3}, {baCenter, baRight}, totalTexts, 3, 3);
 }
 
 // ---- kind 8: balance summary ---------------------------------------------------------
@@ -225,7 +225,7 @@ void BuildBalanceSummary(TPrintControl &pc, const ReportParams &params, TDatFrm 
     table.Start();
 
     const auto line = [&](const QString &caption, const Activity &a) {
-        table.Row({1, 2, 3, 4, 5}, {0, 2, 2, 2, 2},
+        table.Row({1, 2, 3, 4, 5}, {baLeft, baRight, baRight, baRight, baRight},
                   {caption, MoneyText(a.cash), MoneyText(a.bank), MoneyText(a.goven),
                    MoneyText(a.cash + a.bank + a.goven)});
     };
@@ -252,9 +252,9 @@ void BuildBalanceSummary(TPrintControl &pc, const ReportParams &params, TDatFrm 
     const QStringList totalTexts{QStringLiteral("รวมทั้งสิ้น"), MoneyText(total.cash), MoneyText(total.bank),
                                  MoneyText(total.goven), MoneyText(total.cash + total.bank + total.goven)};
     SetReportFont(pc, dat, 14, fsBold);
-    table.Ensure(RowHeight(pc, {1, 2, 3, 4, 5}, {1, 2, 2, 2, 2}, totalTexts), 0, true);
+    table.Ensure(RowHeight(pc, {1, 2, 3, 4, 5}, {baCenter, baRight, baRight, baRight, baRight}, totalTexts), 0, true);
     table.Close();
-    TotalRow(pc, dat, 14, {1, 2, 3, 4, 5}, {1, 2, 2, 2, 2}, totalTexts, 2, 5);
+    TotalRow(pc, dat, 14, {1, 2, 3, 4, 5}, {baCenter, baRight, baRight, baRight, baRight}, totalTexts, 2, 5);
 }
 
 // ---- kind 10: opening entries ----------------------------------------------------------
@@ -338,7 +338,8 @@ void BuildOpeningEntries(TPrintControl &pc, const ReportParams &params, TDatFrm 
     });
     table.Start();
 
-    const std::vector<int> columns{1, 2, 3, 4, 5}, aligns{0, 2, 0, 2, 2};
+    const std::vector<int> columns{1, 2, 3, 4, 5};
+    const std::vector<TBoxAlign> aligns{baLeft, baRight, baLeft, baRight, baRight};
     const auto rowTexts = [&](const QString &name, int r1id, int r2id, const Opening &o) {
         return QStringList{name, MoneyText(o.cash), bankText(r1id, r2id, o), MoneyText(o.bank), MoneyText(o.goven)};
     };
@@ -360,10 +361,10 @@ void BuildOpeningEntries(TPrintControl &pc, const ReportParams &params, TDatFrm 
                 const QStringList texts = rowTexts(QStringLiteral("     - ") + sub.name, main.id, sub.id, o->second);
                 double height = RowHeight(pc, columns, aligns, texts);
                 if (!named)   // the main activity's line stays with its first row
-                    height += RowHeight(pc, {1}, {0}, {main.name});
+                    height += RowHeight(pc, {1}, {baLeft}, {main.name});
                 table.Ensure(height);
                 if (!named) {
-                    pc.PrintColumnArray({1}, {0}, {main.name});
+                    pc.PrintColumnArray({1}, {baLeft}, {main.name});
                     named = true;
                 }
                 PrintTableRow(pc, columns, aligns, texts);
@@ -477,11 +478,11 @@ void BuildSafekeepingRecord(TPrintControl &pc, const ReportParams &params, TDatF
             ++n;
             m = 0;
             total += line.cash;
-            table.Row({1, 2}, {0, 2}, {QString::number(n) + QStringLiteral(".   ") + line.name, MoneyText(line.cash)});
+            table.Row({1, 2}, {baLeft, baRight}, {QString::number(n) + QStringLiteral(".   ") + line.name, MoneyText(line.cash)});
         } else {
             ++m;
             SetReportFont(pc, dat, 14, fsItalic);
-            table.Row({1, 2}, {0, 2},
+            table.Row({1, 2}, {baLeft, baRight},
                       {QStringLiteral("    %1.%2   ").arg(n).arg(m) + line.name, MoneyText(line.cash)});
             SetReportFont(pc, dat, 14, fsPlain);
         }
@@ -493,17 +494,17 @@ void BuildSafekeepingRecord(TPrintControl &pc, const ReportParams &params, TDatF
     const QStringList wordTexts{QStringLiteral("จำนวนเงิน (ตัวอักษร)  ="), words};
     const auto wordsHeight = [&] {
         CreateFittedColumns(pc, {4.5, 2.7});
-        const double h = 0.1 + RowHeight(pc, {1, 2}, {0, 0}, wordTexts);
+        const double h = 0.1 + RowHeight(pc, {1, 2}, {baLeft, baLeft}, wordTexts);
         CreateFittedColumns(pc, {4.5, 1.2, 1.5});
         return h;
     };
     SetReportFont(pc, dat, 14, fsBold);
-    table.Ensure(RowHeight(pc, {1, 2}, {2, 2}, totalTexts) + wordsHeight(), 0, true);
+    table.Ensure(RowHeight(pc, {1, 2}, {baRight, baRight}, totalTexts) + wordsHeight(), 0, true);
     table.Close();
-    TotalRow(pc, dat, 14, {1, 2}, {2, 2}, totalTexts, 2, 2);
+    TotalRow(pc, dat, 14, {1, 2}, {baRight, baRight}, totalTexts, 2, 2);
     pc.SetY(pc.GetY() + 0.1);
     CreateFittedColumns(pc, {4.5, 2.7});
-    pc.PrintColumnArray({1, 2}, {2, 0}, wordTexts);
+    pc.PrintColumnArray({1, 2}, {baRight, baLeft}, wordTexts);
     pc.NewLine();
 
     // The two signatures and the note, kept together on one page.
@@ -517,7 +518,7 @@ void BuildSafekeepingRecord(TPrintControl &pc, const ReportParams &params, TDatF
     const double wide = FittedWidth(pc, 7.3);
     const auto boxRows = [&](const QString &text) {
         pc.CreateColumns({wide});
-        return RowHeight(pc, {1}, {0}, {text});
+        return RowHeight(pc, {1}, {baLeft}, {text});
     };
     const double lh = pc.LineHeight();
     const double blockHeight = 2 * lh          // head's signature and name
@@ -530,19 +531,19 @@ void BuildSafekeepingRecord(TPrintControl &pc, const ReportParams &params, TDatF
     CreateFittedColumns(pc, {3.5, 2, 1.5});
     const QString dots = pc.FillText(QStringLiteral("."), pc.ColumnRight(2) - pc.ColumnLeft(2) - 0.1);
     const auto signature = [&](const QString &title, const QString &name) {
-        pc.PrintColumnArray({1, 2, 3}, {2, 1, 0}, {QStringLiteral("ลงชื่อ"), dots, title});
+        pc.PrintColumnArray({1, 2, 3}, {baRight, baCenter, baLeft}, {QStringLiteral("ลงชื่อ"), dots, title});
         // A name not set yet leaves a dotted line to write it in.
         const QString shown = name.trimmed().isEmpty() ? pc.FillText(QStringLiteral("."), 1.6) : name;
-        pc.PrintColumnArray({2}, {1}, {QStringLiteral("(") + shown + QStringLiteral(")")});
+        pc.PrintColumnArray({2}, {baCenter}, {QStringLiteral("(") + shown + QStringLiteral(")")});
     };
     signature(QStringLiteral("หัวหน้าสถานศึกษา"), dat.Settings.BossName);
     pc.SetY(pc.GetY() + lh / 2);
     pc.CreateColumns({wide});
-    pc.PrintColumnArray({1}, {0}, {receipt});
+    pc.PrintColumnArray({1}, {baLeft}, {receipt});
     pc.NewLine();
     CreateFittedColumns(pc, {3.5, 2, 1.5});
     signature(QStringLiteral("เจ้าหน้าที่การเงิน"), params.FinanceOfficerName);
     pc.SetY(pc.GetY() + lh / 2);
     pc.CreateColumns({wide});
-    pc.PrintColumnArray({1}, {0}, {note});
+    pc.PrintColumnArray({1}, {baLeft}, {note});
 }

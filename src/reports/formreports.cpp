@@ -85,22 +85,22 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     pc.NewLine();
     SetReportFont(pc, dat, body, fsPlain);
     const double first = pc.ColumnLeft(1) + 0.04;
-    pc.WriteLabelValue(QStringLiteral("ยื่นต่อ"), position, first, pc.GetY(), FittedWidth(pc, 3.0), 0, true);
+    pc.WriteLabelValue(QStringLiteral("ยื่นต่อ"), position, first, pc.GetY(), FittedWidth(pc, 3.0), baLeft, true);
     pc.NewLine();
     pc.SetY(std::max(pc.GetY(), headEnd));
     pc.DrawColumnLines(1, 2, top, true);
 
     // the request
     const double field = std::min(3.0, pc.RightLimit() - mid - 1.0);
-    pc.WriteLabelValue(QStringLiteral("ข้าพเจ้า"), f.name, first, pc.GetY(), field, 0, true);
-    pc.WriteLabelValue(QStringLiteral("ตำแหน่ง"), f.position, mid, pc.GetY(), field, 0, true);
+    pc.WriteLabelValue(QStringLiteral("ข้าพเจ้า"), f.name, first, pc.GetY(), field, baLeft, true);
+    pc.WriteLabelValue(QStringLiteral("ตำแหน่ง"), f.position, mid, pc.GetY(), field, baLeft, true);
     pc.NewLine();
-    pc.WriteLabelValue(QStringLiteral("สังกัด"), f.unit, first, pc.GetY(), field, 0, true);
-    pc.WriteLabelValue(QStringLiteral("จังหวัด"), f.province, mid, pc.GetY(), field, 0, true);
+    pc.WriteLabelValue(QStringLiteral("สังกัด"), f.unit, first, pc.GetY(), field, baLeft, true);
+    pc.WriteLabelValue(QStringLiteral("จังหวัด"), f.province, mid, pc.GetY(), field, baLeft, true);
     pc.NewLine();
-    pc.WriteLabelValue(QStringLiteral("มีความประสงค์ขอยืมเงินจาก"), f.lender, first, pc.GetY(), FittedWidth(pc, 5.0), 0, true);
+    pc.WriteLabelValue(QStringLiteral("มีความประสงค์ขอยืมเงินจาก"), f.lender, first, pc.GetY(), FittedWidth(pc, 5.0), baLeft, true);
     pc.NewLine();
-    pc.WriteLabelValue(QStringLiteral("เพื่อเป็นค่าใช้จ่ายในการ"), f.purpose, first, pc.GetY(), FittedWidth(pc, 4.5) - 1.6, 0, true);
+    pc.WriteLabelValue(QStringLiteral("เพื่อเป็นค่าใช้จ่ายในการ"), f.purpose, first, pc.GetY(), FittedWidth(pc, 4.5) - 1.6, baLeft, true);
     pc.WriteText(QStringLiteral("ดังรายละเอียดต่อไปนี้"), pc.GetX() + 0.05, pc.GetY());
     pc.NewLine();
 
@@ -130,14 +130,14 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
         QStringLiteral("   วันนับแต่วันที่ได้รับเงินนี้    ") +
         QStringLiteral("ถ้าข้าพเจ้าไม่ส่งตามกำหนด  ข้าพเจ้ายินยอมให้หักเงินเดือน  ค่าจ้าง  เบี้ยหวัด  บำเหน็จ  ") +
         QStringLiteral("บำนาญ  หรือเงินอื่นใดที่ข้าพเจ้าพึงได้รับจากทางราชการ  ชดใช้จำนวนเงินที่ยืมไปจนครบถ้วนได้ทันที");
-    pc.WriteBox(undertaking, 0, pc.LeftMargin(), pc.GetY(), width - 0.06, false);
+    pc.WriteBox(undertaking, baLeft, pc.LeftMargin(), pc.GetY(), width - 0.06, false);
     signatureLine(pc, QStringLiteral("ลายมือชื่อ"), QStringLiteral("ผู้ยืม"));
     closeBox(pc, top);
 
     // the recommendation
     double boxTop = pc.GetY() + 0.1;
     pc.SetY(boxTop);
-    pc.WriteLabelValue(QStringLiteral("เสนอ"), position, first, pc.GetY(), FittedWidth(pc, 3.0), 0, true);
+    pc.WriteLabelValue(QStringLiteral("เสนอ"), position, first, pc.GetY(), FittedWidth(pc, 3.0), baLeft, true);
     pc.NewLine();
     pc.WriteAt(QStringLiteral("ได้ตรวจสอบแล้ว  เห็นสมควรอนุมัติให้ยืมตามใบยืมฉบับนี้ได้  จำนวน  ") + total + QStringLiteral("  บาท"), first, pc.GetY());
     pc.NewLine();
@@ -232,10 +232,10 @@ void BuildTaxCertificate(TPrintControl &pc, const ReportParams &params, TDatFrm 
     SetReportFont(pc, dat, 14, fsPlain);
     pc.WriteBox(pc.FillText(QStringLiteral(" "), 0.7) + QStringLiteral("ขอรับรองว่าได้หักภาษี  ณ  ที่จ่ายตามเอกสารขอเบิกเงิน  เลขที่") +
                     pc.FillText(QStringLiteral("."), 0.9) + QStringLiteral("ลงวันที่") + pc.FillText(QStringLiteral("."), 1.2),
-                0, left, pc.GetY(), width - 0.06, false);
+                baLeft, left, pc.GetY(), width - 0.06, false);
     pc.WriteBox(QStringLiteral("ตามสัญญาเลขที่") + pc.FillText(QStringLiteral("."), 0.9) + QStringLiteral("ลงวันที่") +
                     pc.FillText(QStringLiteral("."), 1.2),
-                0, left, pc.GetY(), width - 0.06, false);
+                baLeft, left, pc.GetY(), width - 0.06, false);
     pc.NewLineAndHalf();
 
     labelValue(QStringLiteral("ผู้ถูกหักภาษี  ณ  ที่จ่าย .-"), left, QString(), left);

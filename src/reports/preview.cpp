@@ -263,6 +263,27 @@ TPreview::~TPreview() = default;
 
 void TPreview::buildUi()
 {
+    setFrame();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    buildToolBar(outer);
+    connectToolBar();
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    outer->addLayout(body, 1);
+    buildThumbnails(body);
+    buildPageView(body);
+
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+// Caption, flags, background and first size of the window.
+void TPreview::setFrame()
+{
     setWindowTitle(QStringLiteral("ภาพตัวอย่างก่อนพิมพ์ . . ."));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
@@ -270,11 +291,11 @@ void TPreview::buildUi()
     pal.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));
     setPalette(pal);
     resize(715, 443);
+}
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
+// The bar along the top: page moves, page number, zoom and grid, PDF, print, close.
+void TPreview::buildToolBar(QVBoxLayout *outer)
+{
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("Panel1"));
     m_panel->setFixedHeight(34);
@@ -323,7 +344,10 @@ void TPreview::buildUi()
         b->resize(b == m_pdfBtn ? 100 : 80, 30);
         b->move(b->x(), 2);
     }
+}
 
+void TPreview::connectToolBar()
+{
     m_firstBtn->setProperty("Tag", 0);
     m_prevBtn->setProperty("Tag", 1);
     m_nextBtn->setProperty("Tag", 2);
@@ -339,12 +363,11 @@ void TPreview::buildUi()
     connect(m_printBtn, &QPushButton::clicked, this, &TPreview::PrintBtnClick);
     connect(m_pdfBtn, &QPushButton::clicked, this, &TPreview::PdfBtnClick);
     connect(m_closeBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    auto *body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    outer->addLayout(body, 1);
-
+// The column of page pictures at the left.
+void TPreview::buildThumbnails(QHBoxLayout *body)
+{
     m_thumb = new QListView(this);
     m_thumb->setObjectName(QStringLiteral("Thumb"));
     m_thumb->setFixedWidth(230);
@@ -367,7 +390,11 @@ void TPreview::buildUi()
     connect(m_thumb->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { onThumbSelected(current); });
     body->addWidget(m_thumb);
+}
 
+// The page shown large, in a scrolling box.
+void TPreview::buildPageView(QHBoxLayout *body)
+{
     m_previewBox = new QScrollArea(this);
     m_previewBox->setObjectName(QStringLiteral("PreviewBox"));
     m_previewBox->setFrameShape(QFrame::NoFrame);
@@ -384,10 +411,6 @@ void TPreview::buildUi()
     m_previewImg = new PageView(this, m_canvas);
     m_previewBox->setWidget(m_canvas);
     body->addWidget(m_previewBox, 1);
-
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QSize TPreview::PageSize() const

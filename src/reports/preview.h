@@ -22,6 +22,8 @@ class QScrollArea;
 class QToolButton;
 class QPushButton;
 class QFrame;
+class QHBoxLayout;
+class QVBoxLayout;
 class TPageList;
 class TPrintControl;
 class TPrintProgress;
@@ -114,6 +116,11 @@ private:
     friend class PageView;
 
     void buildUi();
+    void setFrame();
+    void buildToolBar(QVBoxLayout *outer);
+    void connectToolBar();
+    void buildThumbnails(QHBoxLayout *body);
+    void buildPageView(QHBoxLayout *body);
     void selectThumb(int index);
     void onThumbSelected(const QModelIndex &index);
     void setPageSize(const QSize &size);

@@ -316,7 +316,7 @@ void TPrintControl::SetFontStyle(uint8_t style)
     SetFont(m_font.family, int(m_font.size), style, m_font.color);
 }
 
-void TPrintControl::SetPageNumberInformation(const QString &text, int alignment, double y,
+void TPrintControl::SetPageNumberInformation(const QString &text, TBoxAlign alignment, double y,
                                              const QString &fontName, int size,
                                              uint8_t style, QRgb color)
 {
@@ -373,9 +373,9 @@ void TPrintControl::stampPageNumber()
     setFontDesc(m_pnFont);
     m_autoPaging = false;
     m_y = m_pnY;
-    if (m_pnAlignment == 1)
+    if (m_pnAlignment == baRight)
         WriteLineRight(text);
-    else if (m_pnAlignment == 2)
+    else if (m_pnAlignment == baCenter)
         WriteLineCenter(text);
     else
         WriteLine(text);
@@ -558,7 +558,7 @@ void TPrintControl::WriteColumnCenter(int col, const QString &text)
     WriteText(text, double(dx) / m_metrics.xdpi, m_y);
 }
 
-void TPrintControl::WriteBox(const QString &text, int alignment, double x, double y,
+void TPrintControl::WriteBox(const QString &text, TBoxAlign alignment, double x, double y,
                              double width, bool keepY)
 {
     if (!canWrite(text))
@@ -590,7 +590,7 @@ void TPrintControl::WriteBox(const QString &text, int alignment, double x, doubl
         const double t = double(toDevY(top) - m_metrics.topOffset) / m_metrics.ydpi;
         const double b = double(toDevY(bottom) - m_metrics.topOffset) / m_metrics.ydpi;
         const double w = widthPx(text) / m_metrics.xdpi;
-        const uint8_t align = alignment == 1 ? baRight : alignment == 2 ? baCenter : baLeft;
+        const uint8_t align = alignment;
         if (!m_fontIndexValid) {
             m_fontIndex = m_pages.FontIndex(m_font);
             m_fontIndexValid = true;
@@ -654,7 +654,7 @@ int TPrintControl::WrappedRows(const QString &text, double width) const
 }
 
 void TPrintControl::PrintColumnArray(const std::vector<int> &columns,
-                                     const std::vector<int> &aligns, const QStringList &texts)
+                                     const std::vector<TBoxAlign> &aligns, const QStringList &texts)
 {
     if (columns.size() != aligns.size() || columns.size() != size_t(texts.size()))
         throw TPrintError(QStringLiteral("PrintColumnArray: Column count not match"));
@@ -666,14 +666,8 @@ void TPrintControl::PrintColumnArray(const std::vector<int> &columns,
             throw TPrintError(QStringLiteral("PrintColumnArray: Define invalid column (%1/%2)")
                                   .arg(col)
                                   .arg(m_columnCount));
-        int align = 0;
-        double narrowing = 0;
-        if (aligns[i] == 1) {
-            align = 2;
-        } else if (aligns[i] == 2) {
-            align = 1;
-            narrowing = 0.05;
-        }
+        const TBoxAlign align = aligns[i];
+        const double narrowing = align == baRight ? 0.05 : 0;
         const QString &text = texts.at(int(i));
         if (!text.isEmpty()) {
             m_y = startY;
@@ -729,7 +723,7 @@ void TPrintControl::WriteCheckBox(const QString &text, bool checked, double x, d
 }
 
 void TPrintControl::WriteLabelValue(const QString &label, const QString &value, double x,
-                                    double y, double width, int alignment, bool underline)
+                                    double y, double width, TBoxAlign alignment, bool underline)
 {
     const TFontDesc saved = m_font;
     SetFontStyle(fsBold);
@@ -740,9 +734,9 @@ void TPrintControl::WriteLabelValue(const QString &label, const QString &value, 
     const double start = m_x + 0.01;
     const double w = TextWidth(value);
     double vx = start + 0.04;
-    if (alignment == 1)
+    if (alignment == baRight)
         vx = start + width - w;
-    else if (alignment == 2)
+    else if (alignment == baCenter)
         vx = start + width / 2 - w / 2;
     WriteText(value, vx, y);
     if (underline)

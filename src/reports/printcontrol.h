@@ -133,7 +133,7 @@ public:
     void SetMargins(double top, double bottom, double left, double right);
     void SetFont(const QString &name, int size, uint8_t style, QRgb color);
     void SetFontStyle(uint8_t style);
-    void SetPageNumberInformation(const QString &text, int alignment, double y,
+    void SetPageNumberInformation(const QString &text, TBoxAlign alignment, double y,
                                   const QString &fontName, int size, uint8_t style,
                                   QRgb color);
     bool IsOpen() const { return m_open; }
@@ -168,18 +168,17 @@ public:
     void WriteColumn(int col, const QString &text);
     void WriteColumnRight(int col, const QString &text);
     void WriteColumnCenter(int col, const QString &text);
-    // Alignment: 1 right, 2 centred, anything else left. "\n" (backslash, n) splits lines.
-    void WriteBox(const QString &text, int alignment, double x, double y, double width,
+    // "\n" (backslash, n) splits lines.
+    void WriteBox(const QString &text, TBoxAlign alignment, double x, double y, double width,
                   bool keepY);
-    // One table row: cell i in column columns[i], alignment aligns[i] (1 centred,
-    // 2 right, else left). Throws TPrintError on lists that do not match or a column
-    // not defined.
-    void PrintColumnArray(const std::vector<int> &columns, const std::vector<int> &aligns,
+    // One table row: cell i in column columns[i], aligned by aligns[i] (a right-aligned
+    // cell keeps 0.05 inch from the column's right edge). Throws TPrintError on lists
+    // that do not match or a column not defined.
+    void PrintColumnArray(const std::vector<int> &columns, const std::vector<TBoxAlign> &aligns,
                           const QStringList &texts);
     void WriteCheckBox(const QString &text, bool checked, double x, double y);
-    // Alignment: 1 right, 2 centred, anything else left.
     void WriteLabelValue(const QString &label, const QString &value, double x, double y,
-                         double width, int alignment, bool underline);
+                         double width, TBoxAlign alignment, bool underline);
 
     // ---- line advance
     void NewLine();
@@ -284,7 +283,7 @@ private:
     int m_columnCount = 0;
 
     QString m_pnText;
-    int m_pnAlignment = 1;
+    TBoxAlign m_pnAlignment = baRight;
     double m_pnY = 0;
     TFontDesc m_pnFont;
 

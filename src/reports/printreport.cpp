@@ -99,7 +99,7 @@ TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, T
         pc->SetOrientation(info.orientation);
         pc->SetPageNumber(info.pageNumber);
         pc->SetMargins(0.5, 0.5, 0.5, 0.5);
-        pc->SetPageNumberInformation(QStringLiteral("หน้า"), 1, 0.5, dat.Settings.Font, 14, fsPlain, 0xC0C0C0);
+        pc->SetPageNumberInformation(QStringLiteral("หน้า"), baRight, 0.5, dat.Settings.Font, 14, fsPlain, 0xC0C0C0);
         pc->SetPreviewHandler([&](TPrintControl &control) {
             result.pages = control.PageCount();
             if (host.output)

@@ -7,11 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-QString MoneyText(Amount amount)
-{
-    return FormatMoney(QString::fromLatin1(kMoneyFormat), amount);
-}
-
 void SetReportFont(TPrintControl &pc, const TDatFrm &dat, int size, uint8_t style)
 {
     pc.SetFont(dat.Settings.Font, size, style, 0x000000);
@@ -97,7 +92,7 @@ QString TReportNames::Activity(int r1id, int r2id, bool bracketed)
 void ActivityLine(TPrintControl &pc, TReportNames &names, int r1id, int r2id, int column,
                   bool bracketed)
 {
-    pc.PrintColumnArray({column}, {0}, {names.Activity(r1id, r2id, bracketed)});
+    pc.PrintColumnArray({column}, {baLeft}, {names.Activity(r1id, r2id, bracketed)});
 }
 
 void CategoryLine(TPrintControl &pc, TReportNames &names, const YearSettings &settings,
@@ -108,7 +103,7 @@ void CategoryLine(TPrintControl &pc, TReportNames &names, const YearSettings &se
     bool found = false;
     const QString name = names.Category(mcode, &found);
     if (found)
-        pc.PrintColumnArray({column}, {0}, {name});
+        pc.PrintColumnArray({column}, {baLeft}, {name});
 }
 
 // ---- ruled tables --------------------------------------------------------------------
@@ -149,9 +144,9 @@ double FittedWidth(const TPrintControl &pc, double width)
 namespace {
 
 // The width PrintColumnArray gives a cell's text.
-double cellWidth(const TPrintControl &pc, int column, int align)
+double cellWidth(const TPrintControl &pc, int column, TBoxAlign align)
 {
-    return pc.ColumnRight(column) - pc.ColumnLeft(column) - (align == 2 ? 0.05 : 0);
+    return pc.ColumnRight(column) - pc.ColumnLeft(column) - (align == baRight ? 0.05 : 0);
 }
 
 bool fits(const TPrintControl &pc, const QString &text, double width)
@@ -161,14 +156,14 @@ bool fits(const TPrintControl &pc, const QString &text, double width)
 
 } // namespace
 
-void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<int> &aligns,
+void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<TBoxAlign> &aligns,
                    const QStringList &texts)
 {
     std::vector<size_t> small;
     if (columns.size() == aligns.size() && aligns.size() == size_t(texts.size())) {
         for (size_t i = 0; i < columns.size(); ++i) {
-            if (aligns[i] == 2 && !texts[int(i)].isEmpty() && columns[i] <= pc.ColumnCount()
-                && !fits(pc, texts[int(i)], cellWidth(pc, columns[i], 2)))
+            if (aligns[i] == baRight && !texts[int(i)].isEmpty() && columns[i] <= pc.ColumnCount()
+                && !fits(pc, texts[int(i)], cellWidth(pc, columns[i], baRight)))
                 small.push_back(i);
         }
     }
@@ -176,7 +171,8 @@ void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std
         pc.PrintColumnArray(columns, aligns, texts);   // also raises on lists that do not match
         return;
     }
-    std::vector<int> restColumns, restAligns;
+    std::vector<int> restColumns;
+    std::vector<TBoxAlign> restAligns;
     QStringList restTexts;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (std::find(small.begin(), small.end(), i) != small.end())
@@ -193,7 +189,7 @@ void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std
     const TFontDesc font = pc.Font();
     for (size_t i : small) {
         const QString &text = texts[int(i)];
-        const double width = cellWidth(pc, columns[i], 2);
+        const double width = cellWidth(pc, columns[i], baRight);
         int size = int(font.size);
         while (size > 5) {
             pc.SetFont(font.family, --size, font.style, font.color);
@@ -202,14 +198,14 @@ void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std
         }
         // Lowered so that the smaller text stands on the same line as its neighbours.
         pc.SetY(top + (lineHeight - pc.LineHeight()) * 0.8);
-        pc.PrintColumnArray({columns[i]}, {2}, {text});
+        pc.PrintColumnArray({columns[i]}, {baRight}, {text});
         pc.SetFont(font.family, int(font.size), font.style, font.color);
     }
     pc.SetY(bottom);
 }
 
 double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
-                 const std::vector<int> &aligns, const QStringList &texts)
+                 const std::vector<TBoxAlign> &aligns, const QStringList &texts)
 {
     // The rows WriteBox gives each cell; an amount keeps to one line.
     int rows = 0;
@@ -218,7 +214,7 @@ double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
         const QString &text = texts[int(i)];
         if (text.isEmpty())
             continue;
-        rows = std::max(rows, aligns[i] == 2 ? 1 : pc.WrappedRows(text, cellWidth(pc, columns[i], aligns[i])));
+        rows = std::max(rows, aligns[i] == baRight ? 1 : pc.WrappedRows(text, cellWidth(pc, columns[i], aligns[i])));
     }
     return rows * pc.LineHeight();
 }
@@ -252,10 +248,11 @@ double TableHead(TPrintControl &pc, const QStringList &captions)
 {
     const double top = pc.GetY();
     RuleAcross(pc, top, 1, int(captions.size()));
-    std::vector<int> columns, aligns;
+    std::vector<int> columns;
+    std::vector<TBoxAlign> aligns;
     for (int i = 1; i <= captions.size(); ++i) {
         columns.push_back(i);
-        aligns.push_back(1);
+        aligns.push_back(baCenter);
     }
     pc.PrintColumnArray(columns, aligns, captions);
     return pc.DrawColumnLines(1, int(captions.size()), top, true);

@@ -15,9 +15,6 @@ class TDataUtil;
 struct ReportParams;
 struct YearSettings;
 
-// Amount as reports print it: "###,###,###,##0.00", zero empty, negative in parentheses.
-QString MoneyText(Amount amount);
-
 // The report font (setting Print/Font) at a size and style, black.
 void SetReportFont(TPrintControl &pc, const TDatFrm &dat, int size, uint8_t style);
 
@@ -65,11 +62,11 @@ double FittedWidth(const TPrintControl &pc, double width);
 // PrintColumnArray for table rows, whose right-aligned cells are amounts: an amount is
 // never wrapped or cut off; one wider than its cell is written in the largest smaller
 // size of the font that fits, on the row's baseline.
-void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<int> &aligns,
+void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<TBoxAlign> &aligns,
                    const QStringList &texts);
 // The height a PrintTableRow row of these cells takes with the current font.
 double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
-                 const std::vector<int> &aligns, const QStringList &texts);
+                 const std::vector<TBoxAlign> &aligns, const QStringList &texts);
 // BottomLimit - TopMargin: tables break before a row that starts at or below it.
 double PageLimit(const TPrintControl &pc);
 // True when the next row, rowHeight high, must go on a new page: it would start at or

@@ -108,18 +108,18 @@ QString BathText(Amount reserv4)
 
 int EditDialogFor(const LedgerLine &l)
 {
-    switch (l.flags) {
-    case 1:
+    switch (EntryKind(l.flags)) {
+    case EntryKind::Receipt:
         return (!l.reserv4.isZero() && l.reserv3 != 0) ? 2 : 1;
-    case 2:
+    case EntryKind::Payment:
         return 3;
-    case 3:
+    case EntryKind::BankTransfer:
         return 4;
-    case 4:
+    case EntryKind::AgencyTransfer:
         return l.reserv1 != 0 ? 6 : 5;
-    case 5:
+    case EntryKind::ExpenseRefund:
         return 7;
-    case 6:
+    case EntryKind::LoanRepayment:
         return 8;
     default:
         return 0;

@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
 
 // The three headings over the ledger grid, each spanning its group of columns.
 class GridHeader : public QWidget {
@@ -83,14 +84,82 @@ namespace {
 
 const QString kEmptyTitle = QStringLiteral("ทะเบียนคุมงบประมาณหน่วยงานย่อย");
 
-// The report items of the menu and the kinds they print.
-struct ReportItem {
+// The menus of the window, in order: each entry is a submenu, an item, a report item (its
+// tag is the report kind it prints) or a separator, in the menu named `parent` (none:
+// the menu bar). Items stay disabled until a command is plugged in.
+enum class MenuKind { Menu, Item, Report, Separator };
+struct MenuEntry {
+    MenuKind kind;
+    const char *parent;
     const char *name;
-    int kind;
+    const char *caption;
+    int tag = -1;
+    int icon = -1;
 };
-const ReportItem kReportItems[] = {
-    {"MenuItem21", 5}, {"MenuItem22", 6}, {"MenuItem24", 7}, {"MenuItem25", 12}, {"MenuItem27", 10},
-    {"MenuItem28", 8}, {"MenuItem30", 13}, {"MenuItem31", 15}, {"MenuItem32", 17},
+const MenuEntry kMenu[] = {
+    {MenuKind::Menu, nullptr, "MenuItem1", "เปิดแฟ้มข้อมูล"},
+    {MenuKind::Item, "MenuItem1", "MenuItem2", "เลือกปี งปม.", -1, 16},
+    {MenuKind::Separator, "MenuItem1", nullptr, nullptr},
+    {MenuKind::Item, "MenuItem1", "MenuItem3", "เลิกงาน", -1, 34},
+
+    {MenuKind::Menu, nullptr, "MenuItem4", "จัดการข้อมูล"},
+    {MenuKind::Menu, "MenuItem4", "MenuItem6", "บันทึกรายการรับเงิน"},
+    {MenuKind::Item, "MenuItem6", "MenuItem7", "รับโอนเงินหรือรับเงินประเภทอื่น"},
+    {MenuKind::Item, "MenuItem6", "MenuItem8", "รับดอกเบี้ยเงินฝากธนาคาร (ไม่ใช่ประเภทเงินรายได้แผ่นดิน)"},
+    {MenuKind::Menu, "MenuItem4", "MenuItem9", "บันทึกรายการจ่ายเงิน"},
+    {MenuKind::Item, "MenuItem9", "MenuItem10", "จ่ายเป็นค่าใช้จ่ายหรือเงินยืม"},
+    {MenuKind::Item, "MenuItem9", "MenuItem11", "ฝาก/ถอนเงินฝากธนาคาร"},
+    {MenuKind::Item, "MenuItem9", "MenuItem12", "ส่งฝากต้นสังกัด"},
+    {MenuKind::Item, "MenuItem9", "MenuItem13", "ถอนการส่งฝากจากต้นสังกัด"},
+    {MenuKind::Item, "MenuItem9", "MenuItem14", "รับคืนเงินจ่ายค่าใช้จ่ายไม่หมด"},
+    {MenuKind::Item, "MenuItem9", "MenuItem15", "รับคืนเงินจากลูกหนี้เงินยืม"},
+    {MenuKind::Item, "MenuItem9", "MenuItem16", "บันทึกยืม/รับคืนเงินจากกิจกรรมอื่น"},
+    {MenuKind::Separator, "MenuItem4", nullptr, nullptr},
+    {MenuKind::Item, "MenuItem4", "MenuItem17", "บันทึกเงินประกันสัญญา", 1},
+    {MenuKind::Item, "MenuItem4", "MenuItem18", "บันทึกเงินรายได้แผ่นดิน", 2},
+    {MenuKind::Item, "MenuItem4", "MenuItem19", "แสดงข้อมูลทะเบียนต่าง ๆ"},
+    {MenuKind::Separator, "MenuItem4", nullptr, nullptr},
+    {MenuKind::Menu, "MenuItem4", "MenuItem20", "พิมพ์รายงานข้อมูล", -1, 26},
+    {MenuKind::Report, "MenuItem20", "MenuItem21", "ทะเบียนคุมหลักฐานการรับเงิน", 5},
+    {MenuKind::Report, "MenuItem20", "MenuItem22", "ทะเบียนคุมหลักฐานการจ่ายเงิน", 6},
+    {MenuKind::Menu, "MenuItem20", "MenuItem44", "ทะเบียนคุมเงินนอกงบประมาณ"},
+    {MenuKind::Menu, "MenuItem20", "MenuItem62", "ทะเบียนคุมเงินนอกงบประมาณ แยกตามหมวดรายจ่าย"},
+    {MenuKind::Menu, "MenuItem20", "MenuItem23", "รายงานเงินคงเหลือประจำวัน"},
+    {MenuKind::Report, "MenuItem23", "MenuItem24", "สร้างแบบพิมพ์ทางเครื่องพิมพ์", 7},
+    {MenuKind::Item, "MenuItem23", "MenuItem53", "บันทึกเป็นไฟล์สเปรดชีต"},
+    {MenuKind::Report, "MenuItem20", "MenuItem25", "บันทึกการรับเงินเพื่อเก็บรักษา", 12},
+    {MenuKind::Item, "MenuItem20", "MenuItem26", "งบเทียบยอดเงินฝากธนาคาร"},
+    {MenuKind::Report, "MenuItem20", "MenuItem27", "รายการเปิดบัญชี", 10},
+    {MenuKind::Report, "MenuItem20", "MenuItem28", "บัญชีสรุปยอดเงินคงเหลือ", 8},
+    {MenuKind::Separator, "MenuItem20", "MenuItem56", nullptr},
+    {MenuKind::Menu, "MenuItem20", "MenuItem57", "รายงานตามระเบียบฯ 2515"},
+    {MenuKind::Menu, "MenuItem57", "MenuItem29", "สร้างแบบพิมพ์ทางเครื่องพิมพ์"},
+    {MenuKind::Report, "MenuItem29", "MenuItem30", "สมุดเงินสด", 13},
+    {MenuKind::Report, "MenuItem29", "MenuItem31", "ทะเบียนคุมใบสำคัญคู่จ่าย", 15},
+    {MenuKind::Report, "MenuItem29", "MenuItem32", "ทะเบียนคุมหลักฐานการจ่ายเงิน", 17},
+    {MenuKind::Menu, "MenuItem57", "MenuItem33", "บันทึกไฟล์สเปรดชีต"},
+    {MenuKind::Item, "MenuItem33", "MenuItem34", "สมุดเงินสด"},
+    {MenuKind::Item, "MenuItem33", "MenuItem35", "ทะเบียนคุมใบสำคัญคู่จ่าย"},
+    {MenuKind::Separator, "MenuItem4", nullptr, nullptr},
+    {MenuKind::Item, "MenuItem4", "MenuItem36", "สร้างรายการเปิดบัญชี"},
+    {MenuKind::Item, "MenuItem4", "MenuItem37", "ปิดบัญชีสิ้นปีงบประมาณ"},
+    {MenuKind::Item, "MenuItem4", "MenuItem38", "คำนวณปรับปรุงยอดคงเหลือใหม่", -1, 29},
+
+    {MenuKind::Menu, nullptr, "MenuItem45", "จัดการข้อมูลระบบ"},
+    {MenuKind::Item, "MenuItem45", "MenuItem46", "ตั้งค่ารายละเอียดหน่วยงาน", -1, 35},
+    {MenuKind::Menu, "MenuItem45", "MenuItem47", "จัดการทะเบียนข้อมูล"},
+    {MenuKind::Item, "MenuItem47", "MenuItem48", "รายชื่อบัญชีธนาคาร"},
+    {MenuKind::Item, "MenuItem47", "MenuItem49", "ประเภทเงินรายได้แผ่นดิน", 0},
+    {MenuKind::Item, "MenuItem47", "MenuItem50", "รายชื่อหมวดรายจ่าย", 1},
+    {MenuKind::Item, "MenuItem45", "MenuItem51", "สร้างรหัสเปิดโปรแกรม", -1, 20},
+    {MenuKind::Separator, "MenuItem45", nullptr, nullptr},
+    {MenuKind::Item, "MenuItem45", "MenuItem52", "ตรวจสอบ/ลบข้อมูลขยะ"},
+    {MenuKind::Item, "MenuItem45", "MenuItem54", "ยกเลิกข้อมูลทั้งหมด", -1, 40},
+    {MenuKind::Separator, "MenuItem45", nullptr, nullptr},
+    {MenuKind::Menu, "MenuItem45", "MenuItem55", "การสำรองข้อมูล"},
+    {MenuKind::Item, "MenuItem55", "MenuItem58", "สำรองข้อมูลในโปรแกรมลงดิสค์", -1, 31},
+    {MenuKind::Item, "MenuItem55", "MenuItem59", "เรียกข้อมูลที่สำรองไว้เข้ามาในโปรแกรม", -1, 14},
+    {MenuKind::Item, "MenuItem55", "MenuItem60", "อัพเดรทโปรแกรม"},
 };
 
 }  // namespace
@@ -112,7 +181,7 @@ TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *p
     resize(1180, 760);
 
     m_dat = std::make_unique<TDatFrm>(appDir, resourceDir);
-    m_dat->RefreshBalances = [this](int selectId) { RefreshBalances(selectId); };
+    m_dat->Changed = [this](const ChangeNotice &notice) { RefreshBalances(notice.selectId); };
     m_dat->AfterSeed = [this](const SeedResult &seed) {
         // withholding-tax entries moved to a sub-activity: re-total that activity
         ::Ledger(*m_dat).RecalcActivity(m_dat->Settings.TaxID, seed.taxSubActivity, -1);
@@ -124,7 +193,7 @@ TMainFrm::~TMainFrm()
 {
     if (m_dat) {
         m_dat->AfterOpen = nullptr;
-        m_dat->RefreshBalances = nullptr;
+        m_dat->Changed = nullptr;
     }
 }
 
@@ -326,71 +395,33 @@ QMenu *TMainFrm::addMenu(QMenu *parent, const QString &caption, const QString &n
 void TMainFrm::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu *file = addMenu(nullptr, QStringLiteral("เปิดแฟ้มข้อมูล"), QStringLiteral("MenuItem1"));
-    SetButtonIcon(16, addItem(file, QStringLiteral("เลือกปี งปม."), QStringLiteral("MenuItem2")));
-    file->addSeparator();
-    SetButtonIcon(34, addItem(file, QStringLiteral("เลิกงาน"), QStringLiteral("MenuItem3")));
-
-    QMenu *data = addMenu(nullptr, QStringLiteral("จัดการข้อมูล"), QStringLiteral("MenuItem4"));
-    QMenu *receipts = addMenu(data, QStringLiteral("บันทึกรายการรับเงิน"), QStringLiteral("MenuItem6"));
-    addItem(receipts, QStringLiteral("รับโอนเงินหรือรับเงินประเภทอื่น"), QStringLiteral("MenuItem7"));
-    addItem(receipts, QStringLiteral("รับดอกเบี้ยเงินฝากธนาคาร (ไม่ใช่ประเภทเงินรายได้แผ่นดิน)"), QStringLiteral("MenuItem8"));
-    QMenu *payments = addMenu(data, QStringLiteral("บันทึกรายการจ่ายเงิน"), QStringLiteral("MenuItem9"));
-    addItem(payments, QStringLiteral("จ่ายเป็นค่าใช้จ่ายหรือเงินยืม"), QStringLiteral("MenuItem10"));
-    addItem(payments, QStringLiteral("ฝาก/ถอนเงินฝากธนาคาร"), QStringLiteral("MenuItem11"));
-    addItem(payments, QStringLiteral("ส่งฝากต้นสังกัด"), QStringLiteral("MenuItem12"));
-    addItem(payments, QStringLiteral("ถอนการส่งฝากจากต้นสังกัด"), QStringLiteral("MenuItem13"));
-    addItem(payments, QStringLiteral("รับคืนเงินจ่ายค่าใช้จ่ายไม่หมด"), QStringLiteral("MenuItem14"));
-    addItem(payments, QStringLiteral("รับคืนเงินจากลูกหนี้เงินยืม"), QStringLiteral("MenuItem15"));
-    addItem(payments, QStringLiteral("บันทึกยืม/รับคืนเงินจากกิจกรรมอื่น"), QStringLiteral("MenuItem16"));
-    data->addSeparator();
-    addItem(data, QStringLiteral("บันทึกเงินประกันสัญญา"), QStringLiteral("MenuItem17"), 1);
-    addItem(data, QStringLiteral("บันทึกเงินรายได้แผ่นดิน"), QStringLiteral("MenuItem18"), 2);
-    addItem(data, QStringLiteral("แสดงข้อมูลทะเบียนต่าง ๆ"), QStringLiteral("MenuItem19"));
-    data->addSeparator();
-    QMenu *print = addMenu(data, QStringLiteral("พิมพ์รายงานข้อมูล"), QStringLiteral("MenuItem20"));
-    SetButtonIcon(26, print->menuAction());
-    addItem(print, QStringLiteral("ทะเบียนคุมหลักฐานการรับเงิน"), QStringLiteral("MenuItem21"), 5);
-    addItem(print, QStringLiteral("ทะเบียนคุมหลักฐานการจ่ายเงิน"), QStringLiteral("MenuItem22"), 6);
-    m_reportMenu = addMenu(print, QStringLiteral("ทะเบียนคุมเงินนอกงบประมาณ"), QStringLiteral("MenuItem44"));
-    m_categoryMenu = addMenu(print, QStringLiteral("ทะเบียนคุมเงินนอกงบประมาณ แยกตามหมวดรายจ่าย"), QStringLiteral("MenuItem62"));
-    QMenu *daily = addMenu(print, QStringLiteral("รายงานเงินคงเหลือประจำวัน"), QStringLiteral("MenuItem23"));
-    addItem(daily, QStringLiteral("สร้างแบบพิมพ์ทางเครื่องพิมพ์"), QStringLiteral("MenuItem24"), 7);
-    addItem(daily, QStringLiteral("บันทึกเป็นไฟล์สเปรดชีต"), QStringLiteral("MenuItem53"));
-    addItem(print, QStringLiteral("บันทึกการรับเงินเพื่อเก็บรักษา"), QStringLiteral("MenuItem25"), 12);
-    addItem(print, QStringLiteral("งบเทียบยอดเงินฝากธนาคาร"), QStringLiteral("MenuItem26"));
-    addItem(print, QStringLiteral("รายการเปิดบัญชี"), QStringLiteral("MenuItem27"), 10);
-    addItem(print, QStringLiteral("บัญชีสรุปยอดเงินคงเหลือ"), QStringLiteral("MenuItem28"), 8);
-    QAction *sep = print->addSeparator();
-    sep->setObjectName(QStringLiteral("MenuItem56"));
-    QMenu *regulation = addMenu(print, QStringLiteral("รายงานตามระเบียบฯ 2515"), QStringLiteral("MenuItem57"));
-    QMenu *regPrint = addMenu(regulation, QStringLiteral("สร้างแบบพิมพ์ทางเครื่องพิมพ์"), QStringLiteral("MenuItem29"));
-    addItem(regPrint, QStringLiteral("สมุดเงินสด"), QStringLiteral("MenuItem30"), 13);
-    addItem(regPrint, QStringLiteral("ทะเบียนคุมใบสำคัญคู่จ่าย"), QStringLiteral("MenuItem31"), 15);
-    addItem(regPrint, QStringLiteral("ทะเบียนคุมหลักฐานการจ่ายเงิน"), QStringLiteral("MenuItem32"), 17);
-    QMenu *regSheet = addMenu(regulation, QStringLiteral("บันทึกไฟล์สเปรดชีต"), QStringLiteral("MenuItem33"));
-    addItem(regSheet, QStringLiteral("สมุดเงินสด"), QStringLiteral("MenuItem34"));
-    addItem(regSheet, QStringLiteral("ทะเบียนคุมใบสำคัญคู่จ่าย"), QStringLiteral("MenuItem35"));
-    data->addSeparator();
-    addItem(data, QStringLiteral("สร้างรายการเปิดบัญชี"), QStringLiteral("MenuItem36"));
-    addItem(data, QStringLiteral("ปิดบัญชีสิ้นปีงบประมาณ"), QStringLiteral("MenuItem37"));
-    SetButtonIcon(29, addItem(data, QStringLiteral("คำนวณปรับปรุงยอดคงเหลือใหม่"), QStringLiteral("MenuItem38")));
-
-    QMenu *system = addMenu(nullptr, QStringLiteral("จัดการข้อมูลระบบ"), QStringLiteral("MenuItem45"));
-    SetButtonIcon(35, addItem(system, QStringLiteral("ตั้งค่ารายละเอียดหน่วยงาน"), QStringLiteral("MenuItem46")));
-    QMenu *lists = addMenu(system, QStringLiteral("จัดการทะเบียนข้อมูล"), QStringLiteral("MenuItem47"));
-    addItem(lists, QStringLiteral("รายชื่อบัญชีธนาคาร"), QStringLiteral("MenuItem48"));
-    addItem(lists, QStringLiteral("ประเภทเงินรายได้แผ่นดิน"), QStringLiteral("MenuItem49"), 0);
-    addItem(lists, QStringLiteral("รายชื่อหมวดรายจ่าย"), QStringLiteral("MenuItem50"), 1);
-    SetButtonIcon(20, addItem(system, QStringLiteral("สร้างรหัสเปิดโปรแกรม"), QStringLiteral("MenuItem51")));
-    system->addSeparator();
-    addItem(system, QStringLiteral("ตรวจสอบ/ลบข้อมูลขยะ"), QStringLiteral("MenuItem52"));
-    SetButtonIcon(40, addItem(system, QStringLiteral("ยกเลิกข้อมูลทั้งหมด"), QStringLiteral("MenuItem54")));
-    system->addSeparator();
-    QMenu *backup = addMenu(system, QStringLiteral("การสำรองข้อมูล"), QStringLiteral("MenuItem55"));
-    SetButtonIcon(31, addItem(backup, QStringLiteral("สำรองข้อมูลในโปรแกรมลงดิสค์"), QStringLiteral("MenuItem58")));
-    SetButtonIcon(14, addItem(backup, QStringLiteral("เรียกข้อมูลที่สำรองไว้เข้ามาในโปรแกรม"), QStringLiteral("MenuItem59")));
-    addItem(backup, QStringLiteral("อัพเดรทโปรแกรม"), QStringLiteral("MenuItem60"));
+    std::map<QString, QMenu *> menus;
+    for (const MenuEntry &e : kMenu) {
+        QMenu *parent = e.parent ? menus.at(QLatin1String(e.parent)) : nullptr;
+        const QString name = QLatin1String(e.name);
+        QAction *action = nullptr;
+        switch (e.kind) {
+        case MenuKind::Menu: {
+            QMenu *menu = addMenu(parent, QString::fromUtf8(e.caption), name);
+            menus[name] = menu;
+            action = menu->menuAction();
+            break;
+        }
+        case MenuKind::Item:
+        case MenuKind::Report:
+            action = addItem(parent, QString::fromUtf8(e.caption), name, e.tag);
+            break;
+        case MenuKind::Separator:
+            action = parent->addSeparator();
+            if (e.name)
+                action->setObjectName(name);
+            break;
+        }
+        if (e.icon >= 0)
+            SetButtonIcon(e.icon, action);
+    }
+    m_reportMenu = menus.at(QStringLiteral("MenuItem44"));
+    m_categoryMenu = menus.at(QStringLiteral("MenuItem62"));
 
     // the shell's own commands
     SetCommand(QStringLiteral("MenuItem2"), [this] { ChooseYear(); });
@@ -409,9 +440,11 @@ void TMainFrm::buildMenus()
     m_commands[QStringLiteral("MenuItem17")] = [this] { openRegister(1); };
     m_commands[QStringLiteral("MenuItem18")] = [this] { openRegister(2); };
     // the report items print through the report handler
-    for (const ReportItem &r : kReportItems) {
-        const int kind = r.kind;
-        m_commands[QLatin1String(r.name)] = [this, kind] { reportClicked(kind); };
+    for (const MenuEntry &e : kMenu) {
+        if (e.kind != MenuKind::Report)
+            continue;
+        const int kind = e.tag;
+        m_commands[QLatin1String(e.name)] = [this, kind] { reportClicked(kind); };
     }
 }
 
@@ -468,9 +501,10 @@ void TMainFrm::SetRegisterHandler(int which, std::function<void()> fn)
 
 void TMainFrm::updateReportItems()
 {
-    for (const ReportItem &r : kReportItems)
-        if (QAction *a = Item(QLatin1String(r.name)))
-            a->setEnabled(m_reportAvailable && m_reportAvailable(r.kind));
+    for (const MenuEntry &e : kMenu)
+        if (e.kind == MenuKind::Report)
+            if (QAction *a = Item(QLatin1String(e.name)))
+                a->setEnabled(m_reportAvailable && m_reportAvailable(e.tag));
     for (QMenu *menu : {m_reportMenu, m_categoryMenu}) {
         const auto actions = menu->findChildren<QAction *>();
         for (QAction *a : actions)

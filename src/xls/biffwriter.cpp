@@ -298,52 +298,39 @@ void writeSharedStrings(Writer &w, const std::vector<QString> &strings, quint32 
 
 } // namespace
 
-QByteArray XlsWorkbook::buildWorkbookStream() const
-{
-    // ---- What the records are made of ----
-
-    // Fonts: the workbook font is font 0 (and, by custom, 1 to 3); the styles' own fonts
-    // follow from index 5.
-    auto twips = [](double points) { return quint16(std::lround(points * 20)); };
-    const FontKey baseFont{m_fontName, twips(m_fontSize), false, false};
-    std::map<FontKey, quint16> fontIndex;
-    std::vector<FontKey> userFonts;
-    std::vector<quint16> styleFont(m_styles.size(), 0);
-    std::vector<quint16> styleTwips(m_styles.size(), baseFont.twips);
-    // Formats: built-in indexes, or custom ones from 164.
-    std::map<QString, quint16> customFormatIndex;
-    std::vector<QString> customFormats;
-    std::vector<quint16> styleFormat(m_styles.size(), 0);
-
-    for (size_t id = 0; id < m_styles.size(); ++id) {
-        const XlsCellStyle &s = m_styles[id];
-        const FontKey key{s.fontName.isEmpty() ? m_fontName : s.fontName,
-                          s.fontSize > 0 ? twips(s.fontSize) : baseFont.twips, s.bold, s.italic};
-        styleTwips[id] = key.twips;
-        if (!(key < baseFont) && !(baseFont < key)) {
-            styleFont[id] = 0;
-        } else {
-            auto it = fontIndex.find(key);
-            if (it == fontIndex.end()) {
-                it = fontIndex.emplace(key, quint16(kFirstUserFont + userFonts.size())).first;
-                userFonts.push_back(key);
-            }
-            styleFont[id] = it->second;
-        }
-        const int builtIn = builtInFormat(s.numberFormat);
-        if (builtIn >= 0) {
-            styleFormat[id] = quint16(builtIn);
-        } else {
-            auto it = customFormatIndex.find(s.numberFormat);
-            if (it == customFormatIndex.end()) {
-                it = customFormatIndex.emplace(s.numberFormat,
-                                               quint16(kFirstUserFormat + customFormats.size())).first;
-                customFormats.push_back(s.numberFormat);
-            }
-            styleFormat[id] = it->second;
-        }
+// Writes the Workbook stream in named steps: what the records are made of (fonts and
+// formats of the styles, the rows), the workbook globals, then the worksheet.
+class XlsWorkbook::StreamBuilder {
+public:
+    explicit StreamBuilder(const XlsWorkbook &book)
+        : m_book(book), w(stream), baseFont{book.m_fontName, twips(book.m_fontSize), false, false},
+          styleFont(book.m_styles.size(), 0), styleTwips(book.m_styles.size(), baseFont.twips),
+          styleFormat(book.m_styles.size(), 0), defaultHeight(quint16(std::lround(baseFont.twips * 1.3)))
+    {
     }
 
+    QByteArray build()
+    {
+        collectStyles();
+        collectRows();
+        reserve();
+        writeBookSettings();
+        writeFontsAndFormats();
+        writeCellFormats();
+        writeSheetEntry();
+        writeSheetSettings();
+        writeColumns();
+        writeDimensions();
+        writeCellBlocks();
+        writeSheetEnd();
+        return stream;
+    }
+
+private:
+    // A merged range and a cell of the book, as it keeps them.
+    using Range = XlsWorkbook::Range;
+    using Cell = XlsWorkbook::Cell;
+    using CellKind = XlsWorkbook::CellKind;
     // Rows that get a ROW record: those with cells or an explicit height.
     struct RowInfo {
         quint16 row;
@@ -351,9 +338,49 @@ QByteArray XlsWorkbook::buildWorkbookStream() const
         quint16 height;
         bool custom;
     };
-    const quint16 defaultHeight = quint16(std::lround(baseFont.twips * 1.3));
-    std::vector<RowInfo> rows;
+
+    static quint16 twips(double points) { return quint16(std::lround(points * 20)); }
+
+    // Fonts: the workbook font is font 0 (and, by custom, 1 to 3); the styles' own fonts
+    // follow from index 5. Formats: built-in indexes, or custom ones from 164.
+    void collectStyles()
     {
+        const auto &m_styles = m_book.m_styles;
+        const auto &m_fontName = m_book.m_fontName;
+        for (size_t id = 0; id < m_styles.size(); ++id) {
+            const XlsCellStyle &s = m_styles[id];
+            const FontKey key{s.fontName.isEmpty() ? m_fontName : s.fontName,
+                              s.fontSize > 0 ? twips(s.fontSize) : baseFont.twips, s.bold, s.italic};
+            styleTwips[id] = key.twips;
+            if (!(key < baseFont) && !(baseFont < key)) {
+                styleFont[id] = 0;
+            } else {
+                auto it = fontIndex.find(key);
+                if (it == fontIndex.end()) {
+                    it = fontIndex.emplace(key, quint16(kFirstUserFont + userFonts.size())).first;
+                    userFonts.push_back(key);
+                }
+                styleFont[id] = it->second;
+            }
+            const int builtIn = builtInFormat(s.numberFormat);
+            if (builtIn >= 0) {
+                styleFormat[id] = quint16(builtIn);
+            } else {
+                auto it = customFormatIndex.find(s.numberFormat);
+                if (it == customFormatIndex.end()) {
+                    it = customFormatIndex.emplace(s.numberFormat,
+                                                   quint16(kFirstUserFormat + customFormats.size())).first;
+                    customFormats.push_back(s.numberFormat);
+                }
+                styleFormat[id] = it->second;
+            }
+        }
+    }
+
+    void collectRows()
+    {
+        const auto &m_cells = m_book.m_cells;
+        const auto &m_rowHeights = m_book.m_rowHeights;
         size_t i = 0;
         size_t explicitRow = 0;
         auto addHeightOnlyRowsBelow = [&](size_t limit) {
@@ -382,231 +409,298 @@ QByteArray XlsWorkbook::buildWorkbookStream() const
 
     // An upper bound of the final size, so the buffer is allocated once: cell records, the
     // shared strings as UTF-16, ROW and DBCELL records, and room for everything else.
-    qint64 estimate = 65536 + qint64(rows.size()) * 24 + (qint64(rows.size()) / kRowsPerBlock + 1) * 72;
-    for (const Cell &c : m_cells)
-        estimate += c.kind == CellKind::Number ? 18 : c.kind == CellKind::Text ? 14 : 10;
-    for (const QString &s : m_strings)
-        estimate += 3 + 2 * qint64(s.size()) + 1;
-    estimate += (estimate / kMaxRecordData + 1) * 5;
-    QByteArray stream;
-    stream.reserve(qsizetype(estimate));
-    Writer w(stream);
+    void reserve()
+    {
+        qint64 estimate = 65536 + qint64(rows.size()) * 24 + (qint64(rows.size()) / kRowsPerBlock + 1) * 72;
+        for (const Cell &c : m_book.m_cells)
+            estimate += c.kind == CellKind::Number ? 18 : c.kind == CellKind::Text ? 14 : 10;
+        for (const QString &s : m_book.m_strings)
+            estimate += 3 + 2 * qint64(s.size()) + 1;
+        estimate += (estimate / kMaxRecordData + 1) * 5;
+        stream.reserve(qsizetype(estimate));
+    }
 
     // ---- Workbook globals ----
-    writeBof(w, 0x0005);
-    w.record16(kInterfaceHdr, kUnicodeCodePage);
-    { const int r = w.begin(kMms); w.u8(0); w.u8(0); w.end(r); }
-    w.empty(kInterfaceEnd);
+    void writeBookSettings()
     {
-        const int r = w.begin(kWriteAccess);
-        w.longString(QStringLiteral("Quillo"));
-        while (w.pos() - r - 4 < 112)
-            w.u8(' ');
-        w.end(r);
+        writeBof(w, 0x0005);
+        w.record16(kInterfaceHdr, kUnicodeCodePage);
+        { const int r = w.begin(kMms); w.u8(0); w.u8(0); w.end(r); }
+        w.empty(kInterfaceEnd);
+        {
+            const int r = w.begin(kWriteAccess);
+            w.longString(QStringLiteral("Quillo"));
+            while (w.pos() - r - 4 < 112)
+                w.u8(' ');
+            w.end(r);
+        }
+        w.record16(kCodePage, kUnicodeCodePage);
+        w.record16(kDsf, 0);
+        w.record16(kRrTabId, 1);
+        {
+            const int r = w.begin(kWindow1);
+            w.u16(360);    // window position and size, in twips
+            w.u16(30);
+            w.u16(15000);
+            w.u16(9000);
+            w.u16(0x0038); // horizontal and vertical scroll bars, sheet tabs
+            w.u16(0);      // active sheet
+            w.u16(0);      // first visible tab
+            w.u16(1);      // selected sheets
+            w.u16(600);    // tab bar width, per mille
+            w.end(r);
+        }
+        w.record16(kBackup, 0);
+        w.record16(kHideObj, 0);
+        w.record16(kDate1904, 0);
+        w.record16(kCalcPrecision, 1);
+        w.record16(kRefreshAll, 0);
+        w.record16(kBookBool, 0);
     }
-    w.record16(kCodePage, kUnicodeCodePage);
-    w.record16(kDsf, 0);
-    w.record16(kRrTabId, 1);
+
+    void writeFontsAndFormats()
     {
-        const int r = w.begin(kWindow1);
-        w.u16(360);    // window position and size, in twips
-        w.u16(30);
-        w.u16(15000);
-        w.u16(9000);
-        w.u16(0x0038); // horizontal and vertical scroll bars, sheet tabs
-        w.u16(0);      // active sheet
-        w.u16(0);      // first visible tab
-        w.u16(1);      // selected sheets
-        w.u16(600);    // tab bar width, per mille
-        w.end(r);
+        for (int i = 0; i < 4; ++i)
+            writeFont(w, baseFont);
+        for (const FontKey &f : userFonts)
+            writeFont(w, f);
+
+        auto writeFormat = [&](int index, const QString &pattern) {
+            const int r = w.begin(kFormat);
+            w.u16(quint16(index));
+            w.longString(pattern);
+            w.end(r);
+        };
+        for (const LocaleFormat &f : kLocaleFormats)
+            writeFormat(f.index, QString::fromUtf16(f.pattern));
+        for (size_t i = 0; i < customFormats.size(); ++i)
+            writeFormat(kFirstUserFormat + int(i), customFormats[i]);
     }
-    w.record16(kBackup, 0);
-    w.record16(kHideObj, 0);
-    w.record16(kDate1904, 0);
-    w.record16(kCalcPrecision, 1);
-    w.record16(kRefreshAll, 0);
-    w.record16(kBookBool, 0);
-
-    for (int i = 0; i < 4; ++i)
-        writeFont(w, baseFont);
-    for (const FontKey &f : userFonts)
-        writeFont(w, f);
-
-    auto writeFormat = [&](int index, const QString &pattern) {
-        const int r = w.begin(kFormat);
-        w.u16(quint16(index));
-        w.longString(pattern);
-        w.end(r);
-    };
-    for (const LocaleFormat &f : kLocaleFormats)
-        writeFormat(f.index, QString::fromUtf16(f.pattern));
-    for (size_t i = 0; i < customFormats.size(); ++i)
-        writeFormat(kFirstUserFormat + int(i), customFormats[i]);
 
     // Style XF 0 (Normal) defines everything; style XFs 1..14 only a font; cell XF 15 is
     // the default cell format; then one cell XF per style, each defining all it holds.
+    void writeCellFormats()
     {
-        XfFields normal;
-        normal.style = true;
-        writeXf(w, normal);
-        XfFields fontOnly = normal;
-        fontOnly.usedFlags = 0xF4;
-        for (int i = 1; i < kFirstCellXf; ++i)
-            writeXf(w, fontOnly);
-        writeXf(w, XfFields());
-        for (size_t id = 1; id < m_styles.size(); ++id) {
-            const XlsCellStyle &s = m_styles[id];
-            XfFields x;
-            x.font = styleFont[id];
-            x.format = styleFormat[id];
-            x.usedFlags = 0xFC;
-            x.hAlign = s.hAlign;
-            x.vAlign = s.vAlign;
-            x.wrap = s.wrap;
-            x.left = s.left;
-            x.right = s.right;
-            x.top = s.top;
-            x.bottom = s.bottom;
-            writeXf(w, x);
+        const auto &m_styles = m_book.m_styles;
+        {
+            XfFields normal;
+            normal.style = true;
+            writeXf(w, normal);
+            XfFields fontOnly = normal;
+            fontOnly.usedFlags = 0xF4;
+            for (int i = 1; i < kFirstCellXf; ++i)
+                writeXf(w, fontOnly);
+            writeXf(w, XfFields());
+            for (size_t id = 1; id < m_styles.size(); ++id) {
+                const XlsCellStyle &s = m_styles[id];
+                XfFields x;
+                x.font = styleFont[id];
+                x.format = styleFormat[id];
+                x.usedFlags = 0xFC;
+                x.hAlign = s.hAlign;
+                x.vAlign = s.vAlign;
+                x.wrap = s.wrap;
+                x.left = s.left;
+                x.right = s.right;
+                x.top = s.top;
+                x.bottom = s.bottom;
+                writeXf(w, x);
+            }
         }
+        {
+            const int r = w.begin(kStyle);
+            w.u16(0x8000); // built-in style on XF 0
+            w.u8(0);       // Normal
+            w.u8(0xFF);
+            w.end(r);
+        }
+        w.record16(kUsesElfs, 0);
     }
-    {
-        const int r = w.begin(kStyle);
-        w.u16(0x8000); // built-in style on XF 0
-        w.u8(0);       // Normal
-        w.u8(0xFF);
-        w.end(r);
-    }
-    w.record16(kUsesElfs, 0);
 
-    int sheetOffsetField;
+    // The sheet's entry (its offset patched once the sheet starts), the country and the
+    // shared strings.
+    void writeSheetEntry()
     {
-        const int r = w.begin(kBoundSheet);
-        sheetOffsetField = w.pos();
-        w.u32(0);  // where the sheet's BOF is; patched below
-        w.u8(0);   // visible
-        w.u8(0);   // worksheet
-        w.shortString(m_sheetName);
-        w.end(r);
+        {
+            const int r = w.begin(kBoundSheet);
+            sheetOffsetField = w.pos();
+            w.u32(0);  // where the sheet's BOF is; patched below
+            w.u8(0);   // visible
+            w.u8(0);   // worksheet
+            w.shortString(m_book.m_sheetName);
+            w.end(r);
+        }
+        {
+            const int r = w.begin(kCountry);
+            w.u16(kThailand);
+            w.u16(kThailand);
+            w.end(r);
+        }
+        quint32 textCells = 0;
+        for (const Cell &c : m_book.m_cells)
+            if (c.kind == CellKind::Text)
+                ++textCells;
+        writeSharedStrings(w, m_book.m_strings, textCells);
+        w.empty(kEof);
     }
-    {
-        const int r = w.begin(kCountry);
-        w.u16(kThailand);
-        w.u16(kThailand);
-        w.end(r);
-    }
-    quint32 textCells = 0;
-    for (const Cell &c : m_cells)
-        if (c.kind == CellKind::Text)
-            ++textCells;
-    writeSharedStrings(w, m_strings, textCells);
-    w.empty(kEof);
 
     // ---- The worksheet ----
-    w.patch32(sheetOffsetField, quint32(w.pos()));
-    writeBof(w, 0x0010);
-
-    const quint32 rowMic = rows.empty() ? 0 : rows.front().row;
-    const quint32 rowMac = rows.empty() ? 0 : quint32(rows.back().row) + 1;
-    const int firstBlock = int(rowMic / kRowsPerBlock);
-    const int blockCount = rows.empty() ? 0 : int((rowMac - 1) / kRowsPerBlock) - firstBlock + 1;
-
-    const int indexRecord = w.begin(kIndex);
-    w.u32(0);
-    w.u32(rowMic);
-    w.u32(rowMac);
-    const int defColWidthField = w.pos();
-    w.u32(0);
-    const int dbCellFields = w.pos();
-    for (int b = 0; b < blockCount; ++b)
-        w.u32(0);
-    w.end(indexRecord);
-
-    w.record16(kCalcMode, 1);       // automatic
-    w.record16(kCalcCount, 100);
-    w.record16(kCalcRefMode, 1);    // A1 references
-    w.record16(kCalcIter, 0);
-    { const int r = w.begin(kCalcDelta); w.f64(0.001); w.end(r); }
-    w.record16(kCalcSaveRecalc, 1);
-    w.record16(kPrintRowCol, 0);
-    w.record16(kPrintGrid, 0);
-    w.record16(kGridSet, 1);
-    { const int r = w.begin(kGuts); w.u16(0); w.u16(0); w.u16(0); w.u16(0); w.end(r); }
-    { const int r = w.begin(kDefaultRowHeight); w.u16(0); w.u16(defaultHeight); w.end(r); }
-    w.record16(kWsBool, 0x04C1);
-    w.empty(kHeader);
-    w.empty(kFooter);
-    w.record16(kHCenter, 0);
-    w.record16(kVCenter, 0);
+    void writeSheetSettings()
     {
-        const int r = w.begin(kSetup);
-        w.u16(9);      // A4
-        w.u16(100);    // scale
-        w.u16(1);      // first page number
-        w.u16(1);      // fit to 1 page wide
-        w.u16(1);      // and 1 tall, when fitting is switched on
-        w.u16(0x0002); // portrait
-        w.u16(600);    // resolution
-        w.u16(600);
-        w.f64(0.5);    // header and footer margins, inches
-        w.f64(0.5);
-        w.u16(1);      // copies
-        w.end(r);
-    }
-    w.patch32(defColWidthField, quint32(w.pos()));
-    w.record16(kDefColWidth, 8);
+        w.patch32(sheetOffsetField, quint32(w.pos()));
+        writeBof(w, 0x0010);
 
-    for (int c = 0; c < kMaxColumns;) {
-        const quint16 width = m_columnWidths[size_t(c)];
-        int last = c;
-        while (last + 1 < kMaxColumns && m_columnWidths[size_t(last + 1)] == width)
-            ++last;
-        if (width) {
-            const int r = w.begin(kColInfo);
-            w.u16(quint16(c));
-            w.u16(quint16(last));
-            w.u16(width);
-            w.u16(kFirstCellXf);
-            w.u16(0x0002); // width set by the user
+        rowMic = rows.empty() ? 0 : rows.front().row;
+        rowMac = rows.empty() ? 0 : quint32(rows.back().row) + 1;
+        firstBlock = int(rowMic / kRowsPerBlock);
+        blockCount = rows.empty() ? 0 : int((rowMac - 1) / kRowsPerBlock) - firstBlock + 1;
+
+        const int indexRecord = w.begin(kIndex);
+        w.u32(0);
+        w.u32(rowMic);
+        w.u32(rowMac);
+        const int defColWidthField = w.pos();
+        w.u32(0);
+        dbCellFields = w.pos();
+        for (int b = 0; b < blockCount; ++b)
+            w.u32(0);
+        w.end(indexRecord);
+
+        w.record16(kCalcMode, 1);       // automatic
+        w.record16(kCalcCount, 100);
+        w.record16(kCalcRefMode, 1);    // A1 references
+        w.record16(kCalcIter, 0);
+        { const int r = w.begin(kCalcDelta); w.f64(0.001); w.end(r); }
+        w.record16(kCalcSaveRecalc, 1);
+        w.record16(kPrintRowCol, 0);
+        w.record16(kPrintGrid, 0);
+        w.record16(kGridSet, 1);
+        { const int r = w.begin(kGuts); w.u16(0); w.u16(0); w.u16(0); w.u16(0); w.end(r); }
+        { const int r = w.begin(kDefaultRowHeight); w.u16(0); w.u16(defaultHeight); w.end(r); }
+        w.record16(kWsBool, 0x04C1);
+        w.empty(kHeader);
+        w.empty(kFooter);
+        w.record16(kHCenter, 0);
+        w.record16(kVCenter, 0);
+        {
+            const int r = w.begin(kSetup);
+            w.u16(9);      // A4
+            w.u16(100);    // scale
+            w.u16(1);      // first page number
+            w.u16(1);      // fit to 1 page wide
+            w.u16(1);      // and 1 tall, when fitting is switched on
+            w.u16(0x0002); // portrait
+            w.u16(600);    // resolution
+            w.u16(600);
+            w.f64(0.5);    // header and footer margins, inches
+            w.f64(0.5);
+            w.u16(1);      // copies
+            w.end(r);
+        }
+        w.patch32(defColWidthField, quint32(w.pos()));
+        w.record16(kDefColWidth, 8);
+    }
+
+    void writeColumns()
+    {
+        const auto &m_columnWidths = m_book.m_columnWidths;
+        for (int c = 0; c < kMaxColumns;) {
+            const quint16 width = m_columnWidths[size_t(c)];
+            int last = c;
+            while (last + 1 < kMaxColumns && m_columnWidths[size_t(last + 1)] == width)
+                ++last;
+            if (width) {
+                const int r = w.begin(kColInfo);
+                w.u16(quint16(c));
+                w.u16(quint16(last));
+                w.u16(width);
+                w.u16(kFirstCellXf);
+                w.u16(0x0002); // width set by the user
+                w.u16(0);
+                w.end(r);
+            }
+            c = last + 1;
+        }
+    }
+
+    void writeDimensions()
+    {
+        const auto &m_cells = m_book.m_cells;
+        const auto &m_merges = m_book.m_merges;
+        {
+            // The used area: every cell, every row with a record, every merged range. (Every ROW
+            // record has to lie inside it; xlrd, which counts only cells and merged ranges, notes
+            // a difference when a row past the last cell has nothing but a height.)
+            quint32 rwMic = rowMic, rwMac = rowMac;
+            int colMic = kMaxColumns, colMac = 0;
+            for (const RowInfo &ri : rows) {
+                if (ri.firstCell == ri.endCell)
+                    continue;
+                colMic = std::min<int>(colMic, m_cells[ri.firstCell].column);
+                colMac = std::max<int>(colMac, m_cells[ri.endCell - 1].column + 1);
+            }
+            for (const Range &m : m_merges) {
+                rwMic = rwMac ? std::min<quint32>(rwMic, m.firstRow) : m.firstRow;
+                rwMac = std::max<quint32>(rwMac, quint32(m.lastRow) + 1);
+                colMic = std::min<int>(colMic, m.firstColumn);
+                colMac = std::max<int>(colMac, m.lastColumn + 1);
+            }
+            if (colMac == 0)
+                colMic = 0;
+            const int r = w.begin(kDimensions);
+            w.u32(rwMic);
+            w.u32(rwMac);
+            w.u16(quint16(colMic));
+            w.u16(quint16(colMac));
             w.u16(0);
             w.end(r);
         }
-        c = last + 1;
-    }
-
-    {
-        // The used area: every cell, every row with a record, every merged range. (Every ROW
-        // record has to lie inside it; xlrd, which counts only cells and merged ranges, notes
-        // a difference when a row past the last cell has nothing but a height.)
-        quint32 rwMic = rowMic, rwMac = rowMac;
-        int colMic = kMaxColumns, colMac = 0;
-        for (const RowInfo &ri : rows) {
-            if (ri.firstCell == ri.endCell)
-                continue;
-            colMic = std::min<int>(colMic, m_cells[ri.firstCell].column);
-            colMac = std::max<int>(colMac, m_cells[ri.endCell - 1].column + 1);
-        }
-        for (const Range &m : m_merges) {
-            rwMic = rwMac ? std::min<quint32>(rwMic, m.firstRow) : m.firstRow;
-            rwMac = std::max<quint32>(rwMac, quint32(m.lastRow) + 1);
-            colMic = std::min<int>(colMic, m.firstColumn);
-            colMac = std::max<int>(colMac, m.lastColumn + 1);
-        }
-        if (colMac == 0)
-            colMic = 0;
-        const int r = w.begin(kDimensions);
-        w.u32(rwMic);
-        w.u32(rwMac);
-        w.u16(quint16(colMic));
-        w.u16(quint16(colMac));
-        w.u16(0);
-        w.end(r);
     }
 
     // Cells in blocks of 32 rows: the blocks' ROW records, their cells, then a DBCELL that
     // points back at them. Every block between the first and the last row gets one (the
     // INDEX record counts on it), with a plain ROW record when the block has no rows.
-    auto writeRow = [&](quint16 row, const Cell *first, const Cell *end, quint16 height, bool custom) {
+    void writeCellBlocks()
+    {
+        const auto &m_cells = m_book.m_cells;
+        size_t nextRow = 0;
+        for (int b = 0; b < blockCount; ++b) {
+            const quint32 blockEnd = quint32(firstBlock + b + 1) * kRowsPerBlock;
+            size_t endRow = nextRow;
+            while (endRow < rows.size() && rows[endRow].row < blockEnd)
+                ++endRow;
+
+            const int firstRowRecord = w.pos();
+            std::vector<int> cellStarts;
+            if (endRow == nextRow) {
+                writeRow(quint16(blockEnd - kRowsPerBlock), nullptr, nullptr, defaultHeight, false);
+                cellStarts.push_back(w.pos());
+            } else {
+                for (size_t k = nextRow; k < endRow; ++k) {
+                    const RowInfo &ri = rows[k];
+                    writeRow(ri.row, m_cells.data() + ri.firstCell, m_cells.data() + ri.endCell,
+                             ri.height, ri.custom);
+                }
+                for (size_t k = nextRow; k < endRow; ++k) {
+                    cellStarts.push_back(w.pos());
+                    writeCells(rows[k]);
+                }
+            }
+            const int dbCell = w.begin(kDbCell);
+            w.u32(quint32(dbCell - firstRowRecord));
+            int previous = firstRowRecord + 20; // the end of the first ROW record
+            for (const int start : cellStarts) {
+                w.u16(quint16(start - previous));
+                previous = start;
+            }
+            w.end(dbCell);
+            w.patch32(dbCellFields + 4 * b, quint32(dbCell));
+            nextRow = endRow;
+        }
+    }
+
+    void writeRow(quint16 row, const Cell *first, const Cell *end, quint16 height, bool custom)
+    {
         const int r = w.begin(kRow);
         w.u16(row);
         w.u16(first == end ? 0 : first->column);
@@ -617,87 +711,83 @@ QByteArray XlsWorkbook::buildWorkbookStream() const
         w.u16(quint16(0x0100 | (custom ? 0x0040 : 0)));
         w.u16(kFirstCellXf);
         w.end(r);
-    };
-    size_t nextRow = 0;
-    for (int b = 0; b < blockCount; ++b) {
-        const quint32 blockEnd = quint32(firstBlock + b + 1) * kRowsPerBlock;
-        size_t endRow = nextRow;
-        while (endRow < rows.size() && rows[endRow].row < blockEnd)
-            ++endRow;
-
-        const int firstRowRecord = w.pos();
-        std::vector<int> cellStarts;
-        if (endRow == nextRow) {
-            writeRow(quint16(blockEnd - kRowsPerBlock), nullptr, nullptr, defaultHeight, false);
-            cellStarts.push_back(w.pos());
-        } else {
-            for (size_t k = nextRow; k < endRow; ++k) {
-                const RowInfo &ri = rows[k];
-                writeRow(ri.row, m_cells.data() + ri.firstCell, m_cells.data() + ri.endCell,
-                         ri.height, ri.custom);
-            }
-            for (size_t k = nextRow; k < endRow; ++k) {
-                const RowInfo &ri = rows[k];
-                cellStarts.push_back(w.pos());
-                for (size_t i = ri.firstCell; i < ri.endCell; ++i) {
-                    const Cell &c = m_cells[i];
-                    const quint16 xf = quint16(kFirstCellXf + c.style);
-                    switch (c.kind) {
-                    case CellKind::Text:
-                        w.u16(kLabelSst); w.u16(10);
-                        w.u16(c.row); w.u16(c.column); w.u16(xf); w.u32(c.sst);
-                        break;
-                    case CellKind::Number:
-                        w.u16(kNumber); w.u16(14);
-                        w.u16(c.row); w.u16(c.column); w.u16(xf); w.f64(c.number);
-                        break;
-                    case CellKind::Blank:
-                    case CellKind::MergeFill:
-                        w.u16(kBlank); w.u16(6);
-                        w.u16(c.row); w.u16(c.column); w.u16(xf);
-                        break;
-                    }
-                }
-            }
-        }
-        const int dbCell = w.begin(kDbCell);
-        w.u32(quint32(dbCell - firstRowRecord));
-        int previous = firstRowRecord + 20; // the end of the first ROW record
-        for (const int start : cellStarts) {
-            w.u16(quint16(start - previous));
-            previous = start;
-        }
-        w.end(dbCell);
-        w.patch32(dbCellFields + 4 * b, quint32(dbCell));
-        nextRow = endRow;
     }
 
+    void writeCells(const RowInfo &ri)
     {
-        const int r = w.begin(kWindow2);
-        // Grid lines, headers, zeros, default header colour, outline symbols, selected, paged.
-        w.u16(0x06B6);
-        w.u16(0);          // top row
-        w.u16(0);          // left column
-        w.u16(kAutoColour); // grid line colour
-        w.u16(0);
-        w.u16(0);          // page break preview zoom: default
-        w.u16(0);          // normal zoom: default
-        w.u32(0);
-        w.end(r);
-    }
-    for (size_t i = 0; i < m_merges.size(); i += kMergesPerRecord) {
-        const size_t n = std::min<size_t>(kMergesPerRecord, m_merges.size() - i);
-        const int r = w.begin(kMergedCells);
-        w.u16(quint16(n));
-        for (size_t k = i; k < i + n; ++k) {
-            const Range &m = m_merges[k];
-            w.u16(m.firstRow);
-            w.u16(m.lastRow);
-            w.u16(m.firstColumn);
-            w.u16(m.lastColumn);
+        for (size_t i = ri.firstCell; i < ri.endCell; ++i) {
+            const Cell &c = m_book.m_cells[i];
+            const quint16 xf = quint16(kFirstCellXf + c.style);
+            switch (c.kind) {
+            case CellKind::Text:
+                w.u16(kLabelSst); w.u16(10);
+                w.u16(c.row); w.u16(c.column); w.u16(xf); w.u32(c.sst);
+                break;
+            case CellKind::Number:
+                w.u16(kNumber); w.u16(14);
+                w.u16(c.row); w.u16(c.column); w.u16(xf); w.f64(c.number);
+                break;
+            case CellKind::Blank:
+            case CellKind::MergeFill:
+                w.u16(kBlank); w.u16(6);
+                w.u16(c.row); w.u16(c.column); w.u16(xf);
+                break;
+            }
         }
-        w.end(r);
     }
-    w.empty(kEof);
-    return stream;
+
+    void writeSheetEnd()
+    {
+        const auto &m_merges = m_book.m_merges;
+        {
+            const int r = w.begin(kWindow2);
+            // Grid lines, headers, zeros, default header colour, outline symbols, selected, paged.
+            w.u16(0x06B6);
+            w.u16(0);          // top row
+            w.u16(0);          // left column
+            w.u16(kAutoColour); // grid line colour
+            w.u16(0);
+            w.u16(0);          // page break preview zoom: default
+            w.u16(0);          // normal zoom: default
+            w.u32(0);
+            w.end(r);
+        }
+        for (size_t i = 0; i < m_merges.size(); i += kMergesPerRecord) {
+            const size_t n = std::min<size_t>(kMergesPerRecord, m_merges.size() - i);
+            const int r = w.begin(kMergedCells);
+            w.u16(quint16(n));
+            for (size_t k = i; k < i + n; ++k) {
+                const Range &m = m_merges[k];
+                w.u16(m.firstRow);
+                w.u16(m.lastRow);
+                w.u16(m.firstColumn);
+                w.u16(m.lastColumn);
+            }
+            w.end(r);
+        }
+        w.empty(kEof);
+    }
+
+    const XlsWorkbook &m_book;
+    QByteArray stream;
+    Writer w;
+    const FontKey baseFont;
+    std::map<FontKey, quint16> fontIndex;
+    std::vector<FontKey> userFonts;
+    std::vector<quint16> styleFont;
+    std::vector<quint16> styleTwips;
+    std::map<QString, quint16> customFormatIndex;
+    std::vector<QString> customFormats;
+    std::vector<quint16> styleFormat;
+    const quint16 defaultHeight;
+    std::vector<RowInfo> rows;
+    int sheetOffsetField = 0;
+    quint32 rowMic = 0, rowMac = 0;
+    int firstBlock = 0, blockCount = 0;
+    int dbCellFields = 0;
+};
+
+QByteArray XlsWorkbook::buildWorkbookStream() const
+{
+    return StreamBuilder(*this).build();
 }

@@ -124,6 +124,7 @@ private:
     void put(const Cell &cell);
     void normalize();
     QByteArray buildWorkbookStream() const;
+    class StreamBuilder;
 
     QString m_sheetName;
     QString m_error;     // the first bad input; kept

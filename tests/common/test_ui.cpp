@@ -146,6 +146,24 @@ TEST(UiHelpers, SelectItemByIdMatchesTheWholeId)
     EXPECT_TRUE(c.currentText().isEmpty());
 }
 
+TEST(UiHelpers, MasterRowsAsListItems)
+{
+    const BankRow bank{2, "100-2", QStringLiteral("ออมทรัพย์"), Amount::fromUnits(12345000)};
+    EXPECT_EQ(BankItemText(bank), QStringLiteral("2..100-2 :: ออมทรัพย์"));
+    EXPECT_EQ(NamedItemText({12, QStringLiteral("ค่าวัสดุ"), Amount()}), QStringLiteral("12..ค่าวัสดุ"));
+    EXPECT_EQ(ActivityItemText(0, QString()), QStringLiteral("0..ไม่มีกิจกรรมย่อย"));
+    EXPECT_EQ(ActivityItemText(7, QStringLiteral("เงินรายได้แผ่นดิน")), QStringLiteral("7..เงินรายได้แผ่นดิน"));
+
+    QComboBox list;
+    FillBankList(&list, {bank, {5, "900-1", "x", Amount()}});
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.currentIndex(), 0);
+    SelectItemByID(&list, 5);   // the items carry the IDs the engine takes
+    EXPECT_EQ(list.currentText(), "5..900-1 :: x");
+    FillBankList(&list, {});
+    EXPECT_EQ(list.currentIndex(), -1);
+}
+
 TEST(UiHelpers, MonthAndFontLists)
 {
     QComboBox months;

@@ -1,4 +1,5 @@
 // Statements, metadata, the field-list writer and transactions on a real year file.
+#include "operation.h"
 #include "tempyear.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,72 @@ TEST(Transactions, NestedScopesCommitOrRollBackTogether)
     }
     y.reopen();
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK"), before + 2);
+}
+
+TEST(Transactions, ChangeNoticeComesOnceAfterTheOutermostCommitAndNeverAfterARollback)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    TDatFrm &dat = y.dat();
+    std::vector<int> heard;
+    dat.Changed = [&](const ChangeNotice &n) { heard.push_back(n.selectId); };
+
+    {
+        TDataUtil::Transaction outer(db);
+        dat.NoteChange(5);
+        {
+            TDataUtil::Transaction inner(db);
+            dat.NoteChange(-1);   // does not undo the entry to select
+            inner.commit();
+        }
+        EXPECT_TRUE(heard.empty());   // not before the outermost commit
+        outer.commit();
+    }
+    EXPECT_EQ(heard, std::vector<int>{5});
+
+    heard.clear();
+    try {
+        TDataUtil::Transaction tx(db);
+        dat.NoteChange(7);
+        throw DbError("failed");
+    } catch (const DbError &) {
+    }
+    {
+        TDataUtil::Transaction tx(db);   // a later operation does not deliver the dropped notice
+        tx.commit();
+    }
+    EXPECT_TRUE(heard.empty());
+
+    dat.NoteChange(3);   // outside any operation: at once
+    EXPECT_EQ(heard, std::vector<int>{3});
+}
+
+TEST(Transactions, RunOperationTurnsARefusalIntoARollback)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    const qint64 before = ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK");
+    const SaveResult refused = RunOperation(db, [&]() -> int {
+        db.QueryExecSQL("INSERT INTO TB_BANK (BACC, BALANCE, FLAGS) VALUES ('A', 0, 0)");
+        throw Refused(QStringLiteral("no"), Field::Account, true);
+    });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.refusal.message, "no");
+    EXPECT_EQ(refused.refusal.field, Field::Account);
+    EXPECT_TRUE(refused.refusal.offerList);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK"), before);
+
+    const SaveResult saved = RunOperation(db, [&] {
+        db.QueryExecSQL("INSERT INTO TB_BANK (BACC, BALANCE, FLAGS) VALUES ('B', 0, 0)");
+        return 42;
+    });
+    EXPECT_TRUE(saved.ok);
+    EXPECT_EQ(saved.id, 42);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK"), before + 1);
+
+    EXPECT_THROW(RunOperation(db, [&]() -> int { throw DbError("failed"); }), DbError);
+    EXPECT_FALSE(db.InTransaction());
 }
 
 TEST(Transactions, TooLongTextFailsTheWholeOperation)

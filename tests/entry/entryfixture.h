@@ -4,6 +4,7 @@
 #include "format.h"
 #include "maintenance.h"
 #include "posting.h"
+#include "readlists.h"
 #include "tempyear.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,17 @@ struct EntryBooks {
     TempYear y;
     TDataUtil &db = y.db();
     TDatFrm &dat = y.dat();
-    QStringList banks;
-
     EntryBooks()
     {
         InsertBank(db, "111-1");
         InsertBank(db, "222-2");
         InsertBank(db, "333-3");
-        banks = Ledger(dat).BankItems();
     }
-    QString bank(int id) const
+    // The account's text as descriptions name it.
+    QString account(int id)
     {
-        for (const QString &b : banks)
-            if (ItemID(b) == id)
-                return b;
-        return QString();
+        const std::optional<BankRow> bank = FindBank(db, id);
+        return bank ? AccountText(*bank) : QString();
     }
     Funds activity(int r1, int r2 = 0)
     {

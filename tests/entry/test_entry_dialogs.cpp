@@ -267,7 +267,7 @@ TEST(EntryDialogs, PaymentByChequeWithTaxFromMenuToGridAndBack)
     funds.date = QDate(2024, 10, 2);
     funds.amountText = "5000";
     funds.fund = FundBank;
-    funds.bankItem = Ledger(win.w->Dat()).BankItems().first();
+    funds.bankId = 1;
     ASSERT_TRUE(ReceiptEntry(win.w->Dat(), {-1, 1, 0}).Save(funds).ok);
     win.w->SelectMainActivity(1);
 

@@ -105,7 +105,7 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
                 in.billNo = QStringLiteral("R%1").arg(op);
                 in.amountText = m.amount.toSqlText();
                 in.fund = m.fund;
-                in.bankItem = b.bank(m.bank);
+                in.bankId = m.bank;
                 in.chequeNo = pick(0, 1) ? QStringLiteral("CHQ%1").arg(op) : QString();
                 in.script = ReceiptEntry::Description(m.fund, in.billNo, date);
                 r = ReceiptEntry(b.dat, ctx).Save(in);
@@ -114,8 +114,8 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
                 in.date = date;
                 in.billNo = QStringLiteral("I%1").arg(op);
                 in.amountText = m.amount.toSqlText();
-                in.bankItem = b.bank(m.bank);
-                in.script = InterestEntry::Description(in.bankItem);
+                in.bankId = m.bank;
+                in.script = InterestEntry::Description(b.account(in.bankId));
                 r = InterestEntry(b.dat, ctx).Save(in);
             } else if (kind == Payment) {
                 // an edit keeps the payment's type and mode
@@ -147,7 +147,7 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
                 r = PaymentEntry(b.dat, ctx).Save(in);
                 if (!r.ok) {
                     // only a new cheque beyond the account's balance may be refused
-                    ASSERT_EQ(r.message, PaymentText::OverBalance) << op;
+                    ASSERT_EQ(r.refusal.message, PaymentText::OverBalance) << op;
                     ASSERT_EQ(QString::number(b.count("TB_BUDGET")) + "/" + QString::number(b.count("TB_DEPOSIT")), before);
                     continue;
                 }
@@ -159,19 +159,19 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
                 in.billNo = QStringLiteral("T%1").arg(op);
                 in.amountText = m.amount.toSqlText();
                 in.direction = m.fund;
-                in.bankItem = b.bank(m.bank);
-                in.script = BankTransferEntry::Description(m.fund, in.bankItem);
+                in.bankId = m.bank;
+                in.script = BankTransferEntry::Description(m.fund, b.account(in.bankId));
                 // a new withdrawal may be refused for want of money; then nothing may change
                 const QString before = QString::number(b.count("TB_BUDGET")) + "/" + QString::number(b.count("TB_DEPOSIT"));
                 r = BankTransferEntry(b.dat, ctx).Save(in);
                 if (!r.ok) {
-                    ASSERT_EQ(r.focus, EntryField::Amount) << r.message.toStdString();
+                    ASSERT_EQ(r.refusal.field, Field::Amount) << r.refusal.message.toStdString();
                     ASSERT_EQ(QString::number(b.count("TB_BUDGET")) + "/" + QString::number(b.count("TB_DEPOSIT")), before);
                     continue;
                 }
             }
-            ASSERT_TRUE(r.ok) << op << " " << r.message.toStdString();
-            live[r.entryId] = m;
+            ASSERT_TRUE(r.ok) << op << " " << r.refusal.message.toStdString();
+            live[r.id] = m;
             ++(edit ? edits : saves);
         } else {
             auto it = live.begin();

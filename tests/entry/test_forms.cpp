@@ -61,7 +61,7 @@ TEST(LoanForm, NewFormSavesOnceThenUpdatesAndRemembersTheLoanNumber)
     // over-long texts are refused and write nothing
     LoanFormRow tooLong = again;
     tooLong.name = QString(151, 'x');
-    EXPECT_EQ(LoanFormEntry(b.dat, {-1, id, 11, 4, "", ""}).Save(tooLong).focus, EntryField::Borrower);
+    EXPECT_EQ(LoanFormEntry(b.dat, {-1, id, 11, 4, "", ""}).Save(tooLong).refusal.field, Field::Borrower);
     tooLong = again;
     tooLong.lines = {{QString(260, 'x'), "1"}};
     EXPECT_FALSE(LoanFormEntry(b.dat, {-1, id, 11, 4, "", ""}).Save(tooLong).ok);
@@ -83,9 +83,9 @@ TEST(Payees, RegisterRefusesEmptyNamesAndPayeesInUse)
     EXPECT_EQ(b.count("TB_VENDOR"), 2);
 
     Payee empty{-1, "   ", "x", "", 0};
-    EXPECT_EQ(reg.Save(empty).message, QStringLiteral("ยังไม่ได้ระบุชื่อผู้ถูกหักภาษี"));
+    EXPECT_EQ(reg.Save(empty).refusal.message, QStringLiteral("ยังไม่ได้ระบุชื่อผู้ถูกหักภาษี"));
     Payee longTax{-1, "x", "", QString(21, '1'), 0};
-    EXPECT_EQ(reg.Save(longTax).focus, EntryField::Number);
+    EXPECT_EQ(reg.Save(longTax).refusal.field, Field::Number);
     EXPECT_EQ(b.count("TB_VENDOR"), 2);
 
     // a certificate names the shop: it stays; the person goes
@@ -93,7 +93,7 @@ TEST(Payees, RegisterRefusesEmptyNamesAndPayeesInUse)
     CertificateInput in = cert.Load();
     in.payeeId = shop.id;
     ASSERT_TRUE(cert.Save(in).ok);
-    EXPECT_EQ(reg.Remove(shop.id).message, QStringLiteral("ลบรายชื่อนี้ไม่ได้ เพราะมีหนังสือรับรองการหักภาษีที่ใช้รายชื่อนี้อยู่"));
+    EXPECT_EQ(reg.Remove(shop.id).refusal.message, QStringLiteral("ลบรายชื่อนี้ไม่ได้ เพราะมีหนังสือรับรองการหักภาษีที่ใช้รายชื่อนี้อยู่"));
     EXPECT_TRUE(reg.Remove(person.id).ok);
     EXPECT_EQ(b.count("TB_VENDOR"), 1);
 }
@@ -115,9 +115,9 @@ TEST(Certificate, RemembersTheWithholderAndUpdatesOneRow)
     EXPECT_EQ(in.amount, Baht(10700));
     EXPECT_EQ(in.date, QDate(2024, 11, 5));
     EXPECT_EQ(in.payeeId, 0);
-    EXPECT_EQ(fresh.Save(in).message, QStringLiteral("ยังไม่ได้เลือกรายชื่อผู้ถูกหักภาษี ณ ที่จ่าย"));
+    EXPECT_EQ(fresh.Save(in).refusal.message, QStringLiteral("ยังไม่ได้เลือกรายชื่อผู้ถูกหักภาษี ณ ที่จ่าย"));
     in.payeeId = 999;
-    EXPECT_EQ(fresh.Save(in).message, QStringLiteral("ไม่พบรายชื่อผู้ถูกหักภาษีที่เลือก อาจถูกลบไปแล้ว เลือกรายชื่อใหม่"));
+    EXPECT_EQ(fresh.Save(in).refusal.message, QStringLiteral("ไม่พบรายชื่อผู้ถูกหักภาษีที่เลือก อาจถูกลบไปแล้ว เลือกรายชื่อใหม่"));
     EXPECT_EQ(b.count("TB_TAX"), 0);
 
     in.payeeId = shop.id;
@@ -133,7 +133,7 @@ TEST(Certificate, RemembersTheWithholderAndUpdatesOneRow)
     EXPECT_EQ(ScalarText(b.db, "SELECT XDATE FROM TB_TAX"), "20241105");
     EXPECT_EQ(b.dat.Settings.Company, QStringLiteral("โรงเรียนบ้านหนองบัว"));
     // the next dialog offers what was typed, and the payee of its certificate
-    const CertificateInput next = CertificateEntry(b.dat, {-1, first.entryId, 1, 0, Baht(100), Baht(10700), QDate()}).Load();
+    const CertificateInput next = CertificateEntry(b.dat, {-1, first.id, 1, 0, Baht(100), Baht(10700), QDate()}).Load();
     EXPECT_EQ(next.taxNo, "0994000123456");
     EXPECT_EQ(next.signer, QStringLiteral("นางรอง"));
     EXPECT_EQ(next.payeeId, shop.id);

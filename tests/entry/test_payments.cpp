@@ -26,9 +26,9 @@ struct PaymentBooks : EntryBooks {
         in.date = QDate(2024, 10, 2);
         in.amountText = amount;
         in.fund = f;
-        in.bankItem = bank(bankId);
+        in.bankId = bankId;
         const SaveResult r = ReceiptEntry(dat, {-1, 1, 0}).Save(in);
-        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_TRUE(r.ok) << r.refusal.message.toStdString();
     }
     Amount category(int id) { return ScalarAmount(db, "SELECT BALANCE FROM TB_MATH WHERE ID=?", {id}); }
     int rows(const QString &where, const QVariantList &binds = {})
@@ -96,8 +96,8 @@ TEST(Payment, EveryVariantSavesResavesLoadsAndDeletes)
                 const Amount out = net + (tax == ChequeTax && mode == PayCheque ? taxAmount : Amount());
 
                 SaveResult r = PaymentEntry(b.dat, {-1, 1, 0}).Save(in);
-                ASSERT_TRUE(r.ok) << r.message.toStdString();
-                const int id = r.entryId;
+                ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
+                const int id = r.id;
                 for (int pass = 0; pass < 2; ++pass) {
                     SCOPED_TRACE(pass == 0 ? "first save" : "saved again");
                     QSqlQuery q = b.db.OpenQuery("SELECT MATCH, DEBT, RESERV4, RESERV1, MCODE, MATNAME, RESERV2, RESERV3, FLAGX FROM TB_BUDGET WHERE ID=?", {id});
@@ -156,8 +156,8 @@ TEST(Payment, EveryVariantSavesResavesLoadsAndDeletes)
                         EXPECT_EQ(again.mode, mode);
                         EXPECT_EQ(again.taxChequeNo, tax == ChequeTax && mode == PayCheque ? "C101" : "");
                         r = PaymentEntry(b.dat, {id, 1, 0}).Save(again);
-                        ASSERT_TRUE(r.ok) << r.message.toStdString();
-                        ASSERT_EQ(r.entryId, id);
+                        ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
+                        ASSERT_EQ(r.id, id);
                     }
                 }
                 DeleteEntry(b.dat, id);
@@ -179,27 +179,27 @@ TEST(Payment, EditsMoveCategoryAccountAndTaxWay)
     const SaveResult r = PaymentEntry(b.dat, {-1, 1, 0}).Save(payment(PayCheque, PayExpense, ChequeTax));
     ASSERT_TRUE(r.ok);
     // another category and account, a larger amount, the tax held instead of paid at once
-    PaymentInput in = PaymentEntry(b.dat, {r.entryId, 1, 0}).Load();
+    PaymentInput in = PaymentEntry(b.dat, {r.id, 1, 0}).Load();
     in.categoryId = 3;
     in.bankId = 2;
     in.amountText = "2,000";
     in.taxText = "20";
     in.holding = true;
     in.date = QDate(2025, 3, 1);
-    ASSERT_TRUE(PaymentEntry(b.dat, {r.entryId, 1, 0}).Save(in).ok);
+    ASSERT_TRUE(PaymentEntry(b.dat, {r.id, 1, 0}).Save(in).ok);
     EXPECT_EQ(b.category(4), Amount());
     EXPECT_EQ(b.category(3), Baht(2000));
     EXPECT_EQ(b.balance(1), Baht(100000));
     EXPECT_EQ(b.balance(2), Baht(100000) - Baht(1980));
-    EXPECT_EQ(b.movements(r.entryId), 1);
+    EXPECT_EQ(b.movements(r.id), 1);
     EXPECT_EQ(b.activity(10).bank, Baht(20));
     EXPECT_EQ(ScalarText(b.db, "SELECT VALS FROM TB_CONFIG WHERE SECTOR='System' AND ITEMS='TaxID'"), "10");
     b.expectClean();
 
     // the tax emptied: the remittance and the holding receipt go
-    in = PaymentEntry(b.dat, {r.entryId, 1, 0}).Load();
+    in = PaymentEntry(b.dat, {r.id, 1, 0}).Load();
     in.taxText = "";
-    ASSERT_TRUE(PaymentEntry(b.dat, {r.entryId, 1, 0}).Save(in).ok);
+    ASSERT_TRUE(PaymentEntry(b.dat, {r.id, 1, 0}).Save(in).ok);
     EXPECT_EQ(b.rows("FLAGX<>0"), 0);
     EXPECT_EQ(b.category(3), Baht(2000));
     EXPECT_EQ(b.balance(2), Baht(98000));
@@ -207,20 +207,20 @@ TEST(Payment, EditsMoveCategoryAccountAndTaxWay)
     b.expectClean();
 
     // a remittance deleted from the grid is written again by the next save of the payment
-    in = PaymentEntry(b.dat, {r.entryId, 1, 0}).Load();
+    in = PaymentEntry(b.dat, {r.id, 1, 0}).Load();
     in.taxWithheld = true;
     in.taxText = "20";
     in.holding = false;
     in.taxChequeNo = "T9";
-    ASSERT_TRUE(PaymentEntry(b.dat, {r.entryId, 1, 0}).Save(in).ok);
-    const int remit = int(ScalarInt(b.db, "SELECT FLAGX FROM TB_BUDGET WHERE ID=?", {r.entryId}));
-    EXPECT_EQ(b.movements(r.entryId), 2);
+    ASSERT_TRUE(PaymentEntry(b.dat, {r.id, 1, 0}).Save(in).ok);
+    const int remit = int(ScalarInt(b.db, "SELECT FLAGX FROM TB_BUDGET WHERE ID=?", {r.id}));
+    EXPECT_EQ(b.movements(r.id), 2);
     DeleteEntry(b.dat, remit);
-    EXPECT_EQ(b.movements(r.entryId), 1);
-    EXPECT_EQ(ScalarInt(b.db, "SELECT FLAGX FROM TB_BUDGET WHERE ID=?", {r.entryId}), 0);
+    EXPECT_EQ(b.movements(r.id), 1);
+    EXPECT_EQ(ScalarInt(b.db, "SELECT FLAGX FROM TB_BUDGET WHERE ID=?", {r.id}), 0);
     EXPECT_EQ(b.balance(2), Baht(98020));
     b.expectClean();
-    in = PaymentEntry(b.dat, {r.entryId, 1, 0}).Load();
+    in = PaymentEntry(b.dat, {r.id, 1, 0}).Load();
     EXPECT_FALSE(in.taxWithheld);
     EXPECT_EQ(in.amountText, "1980");
 }
@@ -228,52 +228,52 @@ TEST(Payment, EditsMoveCategoryAccountAndTaxWay)
 TEST(Payment, RefusalsWriteNothing)
 {
     PaymentBooks b;
-    struct Case { const char *what; PaymentInput in; EntryField focus; bool offer; };
+    struct Case { const char *what; PaymentInput in; Field focus; bool offer; };
     auto with = [](PaymentInput in, auto change) { change(in); return in; };
     const PaymentInput cash = payment(PayCash, PayExpense, NoTax);
     const PaymentInput cheque = payment(PayCheque, PayExpense, ChequeTax);
     const Case cases[] = {
-        {"zero", with(cash, [](PaymentInput &i) { i.amountText = "0"; }), EntryField::Amount, false},
-        {"unparseable", with(cash, [](PaymentInput &i) { i.amountText = "12a"; }), EntryField::Amount, false},
-        {"negative", with(cash, [](PaymentInput &i) { i.amountText = "-5"; }), EntryField::Amount, false},
-        {"tax equal", with(cheque, [](PaymentInput &i) { i.taxText = "1000"; }), EntryField::Tax, false},
-        {"tax above", with(cheque, [](PaymentInput &i) { i.taxText = "1500"; }), EntryField::Tax, false},
-        {"negative tax", with(cheque, [](PaymentInput &i) { i.taxText = "-1"; }), EntryField::Tax, false},
-        {"no category", with(cash, [](PaymentInput &i) { i.categoryId = 0; }), EntryField::Category, true},
-        {"category gone", with(cash, [](PaymentInput &i) { i.categoryId = 99; }), EntryField::Category, false},
-        {"no account", with(cheque, [](PaymentInput &i) { i.bankId = 0; }), EntryField::Bank, true},
-        {"account gone", with(cheque, [](PaymentInput &i) { i.bankId = 99; }), EntryField::Bank, false},
-        {"over balance", with(cheque, [](PaymentInput &i) { i.amountText = "100000.01"; }), EntryField::Amount, false},
-        {"no borrower", with(payment(PayCash, PayLoan, NoTax), [](PaymentInput &i) { i.borrower.clear(); }), EntryField::Borrower, false},
-        {"blank borrower", with(payment(PayCash, PayLoan, NoTax), [](PaymentInput &i) { i.borrower = "  "; }), EntryField::Borrower, false},
-        {"holding gone", with(payment(PayCash, PayExpense, HeldTax), [](PaymentInput &i) { i.holdR1 = 99; }), EntryField::Holding, false},
-        {"holding main with subs", with(payment(PayCash, PayExpense, HeldTax), [](PaymentInput &i) { i.holdR1 = 11; }), EntryField::Holding, false},
-        {"long number", with(cash, [](PaymentInput &i) { i.billNo = QString(21, 'x'); }), EntryField::BillNo, false},
-        {"long text", with(cash, [](PaymentInput &i) { i.script = QString(201, QChar(0x0E01)); }), EntryField::Script, false},
-        {"long cheque", with(cheque, [](PaymentInput &i) { i.chequeNo = QString(21, '1'); }), EntryField::Cheque, false},
-        {"long tax cheque", with(cheque, [](PaymentInput &i) { i.taxChequeNo = QString(21, '1'); }), EntryField::TaxCheque, false},
-        {"long loan number", with(payment(PayCash, PayLoan, NoTax), [](PaymentInput &i) { i.borrower = "x"; i.loanNo = QString(21, '1'); }), EntryField::Number, false},
-        {"long borrower", with(payment(PayCash, PayLoan, NoTax), [](PaymentInput &i) { i.borrower = QString(201, 'x'); }), EntryField::Borrower, false},
+        {"zero", with(cash, [](PaymentInput &i) { i.amountText = "0"; }), Field::Amount, false},
+        {"unparseable", with(cash, [](PaymentInput &i) { i.amountText = "12a"; }), Field::Amount, false},
+        {"negative", with(cash, [](PaymentInput &i) { i.amountText = "-5"; }), Field::Amount, false},
+        {"tax equal", with(cheque, [](PaymentInput &i) { i.taxText = "1000"; }), Field::Tax, false},
+        {"tax above", with(cheque, [](PaymentInput &i) { i.taxText = "1500"; }), Field::Tax, false},
+        {"negative tax", with(cheque, [](PaymentInput &i) { i.taxText = "-1"; }), Field::Tax, false},
+        {"no category", with(cash, [](PaymentInput &i) { i.categoryId = 0; }), Field::Category, true},
+        {"category gone", with(cash, [](PaymentInput &i) { i.categoryId = 99; }), Field::Category, false},
+        {"no account", with(cheque, [](PaymentInput &i) { i.bankId = 0; }), Field::Bank, true},
+        {"account gone", with(cheque, [](PaymentInput &i) { i.bankId = 99; }), Field::Bank, false},
+        {"over balance", with(cheque, [](PaymentInput &i) { i.amountText = "100000.01"; }), Field::Amount, false},
+        {"no borrower", with(payment(PayCash, PayLoan, NoTax), [](PaymentInput &i) { i.borrower.clear(); }), Field::Borrower, false},
+        {"blank borrower", with(payment(PayCash, PayLoan, NoTax), [](PaymentInput &i) { i.borrower = "  "; }), Field::Borrower, false},
+        {"holding gone", with(payment(PayCash, PayExpense, HeldTax), [](PaymentInput &i) { i.holdR1 = 99; }), Field::Holding, false},
+        {"holding main with subs", with(payment(PayCash, PayExpense, HeldTax), [](PaymentInput &i) { i.holdR1 = 11; }), Field::Holding, false},
+        {"long number", with(cash, [](PaymentInput &i) { i.billNo = QString(21, 'x'); }), Field::BillNo, false},
+        {"long text", with(cash, [](PaymentInput &i) { i.script = QString(201, QChar(0x0E01)); }), Field::Script, false},
+        {"long cheque", with(cheque, [](PaymentInput &i) { i.chequeNo = QString(21, '1'); }), Field::Cheque, false},
+        {"long tax cheque", with(cheque, [](PaymentInput &i) { i.taxChequeNo = QString(21, '1'); }), Field::TaxCheque, false},
+        {"long loan number", with(payment(PayCash, PayLoan, NoTax), [](PaymentInput &i) { i.borrower = "x"; i.loanNo = QString(21, '1'); }), Field::Number, false},
+        {"long borrower", with(payment(PayCash, PayLoan, NoTax), [](PaymentInput &i) { i.borrower = QString(201, 'x'); }), Field::Borrower, false},
     };
     const int entries = b.count("TB_BUDGET"), moves = b.count("TB_DEPOSIT");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const SaveResult r = PaymentEntry(b.dat, {-1, 1, 0}).Save(c.in);
         EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.message.isEmpty());
-        EXPECT_EQ(r.focus, c.focus);
-        EXPECT_EQ(r.offerBankList, c.offer);
+        EXPECT_FALSE(r.refusal.message.isEmpty());
+        EXPECT_EQ(r.refusal.field, c.focus);
+        EXPECT_EQ(r.refusal.offerList, c.offer);
         EXPECT_EQ(b.count("TB_BUDGET"), entries);
         EXPECT_EQ(b.count("TB_DEPOSIT"), moves);
         EXPECT_EQ(b.count("TB_DEBT"), 0);
     }
-    EXPECT_EQ(PaymentEntry(b.dat, {-1, 1, 0}).Save(with(cash, [](PaymentInput &i) { i.amountText = "0"; })).message,
+    EXPECT_EQ(PaymentEntry(b.dat, {-1, 1, 0}).Save(with(cash, [](PaymentInput &i) { i.amountText = "0"; })).refusal.message,
               QStringLiteral("ไม่ได้ระบุจำนวนเงินที่จ่าย"));
     // the balance is compared as a number: an overdrawn account refuses any new cheque
     InsertMovement(b.db, 3, "25671003", Amount(), Baht(5), 0, -Baht(5));
     b.db.QueryExecSQL("UPDATE TB_BANK SET BALANCE=-5 WHERE ID=3");
     PaymentInput overdrawn = with(cash, [](PaymentInput &i) { i.mode = PayCheque; i.bankId = 3; i.amountText = "1"; });
-    EXPECT_EQ(PaymentEntry(b.dat, {-1, 1, 0}).Save(overdrawn).message, QStringLiteral("จำนวนเงินที่จ่ายมากกว่ายอดคงเหลือในทะเบียนบัญชีธนาคาร"));
+    EXPECT_EQ(PaymentEntry(b.dat, {-1, 1, 0}).Save(overdrawn).refusal.message, QStringLiteral("จำนวนเงินที่จ่ายมากกว่ายอดคงเหลือในทะเบียนบัญชีธนาคาร"));
     b.expectClean();
 }
 
@@ -293,14 +293,14 @@ TEST(Payment, FormsAndCertificatesAreLinkedOrDiscarded)
     loan.formId = insertForm();
     const SaveResult l = PaymentEntry(b.dat, {-1, 1, 0}).Save(loan);
     ASSERT_TRUE(l.ok);
-    EXPECT_EQ(ScalarInt(b.db, "SELECT BDID FROM TB_8500 WHERE ID=?", {loan.formId}), l.entryId);
+    EXPECT_EQ(ScalarInt(b.db, "SELECT BDID FROM TB_8500 WHERE ID=?", {loan.formId}), l.id);
     PaymentInput expense = payment(PayCash, PayExpense, HeldTax);
     expense.formId = insertForm();
     expense.certificateId = insertCertificate();
     const SaveResult e = PaymentEntry(b.dat, {-1, 1, 0}).Save(expense);
     ASSERT_TRUE(e.ok);
     EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_8500 WHERE ID=?", {expense.formId}), 0);
-    EXPECT_EQ(ScalarInt(b.db, "SELECT BDID FROM TB_TAX WHERE ID=?", {expense.certificateId}), e.entryId);
+    EXPECT_EQ(ScalarInt(b.db, "SELECT BDID FROM TB_TAX WHERE ID=?", {expense.certificateId}), e.id);
     // a dialog cancelled after printing leaves nothing behind; linked rows stay
     const int strayForm = insertForm(), strayCertificate = insertCertificate();
     PaymentEntry(b.dat, {-1, 1, 0}).DiscardUnlinked(strayForm, strayCertificate);
@@ -308,8 +308,8 @@ TEST(Payment, FormsAndCertificatesAreLinkedOrDiscarded)
     EXPECT_EQ(b.count("TB_8500"), 1);
     EXPECT_EQ(b.count("TB_TAX"), 1);
     // deleting the payments takes their form and certificate
-    DeleteEntry(b.dat, l.entryId);
-    DeleteEntry(b.dat, e.entryId);
+    DeleteEntry(b.dat, l.id);
+    DeleteEntry(b.dat, e.id);
     EXPECT_EQ(b.count("TB_8500"), 0);
     EXPECT_EQ(b.count("TB_TAX"), 0);
     b.expectClean();

@@ -4,14 +4,14 @@
 
 namespace {
 
-ReceiptInput receipt(const QString &amount, int fund, const QString &bank = QString())
+ReceiptInput receipt(const QString &amount, int fund, int bank = 0)
 {
     ReceiptInput in;
     in.billNo = "R1";
     in.date = QDate(2024, 10, 15);
     in.amountText = amount;
     in.fund = fund;
-    in.bankItem = bank;
+    in.bankId = bank;
     in.script = ReceiptEntry::Description(fund, in.billNo, in.date);
     return in;
 }
@@ -22,11 +22,11 @@ TEST(Receipt, SavesTheLedgerRowAndTheMovement)
 {
     EntryBooks b;
     ReceiptEntry e(b.dat, {-1, 1, 0});
-    ReceiptInput in = receipt("1,234.50", FundBank, b.bank(2));
+    ReceiptInput in = receipt("1,234.50", FundBank, 2);
     in.chequeNo = "   ";
     const SaveResult r = e.Save(in);
-    ASSERT_TRUE(r.ok) << r.message.toStdString();
-    QSqlQuery q = b.db.OpenQuery("SELECT FLAGS, RECEIVE, RESERV1, RESERV2, RESERV3, RESERV4, BILLDATE, SCRIPT FROM TB_BUDGET WHERE ID=?", {r.entryId});
+    ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
+    QSqlQuery q = b.db.OpenQuery("SELECT FLAGS, RECEIVE, RESERV1, RESERV2, RESERV3, RESERV4, BILLDATE, SCRIPT FROM TB_BUDGET WHERE ID=?", {r.id});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_EQ(AmountFromDb(q.value(1)), Baht(1234.5));
@@ -36,39 +36,59 @@ TEST(Receipt, SavesTheLedgerRowAndTheMovement)
     EXPECT_EQ(AmountFromDb(q.value(5)), Baht(1234.5));
     EXPECT_EQ(q.value(6).toString(), "25671015");
     EXPECT_EQ(q.value(7).toString(), QStringLiteral("รับโอนเงินฝากธนาคาร ตามเอกสารเลขที่ R1 ลว.15 ต.ค.67"));
-    EXPECT_EQ(ScalarInt(b.db, "SELECT RESERV FROM TB_DEPOSIT WHERE ID=?", {move}), r.entryId);
+    EXPECT_EQ(ScalarInt(b.db, "SELECT RESERV FROM TB_DEPOSIT WHERE ID=?", {move}), r.id);
     EXPECT_EQ(ScalarInt(b.db, "SELECT USECHECK FROM TB_DEPOSIT WHERE ID=?", {move}), 0);
     EXPECT_EQ(b.balance(2), Baht(1234.5));
     EXPECT_EQ(b.activity(1), (Funds{Amount(), Baht(1234.5), Amount()}));
-    EXPECT_EQ(ReceiptEntry(b.dat, {r.entryId, 1, 0}).Load().bankItem, b.bank(2));
+    EXPECT_EQ(ReceiptEntry(b.dat, {r.id, 1, 0}).Load().bankId, 2);
     b.expectClean();
+}
+
+TEST(Receipt, TheWindowHearsOfASaveOnceAfterItsCommit)
+{
+    EntryBooks b;
+    std::vector<int> heard;
+    bool inTransaction = false;
+    b.dat.Changed = [&](const ChangeNotice &n) {
+        heard.push_back(n.selectId);
+        inTransaction = b.db.InTransaction();
+    };
+    const SaveResult r = ReceiptEntry(b.dat, {-1, 1, 0}).Save(receipt("100", FundBank, 1));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(heard, std::vector<int>{r.id});
+    EXPECT_FALSE(inTransaction);
+    heard.clear();
+    // refused before writing, and refused midway (the account is gone): no notice
+    EXPECT_FALSE(ReceiptEntry(b.dat, {-1, 1, 0}).Save(receipt("0", FundCash)).ok);
+    EXPECT_FALSE(ReceiptEntry(b.dat, {-1, 1, 0}).Save(receipt("10", FundBank, 99)).ok);
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST(Receipt, RefusalsWriteNothing)
 {
     EntryBooks b;
     ReceiptEntry e(b.dat, {-1, 1, 0});
-    struct Case { ReceiptInput in; EntryField focus; bool offer; };
+    struct Case { ReceiptInput in; Field focus; bool offer; };
     ReceiptInput longNo = receipt("10", FundCash);
     longNo.billNo = QString(21, QChar(0x0E01));
-    ReceiptInput longCheque = receipt("10", FundBank, b.bank(1));
+    ReceiptInput longCheque = receipt("10", FundBank, 1);
     longCheque.chequeNo = QString(21, '9');
     const Case cases[] = {
-        {receipt("12a", FundCash), EntryField::Amount, false},
-        {receipt("0.00", FundCash), EntryField::Amount, false},
-        {receipt("10", FundBank), EntryField::Bank, true},
-        {receipt("10", FundBank, "99..999 :: gone"), EntryField::Bank, false},
-        {longNo, EntryField::BillNo, false},
-        {longCheque, EntryField::Cheque, false},
+        {receipt("12a", FundCash), Field::Amount, false},
+        {receipt("0.00", FundCash), Field::Amount, false},
+        {receipt("10", FundBank), Field::Bank, true},
+        {receipt("10", FundBank, 99), Field::Bank, false},
+        {longNo, Field::BillNo, false},
+        {longCheque, Field::Cheque, false},
     };
     for (const Case &c : cases) {
         const SaveResult r = e.Save(c.in);
         EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.message.isEmpty());
-        EXPECT_EQ(r.focus, c.focus) << r.message.toStdString();
-        EXPECT_EQ(r.offerBankList, c.offer);
+        EXPECT_FALSE(r.refusal.message.isEmpty());
+        EXPECT_EQ(r.refusal.field, c.focus) << r.refusal.message.toStdString();
+        EXPECT_EQ(r.refusal.offerList, c.offer);
     }
-    EXPECT_EQ(e.Save(receipt("0", FundCash)).message, QStringLiteral("ยังไม่ได้กำหนดจำนวนเงิน"));
+    EXPECT_EQ(e.Save(receipt("0", FundCash)).refusal.message, QStringLiteral("ยังไม่ได้กำหนดจำนวนเงิน"));
     EXPECT_EQ(b.count("TB_BUDGET"), 0);
     EXPECT_EQ(b.count("TB_DEPOSIT"), 0);
     // a negative amount is a correction and is accepted
@@ -79,11 +99,11 @@ TEST(Receipt, EditKeepsOneMovementInTheRightAccount)
 {
     EntryBooks b;
     ReceiptEntry first(b.dat, {-1, 1, 0});
-    const int id = first.Save(receipt("1000", FundBank, b.bank(1))).entryId;
+    const int id = first.Save(receipt("1000", FundBank, 1)).id;
     // a later movement in the same account gets its running balance rewritten
-    ReceiptInput later = receipt("50", FundBank, b.bank(1));
+    ReceiptInput later = receipt("50", FundBank, 1);
     later.date = QDate(2024, 11, 1);
-    const int laterId = ReceiptEntry(b.dat, {-1, 1, 0}).Save(later).entryId;
+    const int laterId = ReceiptEntry(b.dat, {-1, 1, 0}).Save(later).id;
 
     ReceiptEntry edit(b.dat, {id, 1, 0});
     ReceiptInput in = edit.Load();
@@ -96,7 +116,7 @@ TEST(Receipt, EditKeepsOneMovementInTheRightAccount)
     EXPECT_EQ(ScalarInt(b.db, "SELECT USECHECK FROM TB_DEPOSIT WHERE RESERV=?", {id}), 1);
 
     // to another account: the row moves and both accounts follow
-    in.bankItem = b.bank(3);
+    in.bankId = 3;
     ASSERT_TRUE(edit.Save(in).ok);
     EXPECT_EQ(b.balance(1), Baht(50));
     EXPECT_EQ(b.balance(3), Baht(1200));
@@ -113,7 +133,7 @@ TEST(Receipt, EditKeepsOneMovementInTheRightAccount)
     EXPECT_EQ(b.activity(1), (Funds{Amount(), Baht(50), Baht(1200)}));
     // back to a bank: a movement is created and linked
     in.fund = FundBank;
-    in.bankItem = b.bank(2);
+    in.bankId = 2;
     ASSERT_TRUE(edit.Save(in).ok);
     EXPECT_EQ(b.movements(id), 1);
     EXPECT_EQ(ScalarInt(b.db, "SELECT RESERV2 FROM TB_BUDGET WHERE ID=?", {id}),
@@ -134,34 +154,34 @@ TEST(Interest, SavesMarkedReceiptAndMovesWithItsAccount)
     EntryBooks b;
     InterestEntry e(b.dat, {-1, 11, 3});
     InterestInput in;
-    in.bankItem = b.bank(1);
+    in.bankId = 1;
     in.billNo = "INT-1";
     in.date = QDate(2025, 3, 31);
     in.amountText = "123.45";
-    in.script = InterestEntry::Description(in.bankItem);
+    in.script = InterestEntry::Description(b.account(in.bankId));
     EXPECT_EQ(in.script, QStringLiteral("รับดอกเบี้ยเงินฝากจากบัญชี 111-1 :: ธนาคาร เข้าบัญชี"));
     const SaveResult r = e.Save(in);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(ScalarInt(b.db, "SELECT RESERV1 * 10 + RESERV3 FROM TB_BUDGET WHERE ID=?", {r.entryId}), 11);
+    EXPECT_EQ(ScalarInt(b.db, "SELECT RESERV1 * 10 + RESERV3 FROM TB_BUDGET WHERE ID=?", {r.id}), 11);
     EXPECT_EQ(b.activity(11, 3).bank, Baht(123.45));
     EXPECT_EQ(b.activity(11).bank, Baht(123.45));
 
-    InterestEntry edit(b.dat, {r.entryId, 11, 3});
+    InterestEntry edit(b.dat, {r.id, 11, 3});
     InterestInput loaded = edit.Load();
-    EXPECT_EQ(loaded.bankItem, b.bank(1));
+    EXPECT_EQ(loaded.bankId, 1);
     EXPECT_EQ(loaded.amountText, "123.45");
-    loaded.bankItem = b.bank(2);
+    loaded.bankId = 2;
     ASSERT_TRUE(edit.Save(loaded).ok);
     EXPECT_TRUE(b.balance(1).isZero());
     EXPECT_EQ(b.balance(2), Baht(123.45));
     // the stored description is replaced by the generated one when shown again
-    b.db.QueryExecSQL("UPDATE TB_DEPOSIT SET SCRIPT='typed' WHERE RESERV=?", {r.entryId});
-    EXPECT_EQ(edit.Load().script, InterestEntry::Description(b.bank(2)));
+    b.db.QueryExecSQL("UPDATE TB_DEPOSIT SET SCRIPT='typed' WHERE RESERV=?", {r.id});
+    EXPECT_EQ(edit.Load().script, InterestEntry::Description(b.account(2)));
 
     InterestInput none = loaded;
-    none.bankItem.clear();
+    none.bankId = 0;
     const SaveResult refused = InterestEntry(b.dat, {-1, 11, 3}).Save(none);
-    EXPECT_TRUE(refused.offerBankList);
-    EXPECT_EQ(refused.message, QStringLiteral("ยังไม่ได้กำหนดบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"));
+    EXPECT_TRUE(refused.refusal.offerList);
+    EXPECT_EQ(refused.refusal.message, QStringLiteral("ยังไม่ได้กำหนดบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"));
     b.expectClean();
 }

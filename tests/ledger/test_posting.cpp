@@ -1,6 +1,7 @@
 // Posting primitives: the effect of each entry kind, re-totals, bank running balances,
 // categories and state revenue.
 #include "format.h"
+#include "readlists.h"
 #include "tempyear.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST(Recalc, SubActivitiesAddUpToTheMainActivityAndTheWindowIsTold)
     e.receive = e.r4 = Baht(200);
     const int last = InsertEntry(db, e);
     int refreshed = -100;
-    y.dat().RefreshBalances = [&](int id) { refreshed = id; };
+    y.dat().Changed = [&](const ChangeNotice &n) { refreshed = n.selectId; };
     Ledger(y.dat()).RecalcActivity(11, 5, last);
     EXPECT_EQ(refreshed, last);
     EXPECT_EQ(storedRow(db, "TB_REGIS2", 2), funds(300, 0, 0));   // re-totalled though not named
@@ -221,20 +222,26 @@ TEST(CategoriesAndRevenue, CategoryDeltasAndRevenueRunningBalances)
     EXPECT_EQ(f, funds(7, 7, 0));
 }
 
-TEST(ListTexts, ItemsNamesAndBalances)
+TEST(ListRows, BanksCategoriesAndActivityNames)
 {
     TempYear y;
     TDataUtil &db = y.db();
     Ledger ledger(y.dat());
     InsertBank(db, "900-1", Baht(1234.5));
     InsertBank(db, "100-2");
-    EXPECT_EQ(ledger.BankItems(), QStringList({QStringLiteral("2..100-2 :: ธนาคาร"), QStringLiteral("1..900-1 :: ธนาคาร")}));
-    EXPECT_EQ(ledger.BankBalanceText(ledger.BankItems().at(1)), "1,234.50");
-    EXPECT_EQ(ledger.BankBalanceText(""), "0.00");
-    EXPECT_EQ(ledger.ActivityItemText(2, 0), QStringLiteral("0..ไม่มีกิจกรรมย่อย"));
-    EXPECT_EQ(ledger.ActivityItemText(1, 7), QStringLiteral("7..เงินรายได้แผ่นดิน"));
-    EXPECT_EQ(ledger.ActivityName(2, 0), "");
-    EXPECT_EQ(ledger.CategoryItems().size(), 7);
+    const std::vector<BankRow> banks = BankRows(db);   // by account number
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(banks[0].id, 2);
+    EXPECT_EQ(banks[0].account, "100-2");
+    EXPECT_EQ(banks[1].id, 1);
+    EXPECT_EQ(banks[1].balance, Baht(1234.5));
+    EXPECT_EQ(AccountText(banks[1]), QStringLiteral("900-1 :: ธนาคาร"));
+    ASSERT_TRUE(FindBank(db, 1).has_value());
+    EXPECT_EQ(FindBank(db, 1)->balance, Baht(1234.5));
+    EXPECT_FALSE(FindBank(db, 3).has_value());
+    EXPECT_EQ(ActivityName(db, 1, 7), QStringLiteral("เงินรายได้แผ่นดิน"));
+    EXPECT_EQ(ActivityName(db, 2, 0), "");
+    EXPECT_EQ(CategoryRows(db).size(), 7u);
     const int entry = InsertEntry(db, TestEntry{});
     InsertMovement(db, 1, "25671001", Baht(1), Amount(), entry);
     ledger.LinkLastDeposit(entry);

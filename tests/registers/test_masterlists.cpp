@@ -30,18 +30,18 @@ TEST(ActivityList, SavesNamesAndParsedAmounts)
     EXPECT_EQ(main.Table(), "TB_REGIS1");
     EXPECT_EQ(U(main.ListCaption()), "รายชื่อกิจกรรมหลัก");
     const qint64 before = Count(y.db(), "TB_REGIS1");
-    const int id = main.Save(-1, {" ค่ายวิชาการ ", "1,234.50", "abc", ""});
+    const int id = main.Save(-1, {" ค่ายวิชาการ ", "1,234.50", "abc", ""}).id;
     EXPECT_EQ(Count(y.db(), "TB_REGIS1"), before + 1);
     EXPECT_EQ(U(ScalarText(y.db(), "SELECT RNAME FROM TB_REGIS1 WHERE ID=?", {id})), "ค่ายวิชาการ");
     EXPECT_EQ(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=?", {id}), Baht(1234.5));
     EXPECT_EQ(ScalarAmount(y.db(), "SELECT BANK FROM TB_REGIS1 WHERE ID=?", {id}), Amount());
-    EXPECT_EQ(main.Save(id, {"ค่ายวิชาการ 2568", "0.0001", "2", "3"}), id);
+    EXPECT_EQ(main.Save(id, {"ค่ายวิชาการ 2568", "0.0001", "2", "3"}).id, id);
     EXPECT_EQ(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=?", {id}), Amount::fromUnits(1));
     EXPECT_EQ(Count(y.db(), "TB_REGIS1"), before + 1);
 
     ActivityList sub(y.dat(), id, 0);
     EXPECT_EQ(U(sub.HeaderText()), QStringLiteral("%1..ค่ายวิชาการ 2568").arg(id).toStdString());
-    const int s = sub.Save(-1, {"ย่อย", "5", "", ""});
+    const int s = sub.Save(-1, {"ย่อย", "5", "", ""}).id;
     EXPECT_EQ(ScalarInt(y.db(), "SELECT R1ID FROM TB_REGIS2 WHERE ID=?", {s}), id);
     ASSERT_EQ(sub.Load().size(), 1u);
     EXPECT_EQ(sub.Load()[0].cash, Baht(5));
@@ -53,15 +53,19 @@ TEST(ActivityList, NameLongerThanItsColumnIsRefusedAndNothingWritten)
     ActivityList main(y.dat(), 1, -1);
     const qint64 before = Count(y.db(), "TB_REGIS1");
     const QString longName(201, QChar(0x0E01));   // 201 Thai letters; the column holds 200
-    const FieldError e = main.Validate({longName, "", "", ""});
-    EXPECT_FALSE(e.ok());
-    EXPECT_EQ(e.field, 0);
-    EXPECT_TRUE(e.message.contains("200")) << U(e.message);
-    EXPECT_THROW(main.Save(-1, {longName, "", "", ""}), DbError);
-    EXPECT_THROW(main.Save(1, {longName, "", "", ""}), DbError);
+    const SaveResult e = main.Validate({longName, "", "", ""});
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.refusal.field, Field::Name);
+    EXPECT_TRUE(e.refusal.message.contains("200")) << U(e.refusal.message);
+    for (int id : {-1, 1}) {
+        const SaveResult saved = main.Save(id, {longName, "", "", ""});
+        EXPECT_FALSE(saved.ok);
+        EXPECT_EQ(saved.refusal.message, e.refusal.message);
+        EXPECT_EQ(saved.refusal.field, Field::Name);
+    }
     EXPECT_EQ(Count(y.db(), "TB_REGIS1"), before);
     EXPECT_NE(ScalarText(y.db(), "SELECT RNAME FROM TB_REGIS1 WHERE ID=1"), longName.left(200));
-    EXPECT_TRUE(main.Validate({QString(200, QChar(0x0E01)), "", "", ""}).ok());
+    EXPECT_TRUE(main.Validate({QString(200, QChar(0x0E01)), "", "", ""}).ok);
 }
 
 TEST(ActivityList, DeleteRulesFollowTheEntries)
@@ -80,18 +84,18 @@ TEST(ActivityList, DeleteRulesFollowTheEntries)
     InsertEntry(db, onSub);
 
     ActivityList mains(y.dat(), 1, -1);
-    EXPECT_EQ(mains.Delete(1), ActivityList::HasEntriesMessage());
-    EXPECT_EQ(mains.Delete(11), ActivityList::HasEntriesMessage());   // its sub-activity has entries
+    EXPECT_EQ(mains.Delete(1).refusal.message, ActivityList::HasEntriesMessage());
+    EXPECT_EQ(mains.Delete(11).refusal.message, ActivityList::HasEntriesMessage());   // its sub-activity has entries
     ActivityList subs(y.dat(), 11, 0);
-    EXPECT_EQ(subs.Delete(firstSub), ActivityList::HasEntriesMessage());
-    EXPECT_EQ(subs.Delete(secondSub), "");
+    EXPECT_EQ(subs.Delete(firstSub).refusal.message, ActivityList::HasEntriesMessage());
+    EXPECT_TRUE(subs.Delete(secondSub).ok);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_REGIS2 WHERE ID=?", {secondSub}), 0);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_REGIS1 WHERE ID IN (1, 11)"), 2);
 
     // a main activity without entries goes, and its sub-activities with it
-    const int m = mains.Save(-1, {"ชั่วคราว", "", "", ""});
-    ActivityList(y.dat(), m, 0).Save(-1, {"ย่อยชั่วคราว", "", "", ""});
-    EXPECT_EQ(mains.Delete(m), "");
+    const int m = mains.Save(-1, {"ชั่วคราว", "", "", ""}).id;
+    ASSERT_TRUE(ActivityList(y.dat(), m, 0).Save(-1, {"ย่อยชั่วคราว", "", "", ""}).ok);
+    EXPECT_TRUE(mains.Delete(m).ok);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_REGIS1 WHERE ID=?", {m}), 0);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_REGIS2 WHERE R1ID=?", {m}), 0);
 }
@@ -110,7 +114,7 @@ TEST(BankList, OpeningMovementFollowsTheTypedAmount)
     TDataUtil &db = y.db();
     BankList banks(y.dat());
     EXPECT_EQ(banks.OpeningDateKey(), "25561001");
-    const int id = banks.Save(-1, {"123-4-56789-0", "ออมทรัพย์", "500"});
+    const int id = banks.Save(-1, {"123-4-56789-0", "ออมทรัพย์", "500"}).id;
     auto openingRows = [&] { return ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1", {id}); };
     EXPECT_EQ(openingRows(), 1);
     EXPECT_EQ(U(ScalarText(db, "SELECT SCRIPT FROM TB_DEPOSIT WHERE BKID=?", {id})), "ยอดยกมา");
@@ -118,14 +122,14 @@ TEST(BankList, OpeningMovementFollowsTheTypedAmount)
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=?", {id}), Baht(500));
     EXPECT_EQ(ScalarInt(db, "SELECT FLAGS FROM TB_BANK WHERE ID=?", {id}), 0);
 
-    banks.Save(id, {"123-4-56789-0", "ออมทรัพย์", "750"});   // updated, not a second row
+    ASSERT_TRUE(banks.Save(id, {"123-4-56789-0", "ออมทรัพย์", "750"}).ok);   // updated, not a second row
     EXPECT_EQ(openingRows(), 1);
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=?", {id}), Baht(750));
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}), Baht(750));
 
-    banks.Save(id, {"123-4-56789-0", "ออมทรัพย์", "0"});
+    ASSERT_TRUE(banks.Save(id, {"123-4-56789-0", "ออมทรัพย์", "0"}).ok);
     EXPECT_EQ(openingRows(), 0);
-    const int empty = banks.Save(-1, {"999", "กระแสรายวัน", ""});
+    const int empty = banks.Save(-1, {"999", "กระแสรายวัน", ""}).id;
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=?", {empty}), 0);
 
     ASSERT_EQ(banks.Load().size(), 2u);
@@ -139,7 +143,7 @@ TEST(BankList, EditingAnAccountWithMovementsKeepsTheBooksConsistent)
     TempYear y;
     TDataUtil &db = y.db();
     BankList banks(y.dat());
-    const int id = banks.Save(-1, {"001", "ออมทรัพย์", "500"});
+    const int id = banks.Save(-1, {"001", "ออมทรัพย์", "500"}).id;
     Ledger ledger(y.dat());
     TestEntry e;
     e.receive = e.r4 = Baht(100);
@@ -151,11 +155,11 @@ TEST(BankList, EditingAnAccountWithMovementsKeepsTheBooksConsistent)
     ledger.RecalcActivity(1, 0, entry);
     ASSERT_EQ(banks.Load()[0].balance, Baht(600));
 
-    banks.Save(id, {"001", "ออมทรัพย์ (ใหม่)", "600"});
+    ASSERT_TRUE(banks.Save(id, {"001", "ออมทรัพย์ (ใหม่)", "600"}).ok);
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1", {id}), Baht(500));
     ExpectClean(y.dat());
 
-    banks.Save(id, {"001", "ออมทรัพย์ (ใหม่)", "650"});   // a correction of the balance moves the opening amount
+    ASSERT_TRUE(banks.Save(id, {"001", "ออมทรัพย์ (ใหม่)", "650"}).ok);   // a correction of the balance moves the opening amount
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1", {id}), Baht(550));
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}), Baht(650));
     ExpectClean(y.dat());
@@ -165,11 +169,11 @@ TEST(BankList, LongAccountNumberOrNameRefused)
 {
     TempYear y;
     BankList banks(y.dat());
-    FieldError e = banks.Validate({QString(31, '1'), "x", ""});
-    EXPECT_EQ(e.field, 0);
-    e = banks.Validate({"1", QString(151, QChar(0x0E02)), ""});
-    EXPECT_EQ(e.field, 1);
-    EXPECT_THROW(banks.Save(-1, {"1", QString(151, QChar(0x0E02)), "100"}), DbError);
+    EXPECT_EQ(banks.Validate({QString(31, '1'), "x", ""}).refusal.field, Field::Account);
+    EXPECT_EQ(banks.Validate({"1", QString(151, QChar(0x0E02)), ""}).refusal.field, Field::Name);
+    const SaveResult saved = banks.Save(-1, {"1", QString(151, QChar(0x0E02)), "100"});
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.refusal.field, Field::Name);
     EXPECT_EQ(Count(y.db(), "TB_BANK"), 0);
     EXPECT_EQ(Count(y.db(), "TB_DEPOSIT"), 0);
 }
@@ -189,15 +193,15 @@ TEST(CategoryList, TwoTablesByKind)
         EXPECT_EQ(U(list.Caption()), c.caption);
         EXPECT_EQ(U(list.NameLabel()), c.label);
         const qint64 before = Count(y.db(), c.table);
-        const int id = list.Save(-1, {"รายการทดสอบ", "1,000.25"});
+        const int id = list.Save(-1, {"รายการทดสอบ", "1,000.25"}).id;
         EXPECT_EQ(Count(y.db(), c.table), before + 1);
-        list.Save(id, {"รายการแก้ไข", "x"});
+        ASSERT_TRUE(list.Save(id, {"รายการแก้ไข", "x"}).ok);
         const auto rows = list.Load();
         ASSERT_EQ(rows.back().id, id);
         EXPECT_EQ(U(rows.back().name), "รายการแก้ไข");
         EXPECT_EQ(rows.back().balance, Amount());
-        EXPECT_FALSE(list.Validate({QString(c.max + 1, QChar(0x0E03)), ""}).ok());
-        EXPECT_TRUE(list.Validate({QString(c.max, QChar(0x0E03)), ""}).ok());
+        EXPECT_FALSE(list.Validate({QString(c.max + 1, QChar(0x0E03)), ""}).ok);
+        EXPECT_TRUE(list.Validate({QString(c.max, QChar(0x0E03)), ""}).ok);
         list.Delete(id);
         EXPECT_EQ(Count(y.db(), c.table), before);
     }

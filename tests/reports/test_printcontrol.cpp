@@ -265,9 +265,9 @@ TEST_F(Compose, WriteBoxPlacesOneLineByAlignment)
     begin();
     const QString text = QStringLiteral("ค่าวัสดุ");
     const double w = exactWidth(text);
-    struct Case { int alignment; double left; };
+    struct Case { TBoxAlign alignment; double left; };
     // Box from 1.03 to 4.03 inches.
-    const Case cases[] = {{0, 1.03}, {5, 1.03}, {1, 4.03 - w}, {2, 2.53 - w / 2}};
+    const Case cases[] = {{baLeft, 1.03}, {baRight, 4.03 - w}, {baCenter, 2.53 - w / 2}};
     for (const Case &c : cases) {
         pc->SetY(2.0);
         pc->WriteBox(text, c.alignment, 1.0, 2.0, 3.0, false);
@@ -279,10 +279,10 @@ TEST_F(Compose, WriteBoxPlacesOneLineByAlignment)
     }
     // KeepY puts Y back where it was before the call, not at the box.
     pc->SetY(5.0);
-    pc->WriteBox(text, 0, 1.0, 2.0, 3.0, true);
+    pc->WriteBox(text, baLeft, 1.0, 2.0, 3.0, true);
     EXPECT_NEAR(pc->GetY(), 5.0, 1e-9);
     const size_t before = pc->Pages().Page(1).ops.size();
-    pc->WriteBox(QString(), 0, 1.0, 2.0, 3.0, false);
+    pc->WriteBox(QString(), baLeft, 1.0, 2.0, 3.0, false);
     EXPECT_EQ(pc->Pages().Page(1).ops.size(), before);
     EXPECT_NEAR(pc->GetY(), 5.0, 1e-9);
 }
@@ -308,7 +308,7 @@ TEST_F(Compose, WriteBoxWrapsLongTextAndCountsRows)
     const int rows = qRound(drawn.height() / fm.height());
     ASSERT_GT(rows, widthRows);
     pc->SetY(2.0);
-    pc->WriteBox(text, 0, 1.0, 2.0, 1.0, false);
+    pc->WriteBox(text, baLeft, 1.0, 2.0, 1.0, false);
     const TPageOp box = lastOp();
     ASSERT_EQ(box.kind, TOpKind::TextBox);
     EXPECT_EQ(pc->WrappedRows(text, 1.0), rows);
@@ -325,7 +325,7 @@ TEST_F(Compose, WriteBoxCentresEachSegmentOnItsOwnLine)
     const QString first = QStringLiteral("รวมเงิน");
     const QString second = QStringLiteral("ทั้งสิ้น");
     pc->SetY(2.0);
-    pc->WriteBox(first + QStringLiteral("\\n") + second, 0, 1.0, 2.0, 3.0, false);
+    pc->WriteBox(first + QStringLiteral("\\n") + second, baLeft, 1.0, 2.0, 3.0, false);
     const std::vector<TPageOp> texts = ops(TOpKind::Text);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, first);
@@ -366,14 +366,14 @@ TEST_F(Compose, TableRowGrowsToItsTallestCell)
     tall = tall.trimmed();
     ASSERT_EQ(int(std::ceil(exactWidth(tall) / 2.0)), 3);
     pc->SetY(2.0);
-    pc->PrintColumnArray({1, 2, 3}, {0, 0, 2}, {QStringLiteral("1"), tall, QStringLiteral("100.00")});
+    pc->PrintColumnArray({1, 2, 3}, {baLeft, baLeft, baRight}, {QStringLiteral("1"), tall, QStringLiteral("100.00")});
     EXPECT_NEAR(pc->GetY(), 2.0 + 3 * pc->LineHeight(), 1e-9);
     // Every cell starts on the row's line.
     for (const TPageOp &op : pc->Pages().Page(1).ops)
         EXPECT_NEAR(paperY(op.y1), 2.075, kPx) << op.text.toStdString();
 
     pc->SetY(5.0);
-    pc->PrintColumnArray({1, 2}, {0, 0}, {QString(), QString()});
+    pc->PrintColumnArray({1, 2}, {baLeft, baLeft}, {QString(), QString()});
     EXPECT_NEAR(pc->GetY(), 5.0, 1e-9);
 }
 
@@ -383,9 +383,9 @@ TEST_F(Compose, TableCellAlignments)
     pc->CreateColumns({1.0, 2.0});
     const QString text = QStringLiteral("1,250.00");
     const double w = exactWidth(text);
-    struct Case { int align; double left; };
+    struct Case { TBoxAlign align; double left; };
     // Column 2 spans 1.5 to 3.5; cells sit 0.03 in, the right-aligned one narrowed by 0.05.
-    const Case cases[] = {{0, 1.53}, {7, 1.53}, {1, 1.53 + 1.0 - w / 2}, {2, 1.53 + 1.95 - w}};
+    const Case cases[] = {{baLeft, 1.53}, {baCenter, 1.53 + 1.0 - w / 2}, {baRight, 1.53 + 1.95 - w}};
     for (const Case &c : cases) {
         pc->SetY(2.0);
         pc->PrintColumnArray({2}, {c.align}, {text});
@@ -399,13 +399,13 @@ TEST_F(Compose, TableRowErrors)
     begin();
     pc->CreateColumns({1, 1, 1, 1, 1, 1, 0.5, 0.5});
     try {
-        pc->PrintColumnArray({1, 2, 3}, {0, 0, 0}, {QStringLiteral("a"), QStringLiteral("b")});
+        pc->PrintColumnArray({1, 2, 3}, {baLeft, baLeft, baLeft}, {QStringLiteral("a"), QStringLiteral("b")});
         FAIL() << "no error";
     } catch (const TPrintError &e) {
         EXPECT_EQ(e.Message(), "PrintColumnArray: Column count not match");
     }
     try {
-        pc->PrintColumnArray({1, 9}, {0, 0}, {QStringLiteral("a"), QStringLiteral("b")});
+        pc->PrintColumnArray({1, 9}, {baLeft, baLeft}, {QStringLiteral("a"), QStringLiteral("b")});
         FAIL() << "no error";
     } catch (const TPrintError &e) {
         EXPECT_EQ(e.Message(), "PrintColumnArray: Define invalid column (9/8)");
@@ -474,8 +474,8 @@ TEST_F(Compose, LabelValueWritesBoldLabelAndDottedField)
     pc->SetFontStyle(fsPlain);
     const double start = 1.0 + labelWidth + 0.001 + 0.01;
 
-    struct Case { int alignment; bool underline; };
-    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+    struct Case { TBoxAlign alignment; bool underline; };
+    for (const Case c : {Case{baLeft, true}, Case{baRight, false}, Case{baCenter, false}}) {
         const size_t before = pc->Pages().Page(1).ops.size();
         pc->WriteLabelValue(label, value, 1.0, 2.0, 3.0, c.alignment, c.underline);
         const std::vector<TPageOp> &all = pc->Pages().Page(1).ops;
@@ -536,8 +536,8 @@ TEST_F(Compose, AutoPagingOpensANewPageBelowTheLimit)
 
 TEST_F(Compose, PagesAreStampedWithTheirNumbers)
 {
-    struct Case { int alignment; int pages; };
-    for (const Case c : {Case{1, 3}, Case{2, 1}, Case{0, 2}}) {
+    struct Case { TBoxAlign alignment; int pages; };
+    for (const Case c : {Case{baRight, 3}, Case{baCenter, 1}, Case{baLeft, 2}}) {
         SCOPED_TRACE(c.alignment);
         std::vector<std::vector<TPageOp>> stamped;
         pc->SetPageNumber(true);
@@ -585,10 +585,10 @@ TEST_F(Compose, SmallPageDumpsAsExpected)
     pc->SetFont(QStringLiteral("AngsanaUPC"), 14, fsPlain, 0);
     pc->CreateColumns({0.6, 3.0, 1.4});
     const double top = pc->GetY();
-    pc->PrintColumnArray({1, 2, 3}, {1, 1, 1},
+    pc->PrintColumnArray({1, 2, 3}, {baCenter, baCenter, baCenter},
                          {QStringLiteral("ที่"), QStringLiteral("รายการ"), QStringLiteral("จำนวนเงิน")});
     pc->DrawColumnLines(1, 3, top, true);
-    pc->PrintColumnArray({1, 2, 3}, {1, 0, 2},
+    pc->PrintColumnArray({1, 2, 3}, {baCenter, baLeft, baRight},
                          {QStringLiteral("1"), QStringLiteral("ค่าวัสดุสำนักงาน"),
                           QStringLiteral("1,250.00")});
     pc->DrawColumnLines(1, 3, top, true);

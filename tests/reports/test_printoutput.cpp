@@ -40,7 +40,7 @@ std::unique_ptr<TPrintControl> document(int pages, TPrinterOrientation orientati
     pc->SetTitle(QStringLiteral("Quillobook"));
     pc->SetMargins(0.5, 0.5, 0.5, 0.5);
     pc->SetPageNumber(true);
-    pc->SetPageNumberInformation(QStringLiteral("หน้า"), 1, 0.5, QStringLiteral("AngsanaUPC"), 14,
+    pc->SetPageNumberInformation(QStringLiteral("หน้า"), baRight, 0.5, QStringLiteral("AngsanaUPC"), 14,
                                  fsPlain, 0xC0C0C0);
     pc->BeginDoc();
     for (int n = 1; n <= pages; ++n) {

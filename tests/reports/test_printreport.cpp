@@ -83,7 +83,7 @@ void recordingBuilder(TPrintControl &pc, const ReportParams &, TDatFrm &, Progre
 void badRowBuilder(TPrintControl &pc, const ReportParams &, TDatFrm &, ProgressSink *)
 {
     pc.CreateColumns({1, 1});
-    pc.PrintColumnArray({1, 2}, {0}, {QStringLiteral("a"), QStringLiteral("b")});
+    pc.PrintColumnArray({1, 2}, {baLeft}, {QStringLiteral("a"), QStringLiteral("b")});
 }
 
 // A sheet that tells when the report control let go of it.
@@ -391,9 +391,9 @@ TEST(ReportParts, MoneyTextAndColumnsThatFitThePaper)
     pc.SetFont(QStringLiteral("AngsanaUPC"), 14, fsPlain, 0);
     pc.CreateColumns({2, 0.6});
     const double top = pc.GetY();
-    PrintTableRow(pc, {1, 2}, {0, 2}, {QStringLiteral("รายการ"), QStringLiteral("(1,234,567.89)")});
+    PrintTableRow(pc, {1, 2}, {baLeft, baRight}, {QStringLiteral("รายการ"), QStringLiteral("(1,234,567.89)")});
     EXPECT_NEAR(pc.GetY() - top, pc.LineHeight(), 1e-9);
-    EXPECT_NEAR(RowHeight(pc, {1, 2}, {0, 2}, {QStringLiteral("รายการ"), QStringLiteral("(1,234,567.89)")}),
+    EXPECT_NEAR(RowHeight(pc, {1, 2}, {baLeft, baRight}, {QStringLiteral("รายการ"), QStringLiteral("(1,234,567.89)")}),
                 pc.LineHeight(), 1e-9);
     const TPageOp &amount = pc.Pages().Page(1).ops.back();
     EXPECT_EQ(amount.kind, TOpKind::Text);

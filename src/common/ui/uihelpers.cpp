@@ -328,6 +328,31 @@ void SelectItemByID(QComboBox *list, int id)
     }
 }
 
+QString BankItemText(const BankRow &bank)
+{
+    return QStringLiteral("%1..%2").arg(bank.id).arg(AccountText(bank));
+}
+
+QString NamedItemText(const NamedRow &row)
+{
+    return QStringLiteral("%1..%2").arg(row.id).arg(row.name);
+}
+
+QString ActivityItemText(int id, const QString &name)
+{
+    if (id == 0)
+        return QStringLiteral("0..ไม่มีกิจกรรมย่อย");
+    return QStringLiteral("%1..%2").arg(id).arg(name);
+}
+
+void FillBankList(QComboBox *list, const std::vector<BankRow> &banks)
+{
+    list->clear();
+    for (const BankRow &b : banks)
+        list->addItem(BankItemText(b));
+    list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+}
+
 void FillMonthList(QComboBox *list, int month)
 {
     list->clear();

@@ -3,6 +3,8 @@
 // clearing an input page, grid column widths, list selection by ID, month and font lists,
 // Enter moving to the next input, and the common dialog frame.
 
+#include "listrows.h"
+
 #include <QFrame>
 #include <QString>
 #include <vector>
@@ -73,6 +75,16 @@ bool GridRowKeys(QTableWidget *grid, int key);
 // Selects the first item whose ID (the number before "..") is id; nothing selected
 // and an empty text when there is none.
 void SelectItemByID(QComboBox *list, int id);
+// ---- master list rows as list items "<ID>..<text>" ---------------------------
+// "<ID>..<BACC> :: <BNAME>"
+QString BankItemText(const BankRow &bank);
+// "<ID>..<name>"
+QString NamedItemText(const NamedRow &row);
+// "<ID>..<name>" of an activity; "0..ไม่มีกิจกรรมย่อย" for ID 0.
+QString ActivityItemText(int id, const QString &name);
+// The list filled with the accounts, the first one chosen.
+void FillBankList(QComboBox *list, const std::vector<BankRow> &banks);
+
 // The twelve long month names, month (1-12, else 1) selected.
 void FillMonthList(QComboBox *list, int month);
 // The installed font families; `current` selected when present.
