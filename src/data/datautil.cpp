@@ -467,6 +467,14 @@ QSqlQuery TDataUtil::run(const char *operation, const QString &sql, const QVaria
     return q;
 }
 
+int TDataUtil::InsertReturningId(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run("InsertReturningId", sql, binds);
+    if (!q.next() || !q.value(0).isValid())
+        throw DbError(QStringLiteral("<InsertReturningId>: ไม่ได้รหัสของแถวที่เพิ่ม"));
+    return q.value(0).toInt();
+}
+
 int TDataUtil::QueryExecSQL(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = run("QueryExecSQL", sql, binds);
@@ -576,7 +584,7 @@ void TDataUtil::AddFieldDate(const QString &name, const QDate &date)
                                               .arg(date.day(), 2, 10, QLatin1Char('0')));
 }
 
-void TDataUtil::ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds)
+int TDataUtil::ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds)
 {
     auto fields = std::move(m_fields);
     m_fields.clear();
@@ -611,6 +619,7 @@ void TDataUtil::ExecuteData(const QString &table, const QString &where, const QV
         addValue(f.first, f.second);
     }
     QString sql;
+    bool hasId = false;
     if (!where.trimmed().isEmpty()) {
         QStringList sets;
         for (int i = 0; i < names.size(); ++i)
@@ -619,6 +628,8 @@ void TDataUtil::ExecuteData(const QString &table, const QString &where, const QV
         binds += whereBinds;
     } else {
         for (const ColumnInfo &c : cols) {
+            if (c.name == QLatin1String("ID"))
+                hasId = true;
             if (c.name == QLatin1String("ID") || names.contains(c.name))
                 continue;
             names << c.name;
@@ -631,8 +642,11 @@ void TDataUtil::ExecuteData(const QString &table, const QString &where, const QV
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        if (hasId)
+            return InsertReturningId(sql + QStringLiteral(" RETURNING ID"), binds);
     }
     QueryExecSQL(sql, binds);
+    return 0;
 }
 
 // ---- transactions --------------------------------------------------------

@@ -65,6 +65,8 @@ public:
     // Runs one statement; values are bound to its '?' placeholders in order.
     // Returns the number of rows affected.
     int QueryExecSQL(const QString &sql, const QVariantList &binds = {});
+    // Runs an "INSERT ... RETURNING ID" and gives the new row's ID.
+    int InsertReturningId(const QString &sql, const QVariantList &binds = {});
     // A forward-only query positioned before its first row. Decimals come as doubles
     // (the driver goes through a double either way); read them with AmountFromDb.
     QSqlQuery OpenQuery(const QString &sql, const QVariantList &binds = {});
@@ -87,8 +89,9 @@ public:
     void AddFieldCurr(const QString &name, Amount value);
     void AddFieldDate(const QString &name, const QDate &date);   // Gregorian "YYYYMMDD"
     // Insert (empty where) or update the listed fields; text values are bound, numeric
-    // values must be numbers. Clears the field list.
-    void ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds = {});
+    // values must be numbers. Clears the field list. Returns the new row's ID after an
+    // insert into a table with an ID column, else 0.
+    int ExecuteData(const QString &table, const QString &where, const QVariantList &whereBinds = {});
 
     // ---- transactions ----------------------------------------------------
     // Scope of one user operation. Scopes nest: inner scopes join the outermost one,

@@ -60,13 +60,12 @@ SaveResult BankTransferEntry::Save(const BankTransferInput &in)
     (withdraw ? want.pay : want.receive) = amount;
     return SaveEntryWithMovement(m_dat, m_ctx, want, [&](TDataUtil &db, int id) {
         if (id < 0) {
-            db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
-                                           "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                           "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, 0, ?)")
+            return db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, "
+                                                       "CASH, BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+                                                       "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, 0, ?) RETURNING ID")
                                 .arg(QLatin1String(kAmountSql)),
                             {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount),
                              int(EntryKind::BankTransfer)});
-            return int(db.LastID(QStringLiteral("TB_BUDGET")));
         }
         db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV1=?, RESERV4=%1 WHERE ID=?")
                             .arg(QLatin1String(kAmountSql)),

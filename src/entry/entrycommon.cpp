@@ -66,13 +66,13 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
             db.QueryExecSQL(sql, binds);
             post[old.front().bankId] -= old.front().net;
         } else {
-            db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
-                                           "RESERV, CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0)")
+            keep = db.InsertReturningId(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, "
+                                                       "BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
+                                                       "VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0) RETURNING ID")
                                 .arg(QLatin1String(kAmountSql)),
                             {want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive),
                              AmountParam(want.pay), entryId, want.writeCheque ? want.chequeNo : QStringLiteral(" "),
                              want.writeCheque && !want.chequeNo.trimmed().isEmpty() ? 1 : 0});
-            keep = int(db.LastID(QStringLiteral("TB_DEPOSIT")));
         }
         post[want.bankId] += want.receive - want.pay;
     }

@@ -15,13 +15,12 @@ const QString kNoAmount = QStringLiteral("ยังไม่ได้กำห�
 int insertReceipt(TDataUtil &db, const EntryContext &c, const QString &billNo, const QString &date, const QString &script,
                   Amount amount, int fund, int interestMark)
 {
-    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, "
-                                   "GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                   "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, ?, %1, ' ', 0, 0, ?)")
+    return db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
+                                               "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+                                               "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, ?, %1, ' ', 0, 0, ?) RETURNING ID")
                         .arg(QLatin1String(kAmountSql)),
                     {c.r1id, c.r2id, billNo, date, script, AmountParam(amount), fund, interestMark, AmountParam(amount),
                      int(EntryKind::Receipt)});
-    return int(db.LastID(QStringLiteral("TB_BUDGET")));
 }
 
 QString chequeOf(TDataUtil &db, int entryId, int *bankId)

@@ -118,12 +118,13 @@ int ActivityList::write(int currentId, const Input &input)
     int id = currentId;
     if (currentId == -1) {
         if (SubMode())
-            m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_REGIS2 (R1ID, RNAME, CASH, BANK, GOVEN) VALUES (?, ?, %1, %1, %1)").arg(a),
-                              {m_mainId, name, AmountParam(cash), AmountParam(bank), AmountParam(goven)});
+            id = m_db.InsertReturningId(
+                QStringLiteral("INSERT INTO TB_REGIS2 (R1ID, RNAME, CASH, BANK, GOVEN) VALUES (?, ?, %1, %1, %1) RETURNING ID").arg(a),
+                {m_mainId, name, AmountParam(cash), AmountParam(bank), AmountParam(goven)});
         else
-            m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_REGIS1 (RNAME, CASH, BANK, GOVEN) VALUES (?, %1, %1, %1)").arg(a),
-                              {name, AmountParam(cash), AmountParam(bank), AmountParam(goven)});
-        id = int(m_db.LastID(Table()));
+            id = m_db.InsertReturningId(
+                QStringLiteral("INSERT INTO TB_REGIS1 (RNAME, CASH, BANK, GOVEN) VALUES (?, %1, %1, %1) RETURNING ID").arg(a),
+                {name, AmountParam(cash), AmountParam(bank), AmountParam(goven)});
     } else {
         m_db.QueryExecSQL(QStringLiteral("UPDATE %1 SET RNAME=?, CASH=%2, BANK=%2, GOVEN=%2 WHERE ID=?").arg(Table(), a),
                           {name, AmountParam(cash), AmountParam(bank), AmountParam(goven), currentId});
@@ -202,8 +203,7 @@ int BankList::write(int currentId, const Input &input)
     int id = currentId;
     if (currentId == -1) {
         m_db.AddFieldInt(QStringLiteral("FLAGS"), 0);
-        m_db.ExecuteData(QStringLiteral("TB_BANK"), QString());
-        id = int(m_db.LastID(QStringLiteral("TB_BANK")));
+        id = m_db.ExecuteData(QStringLiteral("TB_BANK"), QString());
     } else {
         m_db.ExecuteData(QStringLiteral("TB_BANK"), QStringLiteral("ID=?"), {currentId});
     }
@@ -317,9 +317,8 @@ int CategoryList::write(int currentId, const Input &input)
     TDataUtil::Transaction tx(m_db);
     int id = currentId;
     if (currentId == -1) {
-        m_db.QueryExecSQL(QStringLiteral("INSERT INTO %1 (%2, BALANCE) VALUES (?, %3)").arg(m_table, m_nameColumn, a),
-                          {input.name.trimmed(), AmountParam(balance)});
-        id = int(m_db.LastID(m_table));
+        id = m_db.InsertReturningId(QStringLiteral("INSERT INTO %1 (%2, BALANCE) VALUES (?, %3) RETURNING ID").arg(m_table, m_nameColumn, a),
+                                    {input.name.trimmed(), AmountParam(balance)});
     } else {
         m_db.QueryExecSQL(QStringLiteral("UPDATE %1 SET %2=?, BALANCE=%3 WHERE ID=?").arg(m_table, m_nameColumn, a),
                           {input.name.trimmed(), AmountParam(balance), currentId});

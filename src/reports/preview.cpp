@@ -3,6 +3,7 @@
 #include "format.h"
 #include "pagelist.h"
 #include "printcontrol.h"
+#include "printdevices.h"
 #include "printoutput.h"
 
 #include <QApplication>
@@ -648,10 +649,11 @@ void TPreview::PrintBtnClick()
     }
     if (!accepted)
         return;
+    TQPrinterSide side(printer);
     if (printer.printRange() == QPrinter::PageRange)
-        m_control->PrintRange(printer.fromPage(), printer.toPage(), &printer);
+        m_control->PrintRange(printer.fromPage(), printer.toPage(), &printer, &side);
     else
-        m_control->PrintRange(1, count, &printer);
+        m_control->PrintRange(1, count, &printer, &side);
 }
 
 void TPreview::PdfBtnClick()
@@ -729,7 +731,7 @@ void TPreview::keyPressEvent(QKeyEvent *event)
 
 // ---- glue for TPrintControl ------------------------------------------------------------------
 
-void RunPreview(TPrintControl &control)
+void ShowPreviewWindow(TPrintControl &control)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         qWarning("print preview needs a widget application");
@@ -739,7 +741,7 @@ void RunPreview(TPrintControl &control)
     preview.exec();
 }
 
-void ShowPrintMessage(const QString &text)
+void ShowPrintMessageBox(const QString &text)
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Quillo"), text);
@@ -774,7 +776,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TPrintProgress> MakeProgressWindow()
+std::unique_ptr<TPrintProgress> MakeProgressDialog()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;

@@ -156,3 +156,10 @@ private:
     std::function<QString()> m_saveFileHook;
     std::function<void(const QString &)> m_messageHook;
 };
+
+// The windows the composer opens in a program with a display (see InstallPrintWindows):
+// the preview, modal (nothing without a widget application); an information message box
+// (a console warning without one); the progress window while printing (null without one).
+void ShowPreviewWindow(TPrintControl &control);
+void ShowPrintMessageBox(const QString &text);
+std::unique_ptr<TPrintProgress> MakeProgressDialog();

@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -54,14 +52,14 @@ const PaperName kPapers[] = {
     {"Folio", QPageSize::Folio},
 };
 
-QPageLayout::Orientation layoutOrientation(TPrinterOrientation o)
+} // namespace
+
+QPageLayout::Orientation LayoutOrientation(TPrinterOrientation o)
 {
     // Qt has no reversed orientations; the sheet's shape is what composition needs.
     return (o == poLandscape || o == poReverseLandscape) ? QPageLayout::Landscape
                                                          : QPageLayout::Portrait;
 }
-
-} // namespace
 
 TVirtualPage::TVirtualPage(int dpi, double marginInches)
     : m_dpi(dpi), m_margin(marginInches), m_paper(QStringLiteral("A4"))
@@ -94,7 +92,7 @@ bool TVirtualPage::Setup(const QString &paper, TPrinterOrientation orientation,
         inches /= 25.4;
     else if (size.definitionUnits() != QPageSize::Inch)
         inches = size.size(QPageSize::Inch);
-    m->orientation = layoutOrientation(orientation);
+    m->orientation = LayoutOrientation(orientation);
     if (m->orientation == QPageLayout::Landscape)
         inches.transpose();
     m->xdpi = m->ydpi = m_dpi;
@@ -106,67 +104,6 @@ bool TVirtualPage::Setup(const QString &paper, TPrinterOrientation orientation,
     m->printableWidth = m->paperWidth - 2 * margin;
     m->printableHeight = m->paperHeight - 2 * margin;
     return true;
-}
-
-TSystemPrinter::TSystemPrinter()
-    : m_printer(std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(),
-                                           QPrinter::HighResolution))
-{
-}
-
-TSystemPrinter::~TSystemPrinter() = default;
-
-QStringList TSystemPrinter::PaperNames() const
-{
-    QStringList names;
-    const QPrinterInfo info(*m_printer);
-    for (const QPageSize &size : info.supportedPageSizes())
-        names << size.name();
-    return names;
-}
-
-QString TSystemPrinter::CurrentPaper() const
-{
-    return m_printer->pageLayout().pageSize().name();
-}
-
-bool TSystemPrinter::Setup(const QString &paper, TPrinterOrientation orientation,
-                           const QString &title, TDeviceMetrics *m)
-{
-    if (!m_printer->isValid())
-        return false;
-    const QPrinterInfo info(*m_printer);
-    for (const QPageSize &size : info.supportedPageSizes()) {
-        if (size.name() == paper)
-            m_printer->setPageSize(size);
-    }
-    m_printer->setPageOrientation(layoutOrientation(orientation));
-    m_printer->setDocName(title);
-    m_printer->setFullPage(false);
-    const int dpi = m_printer->resolution();
-    const QRectF paperRect = m_printer->paperRect(QPrinter::DevicePixel);
-    const QRectF pageRect = m_printer->pageRect(QPrinter::DevicePixel);
-    if (dpi <= 0 || paperRect.isEmpty() || pageRect.isEmpty())
-        return false;
-    m->xdpi = m->ydpi = dpi;
-    m->pageSize = m_printer->pageLayout().pageSize();
-    m->orientation = m_printer->pageLayout().orientation();
-    m->paperWidth = qRound(paperRect.width());
-    m->paperHeight = qRound(paperRect.height());
-    m->printableWidth = qRound(pageRect.width());
-    m->printableHeight = qRound(pageRect.height());
-    m->leftOffset = qRound(pageRect.left() - paperRect.left());
-    m->topOffset = qRound(pageRect.top() - paperRect.top());
-    m->rightOffset = std::max(0, m->paperWidth - m->leftOffset - m->printableWidth);
-    m->bottomOffset = std::max(0, m->paperHeight - m->topOffset - m->printableHeight);
-    return true;
-}
-
-std::unique_ptr<TPrintDevice> DefaultPrintDevice()
-{
-    if (!QPrinterInfo::availablePrinterNames().isEmpty() && !QPrinterInfo::defaultPrinter().isNull())
-        return std::make_unique<TSystemPrinter>();
-    return std::make_unique<TVirtualPage>();
 }
 
 // ---- composition ----------------------------------------------------------------
@@ -871,18 +808,18 @@ void TPrintControl::PrintAll()
 
 void TPrintControl::PrintRange(int from, int to)
 {
-    PrintRange(from, to, m_device->Printer());
+    PrintRange(from, to, m_device->Printer(), m_device->PrinterSide());
 }
 
-void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device)
+void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPrinterSide *printer)
 {
     if (m_pages.IsEmpty() || !device || from < 1 || from > PageCount())
         return;
     to = std::min(to, PageCount());
     if (to < from)
         return;
-    if (auto *printer = dynamic_cast<QPrinter *>(device))
-        printer->setDocName(m_title);
+    if (printer)
+        printer->SetDocName(m_title);
 
     std::unique_ptr<TPrintProgress> progress;
     if (m_showProgress)
@@ -892,7 +829,7 @@ void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device)
 
     // A printer keeps the paper it was set up with; anything else (a PDF writer) takes
     // each page's own.
-    TPageSink sink(device, dynamic_cast<QPrinter *>(device) == nullptr);
+    TPageSink sink(device, printer == nullptr, printer);
     for (int n = from; n <= to && !m_cancel; ++n) {
         QCoreApplication::processEvents();
         if (progress) {

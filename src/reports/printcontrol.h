@@ -21,7 +21,7 @@
 
 class QFontMetricsF;
 class QPagedPaintDevice;
-class QPrinter;
+class TPrinterSide;
 class TPrintProgress;
 
 enum TDestination { tdPrinter, tdPreview };
@@ -61,8 +61,9 @@ public:
     // when the device cannot tell.
     virtual bool Setup(const QString &paper, TPrinterOrientation orientation,
                        const QString &title, TDeviceMetrics *metrics) = 0;
-    // The printer pages are printed on; null when there is none.
-    virtual QPrinter *Printer() = 0;
+    // The printer pages are printed on and its printer side; null when there is none.
+    virtual QPagedPaintDevice *Printer() = 0;
+    virtual TPrinterSide *PrinterSide() { return nullptr; }
 };
 
 // A sheet with no printer behind it, for when none is installed (and for PDF files):
@@ -75,7 +76,7 @@ public:
     QString CurrentPaper() const override { return m_paper; }
     bool Setup(const QString &paper, TPrinterOrientation orientation, const QString &title,
                TDeviceMetrics *metrics) override;
-    QPrinter *Printer() override { return nullptr; }
+    QPagedPaintDevice *Printer() override { return nullptr; }
 
 private:
     int m_dpi;
@@ -83,27 +84,12 @@ private:
     QString m_paper;
 };
 
-// The system's default printer.
-class TSystemPrinter : public TPrintDevice {
-public:
-    TSystemPrinter();
-    ~TSystemPrinter() override;
-    QStringList PaperNames() const override;
-    QString CurrentPaper() const override;
-    bool Setup(const QString &paper, TPrinterOrientation orientation, const QString &title,
-               TDeviceMetrics *metrics) override;
-    QPrinter *Printer() override { return m_printer.get(); }
-
-private:
-    std::unique_ptr<QPrinter> m_printer;
-};
-
-// The system printer when one is installed, the virtual A4 sheet otherwise.
-std::unique_ptr<TPrintDevice> DefaultPrintDevice();
+// Portrait or landscape, as a page layout knows them.
+QPageLayout::Orientation LayoutOrientation(TPrinterOrientation orientation);
 
 class TPrintControl {
 public:
-    // Without a device the default one is used.
+    // Without a device the program's default one is used (DefaultPrintDevice).
     explicit TPrintControl(std::unique_ptr<TPrintDevice> device = nullptr);
     ~TPrintControl();
     TPrintControl(const TPrintControl &) = delete;
@@ -200,7 +186,7 @@ public:
     void PrintAll();
     void PrintRange(int from, int to);
     // Onto a given printer or PDF writer (the one chosen in the print dialog).
-    void PrintRange(int from, int to, QPagedPaintDevice *device);
+    void PrintRange(int from, int to, QPagedPaintDevice *device, TPrinterSide *printer = nullptr);
     // Shows the preview window over the pages and returns when it is closed.
     void Preview();
     const TPageList &Pages() const { return m_pages; }

@@ -5,7 +5,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -33,8 +32,8 @@ TPlacement PlacePage(const TPageGeometry &page, const QRectF &sheetPrintable)
     return placement;
 }
 
-TPageSink::TPageSink(QPagedPaintDevice *device, bool usePagePaper)
-    : m_device(device), m_usePagePaper(usePagePaper)
+TPageSink::TPageSink(QPagedPaintDevice *device, bool usePagePaper, TPrinterSide *printer)
+    : m_device(device), m_usePagePaper(usePagePaper), m_printer(printer)
 {
 }
 
@@ -50,8 +49,8 @@ void TPageSink::applyLayout(const TPageGeometry &geometry)
     QPageSize size = m_usePagePaper ? geometry.pageSize : m_device->pageLayout().pageSize();
     QPageLayout layout(size, geometry.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
     layout.setMode(QPageLayout::FullPageMode);
-    if (auto *printer = dynamic_cast<QPrinter *>(m_device))
-        printer->setFullPage(true);
+    if (m_printer)
+        m_printer->SetFullPage();
     m_device->setPageLayout(layout);
     m_lastGeometry = geometry;
     m_haveGeometry = true;
@@ -93,9 +92,7 @@ bool TPageSink::Add(const TPageList &doc, int n)
 
 bool TPageSink::Aborted() const
 {
-    if (auto *printer = dynamic_cast<QPrinter *>(m_device))
-        return printer->printerState() == QPrinter::Aborted;
-    return false;
+    return m_printer && m_printer->Aborted();
 }
 
 bool TPageSink::Finish()

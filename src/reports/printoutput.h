@@ -24,13 +24,23 @@ struct TPlacement {
 // inches from the sheet's corner.
 TPlacement PlacePage(const TPageGeometry &page, const QRectF &sheetPrintable);
 
+// What a printer adds to its paged device (a QPrinter). The printing UI gives one, so
+// that composing and PDF output link no printer code.
+class TPrinterSide {
+public:
+    virtual ~TPrinterSide() = default;
+    virtual void SetDocName(const QString &name) = 0;
+    virtual void SetFullPage() = 0;
+    virtual bool Aborted() const = 0;
+};
+
 // Sends pages one by one to a printer (QPrinter) or a PDF writer (QPdfWriter).
 class TPageSink {
 public:
     // usePagePaper: give each sheet the page's own paper and orientation (PDF files);
     // otherwise the device keeps the paper it was set up with and only takes the
-    // page's orientation (printers).
-    TPageSink(QPagedPaintDevice *device, bool usePagePaper);
+    // page's orientation (printers). printer: the device's printer side, if it is one.
+    TPageSink(QPagedPaintDevice *device, bool usePagePaper, TPrinterSide *printer = nullptr);
     ~TPageSink();
     TPageSink(const TPageSink &) = delete;
     TPageSink &operator=(const TPageSink &) = delete;
@@ -49,6 +59,7 @@ private:
 
     QPagedPaintDevice *m_device;
     bool m_usePagePaper;
+    TPrinterSide *m_printer;
     std::unique_ptr<QPainter> m_painter;
     int m_added = 0;
     bool m_haveGeometry = false;

@@ -207,17 +207,3 @@ TActivityMenus BuildActivityMenus(TDataUtil &db, const YearSettings &settings)
     }
     return menus;
 }
-
-TReportResult MenuItemClick(const TReportMenuItem &item, ReportParams &params, TDatFrm &dat,
-                            const TReportHost &host)
-{
-    switch (item.action) {
-    case TReportMenuItem::Report:
-        return ReportClick(item.tag, params, dat, host);
-    case TReportMenuItem::Activity:
-        return ActivityClick(item.tag, params, dat, host);
-    case TReportMenuItem::None:
-        break;
-    }
-    return {TReportResult::Cancelled, QString(), 0};
-}

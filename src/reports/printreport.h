@@ -107,6 +107,3 @@ struct TActivityMenus {
 // Both submenus from the year's activities, leaving out the state-revenue and the
 // guarantee activities.
 TActivityMenus BuildActivityMenus(TDataUtil &db, const YearSettings &settings);
-// Runs what an item does.
-TReportResult MenuItemClick(const TReportMenuItem &item, ReportParams &params, TDatFrm &dat,
-                            const TReportHost &host);

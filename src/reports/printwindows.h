@@ -1,18 +1,35 @@
 #pragma once
 // The windows the composer opens: the preview, the progress window while printing and
-// its information messages. Declared here without widget headers; they are built with
-// widgets in preview.cpp.
+// its information messages; and the device pages are composed for when a report names
+// none. A program with a display installs its own (InstallPrintWindows, printdevices.h);
+// without them the preview does nothing, messages go to the console, there is no
+// progress window and pages are composed for the virtual A4 sheet.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TPrintControl;
+class TPrintDevice;
 class TPrintProgress;
 
+struct TPrintWindows {
+    std::function<void(TPrintControl &)> preview;
+    std::function<void(const QString &)> message;
+    std::function<std::unique_ptr<TPrintProgress>()> progress;
+    std::function<std::unique_ptr<TPrintDevice>()> device;
+};
+
+// The windows in use, for the whole program.
+TPrintWindows &PrintWindows();
+
 // Shows the preview window over the control's pages, modally; used by
-// TPrintControl::Preview. Does nothing without a widget application.
+// TPrintControl::Preview.
 void RunPreview(TPrintControl &control);
-// An information message box (a warning on the console without a widget application).
+// An information message box (a warning on the console without one).
 void ShowPrintMessage(const QString &text);
-// A QProgressDialog-based progress window; null without a widget application.
+// The progress window while printing; null without one.
 std::unique_ptr<TPrintProgress> MakeProgressWindow();
+// The device of the program (the system printer when there is one), else the virtual
+// A4 sheet.
+std::unique_ptr<TPrintDevice> DefaultPrintDevice();

@@ -12,6 +12,7 @@
 #include "pasfrm.h"
 #include "passwordstore.h"
 #include "profrm.h"
+#include "printdevices.h"
 #include "prompt.h"
 #include "uihelpers.h"
 
@@ -174,6 +175,7 @@ TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *p
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(kEmptyTitle);
+    InstallPrintWindows();
     buildPanels();
     buildMenus();
     buildStatusBar();

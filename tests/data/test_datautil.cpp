@@ -55,8 +55,9 @@ TEST(ExecuteData, InsertFillsUnlistedColumnsAndBindsText)
     TempYear y;
     TDataUtil &db = y.db();
     db.AddField("BACC", "123-4-56789-0");
-    db.ExecuteData("TB_BANK", "");
-    const qint64 id = db.LastID("TB_BANK");
+    const int id = db.ExecuteData("TB_BANK", "");   // an insert gives the new row's ID
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(id, db.LastID("TB_BANK"));
     QSqlQuery q = db.OpenQuery("SELECT BACC, BNAME, BALANCE, FLAGS FROM TB_BANK WHERE ID=?", {id});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "123-4-56789-0");
@@ -68,7 +69,7 @@ TEST(ExecuteData, InsertFillsUnlistedColumnsAndBindsText)
     const QString nasty = QStringLiteral("ธ.กรุงไทย O'Neil'); DELETE FROM TB_BANK; --");
     db.AddField("BNAME", nasty);
     db.AddFieldCurr("BALANCE", Amount::fromUnits(123456789012345));
-    db.ExecuteData("TB_BANK", QStringLiteral("ID=%1").arg(id));
+    EXPECT_EQ(db.ExecuteData("TB_BANK", QStringLiteral("ID=%1").arg(id)), 0);
     EXPECT_EQ(ScalarText(db, "SELECT BNAME FROM TB_BANK WHERE ID=?", {id}), nasty);
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {id}).units(), 123456789012345);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BANK"), 1);
@@ -205,6 +206,19 @@ TEST(Transactions, RunOperationTurnsARefusalIntoARollback)
 
     EXPECT_THROW(RunOperation(db, [&]() -> int { throw DbError("failed"); }), DbError);
     EXPECT_FALSE(db.InTransaction());
+}
+
+TEST(Statements, InsertReturningIdGivesEachNewRowsId)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    const int first = db.InsertReturningId("INSERT INTO TB_BANK (BACC, BALANCE, FLAGS) VALUES (?, 0, 0) RETURNING ID", {"A"});
+    const int second = db.InsertReturningId("INSERT INTO TB_BANK (BACC, BALANCE, FLAGS) VALUES (?, 0, 0) RETURNING ID", {"B"});
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(ScalarText(db, "SELECT BACC FROM TB_BANK WHERE ID=?", {second}).trimmed(), "B");
+    // a statement that returns nothing is a clear error, not an ID of 0
+    EXPECT_THROW(db.InsertReturningId("UPDATE TB_BANK SET FLAGS=1 WHERE ID=-1"), DbError);
 }
 
 TEST(Transactions, TooLongTextFailsTheWholeOperation)

@@ -1,6 +1,7 @@
 #include "pdftools.h"
 #include "preview.h"
 #include "printcontrol.h"
+#include "printdevices.h"
 
 #include <QFile>
 #include <QLabel>
@@ -41,6 +42,7 @@ class PreviewTest : public ::testing::Test {
 protected:
     void open(int pages, bool withText = true)
     {
+        InstallPrintWindows();   // the program's progress window and messages
         pc = composed(pages, withText);
         preview = std::make_unique<TPreview>(pc.get());
         preview->SetMessageHook([this](const QString &m) { messages << m; });

@@ -22,7 +22,7 @@ public:
     {
         return false;
     }
-    QPrinter *Printer() override { return nullptr; }
+    QPagedPaintDevice *Printer() override { return nullptr; }
 };
 
 class Compose : public ::testing::Test {
