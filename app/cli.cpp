@@ -39,7 +39,7 @@ const char *const kUsage =
     "  recalc                        rebuild every stored balance from the entries\n"
     "  check                         list every stored balance that differs from a rebuild (exit 1 on any)\n"
     "  generate --entries N [--seed S]   add a realistic sample year of N entries\n"
-    "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--officer NAME] [--paper A4|Letter] --pdf FILE\n"
+    "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--officer NAME] [--paper A4|Letter] [--record ID] --pdf FILE\n"
     "                                compose report kind KIND and write it to a PDF file; dates are\n"
     "                                Gregorian (2025-01-15); the period defaults to the fiscal year\n"
     "                                (1 October to 30 September); a one-date report (7, 12) takes\n"
@@ -252,6 +252,7 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
     QDate from, to;
     QString officer, pdf;
     bool officerGiven = false;
+    int record = 0;
     QString paper = QStringLiteral("A4");
     for (int i = 1; i < o.rest.size(); ++i) {
         const QString &a = o.rest[i];
@@ -274,6 +275,11 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
                 throw CliError{QStringLiteral("กระดาษ \"%1\" ไม่รองรับ: ใช้ A4 หรือ Letter").arg(v)};
         } else if (a == QLatin1String("--pdf")) {
             pdf = v;
+        } else if (a == QLatin1String("--record")) {
+            bool numeric = false;
+            record = v.toInt(&numeric);
+            if (!numeric || record < 1)
+                throw CliError{QStringLiteral("--record ต้องเป็นรหัสรายการ (จำนวนเต็มบวก): \"%1\"").arg(v)};
         } else {
             throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
         }
@@ -288,6 +294,11 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
         throw CliError{QStringLiteral("รายงานประเภท %1 ใช้วันที่เดียว: ระบุ --from หรือ --to อย่างใดอย่างหนึ่ง").arg(kind)};
     if (officerGiven && kind != 12)
         throw CliError{QStringLiteral("--officer ใช้กับรายงานประเภท 12 เท่านั้น")};
+    // the one-record forms print the row named by --record
+    if ((kind == 19 || kind == 21) && record == 0)
+        throw CliError{QStringLiteral("report %1 ต้องระบุรหัสรายการด้วย --record ID").arg(kind)};
+    if (record != 0 && kind != 19 && kind != 21)
+        throw CliError{QStringLiteral("--record ใช้กับรายงานประเภท 19 และ 21 เท่านั้น")};
     if (from.isValid() && to.isValid() && from > to)
         throw CliError{QStringLiteral("วันที่เริ่มต้น (--from) อยู่หลังวันที่สิ้นสุด (--to)")};
     const QString refusedTarget = PdfTargetRefusal(pdf);
@@ -297,6 +308,7 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
     auto dat = openYear(o, programDir);
     const auto [yearStart, yearEnd] = FiscalYearDates(dat->FiscalYear);
     ReportParams params;
+    params.ReportRecordId = record;
     if (period == TPeriodKind::SingleDate) {
         QDate day = from.isValid() ? from : to;
         if (!day.isValid())

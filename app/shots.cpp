@@ -14,6 +14,9 @@
 #include "dateedit.h"
 #include "recfrm.h"
 #include "widfrm.h"
+#include "f85frm.h"
+#include "payfrm.h"
+#include "venfrm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -87,6 +90,12 @@ int main(int argc, char *argv[])
         save(&interest, out, QStringLiteral("interest"));
         TWidFrm transfer(w.Dat(), {-1, 1, 0}, &w);
         save(&transfer, out, QStringLiteral("banktransfer"));
+        TPayFrm payment(w.Dat(), {-1, 1, 0}, &w);
+        save(&payment, out, QStringLiteral("payment-new"));
+        TF85Frm form(w.Dat(), {-1, -1, 1, 0, QStringLiteral("1"), QStringLiteral("ครูสมศรี")}, QStringLiteral("1..กิจกรรม"), QString(), &w);
+        save(&form, out, QStringLiteral("loanform"));
+        TVenFrm certificate(w.Dat(), {-1, -1, 1, 0, Amount::fromBaht(107), Amount::fromBaht(10700), QDate(2024, 11, 5)}, &w);
+        save(&certificate, out, QStringLiteral("certificate"));
     }
     {
         TRegFrm f(w.Dat(), 11, 0, &w);

@@ -9,6 +9,9 @@
 #include "datfrm.h"
 #include "format.h"
 #include "generate.h"
+#include "entrycommon.h"
+#include "paymententry.h"
+#include "receiptentry.h"
 #include "maintenance.h"
 #include "posting.h"
 
@@ -274,6 +277,46 @@ int main(int argc, char **argv)
     }
     row("RecalculateBalances, every stored balance zeroed first", fullOurs, fullLiteral);
     RecalculateBalances(dat, 1, 0, 0);
+
+    // entry saves on the big activity and the busiest account: a receipt into the bank,
+    // and a payment by cheque with its tax paid by cheque at once (one operation each)
+    ReceiptInput receipt;
+    receipt.billNo = QStringLiteral("B1");
+    receipt.date = QDate(fy - 543, 9, 30);
+    receipt.amountText = QStringLiteral("250000");
+    receipt.fund = FundBank;
+    receipt.bankId = busiest;
+    t.restart();
+    const SaveResult rr = ReceiptEntry(dat, {-1, big, 0}).Save(receipt);
+    row("receipt into the bank, new (one save)", ms(t), 0);
+    PaymentInput pay;
+    pay.billNo = QStringLiteral("B2");
+    pay.date = QDate(fy - 543, 9, 30);
+    pay.amountText = QStringLiteral("10700");
+    pay.categoryId = 4;
+    pay.mode = PayCheque;
+    pay.bankId = busiest;
+    pay.chequeNo = QStringLiteral("1234567");
+    pay.taxWithheld = true;
+    pay.taxText = QStringLiteral("107");
+    pay.taxChequeNo = QStringLiteral("1234568");
+    pay.script = QStringLiteral("bench");
+    const qint64 before = db.statementCount();
+    t.restart();
+    const SaveResult pr = PaymentEntry(dat, {-1, big, 0}).Save(pay);
+    row("payment by cheque with tax by cheque, new (one save)", ms(t), 0);
+    std::printf("  (%lld statements)\n", static_cast<long long>(db.statementCount() - before));
+    pay.amountText = QStringLiteral("10800");
+    pay.taxText = QStringLiteral("108");
+    t.restart();
+    const SaveResult pe = PaymentEntry(dat, {pr.id, big, 0}).Save(pay);
+    row("the same payment edited (one save)", ms(t), 0);
+    pay.date = QDate(fy - 543 - 1, 10, 1);
+    t.restart();
+    PaymentEntry(dat, {pr.id, big, 0}).Save(pay);
+    row("the same payment moved to the first day of the year", ms(t), 0);
+    if (!rr.ok || !pr.ok || !pe.ok)
+        std::printf("  a save was refused: %s%s%s\n", qPrintable(rr.refusal.message), qPrintable(pr.refusal.message), qPrintable(pe.refusal.message));
 
     t.restart();
     const auto drifts = CheckBalances(dat);

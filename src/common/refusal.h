@@ -29,6 +29,8 @@ enum class Field {
     Borrower,
     Form,
     Number,
+    TaxCheque,
+    Holding,
 };
 
 struct Refusal {

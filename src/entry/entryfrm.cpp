@@ -221,6 +221,12 @@ void TEntryFrm::OpenBankList(QComboBox *list)
     BankListChanged();
 }
 
+void TEntryFrm::OfferList(Field field, QComboBox *list)
+{
+    if (field == Field::Bank)
+        OpenBankList(list);
+}
+
 void TEntryFrm::BitBtn1Click()
 {
     if (!Prompts().Ask(this, Question()))
@@ -234,8 +240,8 @@ void TEntryFrm::BitBtn1Click()
         QWidget *focus = FieldWidget(no.field);
         if (no.offerList) {
             if (Prompts().Ask(this, no.message)) {
-                if (auto *list = qobject_cast<QComboBox *>(focus); list && no.field == Field::Bank)
-                    OpenBankList(list);
+                if (auto *list = qobject_cast<QComboBox *>(focus))
+                    OfferList(no.field, list);
             }
         } else {
             Prompts().Error(this, no.message);

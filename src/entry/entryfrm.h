@@ -40,6 +40,8 @@ protected:
     virtual QString Question() const = 0;
     virtual SaveResult SaveEntry() = 0;
     virtual void BankListChanged() {}
+    // A refusal that offers the master list of its input: by default the bank list.
+    virtual void OfferList(Field field, QComboBox *list);
 
     // Inputs on the details panel, one row each; returns the input.
     QLineEdit *AddEdit(const char *name, const QString &label, bool amount = false);

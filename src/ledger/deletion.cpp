@@ -1,6 +1,7 @@
 #include "deletion.h"
 
 #include "datfrm.h"
+#include "paymentrows.h"
 #include "posting.h"
 
 #include <QSqlQuery>
@@ -70,6 +71,9 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BDDEBT WHERE ID=?"), {bdid});
         } else {
             touched.insert({r1, r2});
+            // a payment's tax rows (or, for a tax remittance, its tax cheque and holding receipt)
+            if (kind == EntryKind::Payment)
+                RemovePaymentOwnedRows(dat, entryId, touched);
             // 1. its bank movement
             removeMovements(db, ledger, entryId, true);
             // 2. its effect on an expense category

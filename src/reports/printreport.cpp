@@ -1,6 +1,7 @@
 #include "printreport.h"
 
 #include "balancereports.h"
+#include "formreports.h"
 #include "datfrm.h"
 #include "dberror.h"
 #include "format.h"
@@ -17,6 +18,8 @@ ReportBuilder ReportBuilderFor(int kind)
         {8, BuildBalanceSummary},
         {10, BuildOpeningEntries},
         {12, BuildSafekeepingRecord},
+        {19, BuildLoanContractForm},
+        {21, BuildTaxCertificate},
     };
     const auto it = builders.find(kind);
     return it == builders.end() ? nullptr : it->second;

@@ -3,6 +3,7 @@
 #include "entrycommands.h"
 #include "dateedit.h"
 #include "format.h"
+#include "pagelist.h"
 #include "uihelpers.h"
 #include "datfrm.h"
 #include "guiapp.h"
@@ -13,11 +14,16 @@
 #include "profrm.h"
 #include "reportcommands.h"
 #include "prompt.h"
+#include "receiptentry.h"
 #include "recfrm.h"
 #include "tempyear.h"
 #include "widfrm.h"
+#include "f85frm.h"
+#include "payfrm.h"
+#include "venfrm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,22 +32,42 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <functional>
 
 namespace {
 
-// Runs `step` on the entry dialog once it is shown modally.
-void WhenDialogShows(std::function<void(TEntryFrm *)> step)
+// Runs `step` on the first modal window of type T once it shows.
+template <class T>
+void WhenModal(std::function<void(T *)> step)
 {
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [step, poll] {
-        if (auto *f = qobject_cast<TEntryFrm *>(QApplication::activeModalWidget()))
-            step(f);
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()))
+            step(w);
         else
             QTimer::singleShot(10, *poll);
     };
     QTimer::singleShot(0, *poll);
+}
+
+// Runs `step` on the entry dialog once it is shown modally.
+void WhenDialogShows(std::function<void(TEntryFrm *)> step)
+{
+    WhenModal<TEntryFrm>(std::move(step));
+}
+
+// Closes the next preview, keeping the texts of its first page.
+void WhenPreviewShows(QStringList *texts)
+{
+    WhenModal<TPreview>([texts](TPreview *p) {
+        const TPageList &pages = p->PrintControl()->Pages();
+        for (const QString &line : DumpPage(pages, 1).split(QLatin1Char('\n')))
+            texts->append(line);
+        p->reject();
+    });
 }
 
 void set(QWidget *f, const char *name, const QString &text)
@@ -312,4 +338,173 @@ TEST(ReportMenu, BalanceSummaryRunsFromTheMenuIntoThePreview)
     EXPECT_GE(previewSize.width(), screen.width() * 8 / 10);
     EXPECT_GE(previewSize.height(), screen.height() * 8 / 10);
     EXPECT_TRUE(win.prompt.Texts(ScriptedPrompt::ErrorBox).isEmpty()) << win.prompt.Texts(ScriptedPrompt::ErrorBox).join('\n').toStdString();
+}
+
+TEST(EntryDialogs, PaymentByChequeWithTaxFromMenuToGridAndBack)
+{
+    Window win;
+    TDataUtil &db = win.w->Dat().Util();
+    ReceiptInput funds;
+    funds.billNo = "IN";
+    funds.date = QDate(2024, 10, 2);
+    funds.amountText = "5000";
+    funds.fund = FundBank;
+    funds.bankId = 1;
+    ASSERT_TRUE(ReceiptEntry(win.w->Dat(), {-1, 1, 0}).Save(funds).ok);
+    win.w->SelectMainActivity(1);
+
+    win.prompt.Yes();   // "ต้องการบันทึกข้อมูลใช่หรือไม่ ?"
+    QString description;
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("บันทึกการจ่ายเงิน"));
+        EXPECT_EQ(Child<QLabel>(f, "StatusLabel")->text(), "Tag: 3, ID: -1");
+        EXPECT_FALSE(Child<QComboBox>(f, "ComboBox2")->isEnabled());   // cash at first
+        EXPECT_FALSE(Child<QLineEdit>(f, "Edit5")->isEnabled());       // an expense has no borrower
+        EXPECT_FALSE(Child<QLineEdit>(f, "Edit6")->isEnabled());
+        set(f, "Edit1", "จ.7/2568");
+        Child<TDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 11, 5));
+        set(f, "Edit2", "1,000");
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 4);
+        Child<QRadioButton>(f, "RadioButton2")->click();
+        EXPECT_TRUE(Child<QComboBox>(f, "ComboBox2")->isEnabled());
+        SelectItemByID(Child<QComboBox>(f, "ComboBox2"), 1);
+        EXPECT_EQ(Child<QLabel>(f, "Label10")->text(), "5,000.00");
+        Child<QCheckBox>(f, "CheckBox1")->click();
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit6")->text(), "10");
+        EXPECT_EQ(Child<QLabel>(f, "Label12")->text(), "(990.00+10.00)");
+        EXPECT_TRUE(Child<QLineEdit>(f, "Edit7")->isEnabled());   // cheque, tax not held
+        Child<QCheckBox>(f, "CheckBox2")->click();
+        EXPECT_FALSE(Child<QLineEdit>(f, "Edit7")->isEnabled());
+        EXPECT_TRUE(Child<QComboBox>(f, "ComboBox3")->isEnabled());
+        EXPECT_EQ(ItemID(Child<QComboBox>(f, "ComboBox3")->currentText()), 10);
+        Child<QCheckBox>(f, "CheckBox2")->click();
+        set(f, "Edit7", "T-1");
+        description = Child<QLineEdit>(f, "Edit8")->text();
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem10");
+    EXPECT_EQ(description, QStringLiteral("จ่ายค่าใช้จ่ายเป็นเงินฝากธนาคาร ตามเอกสารเลขที่ จ.7/2568 ลว.5 พ.ย.67"));
+    EXPECT_EQ(win.prompt.LastText(ScriptedPrompt::InfoBox), QStringLiteral("บันทึกข้อมูลเสร็จแล้ว"));
+    EXPECT_EQ(win.rows(), 3);   // the receipt, the payment and its tax remittance
+    EXPECT_EQ(win.label("Label10"), "4,000.00");
+    EXPECT_EQ(win.bank(1), Baht(4000));
+
+    // edit from the grid: the gross amount comes back, the tax follows a new amount
+    const int payment = int(ScalarInt(db, "SELECT MIN(ID) FROM TB_BUDGET WHERE FLAGS=2"));
+    win.w->RefreshBalances(payment);
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->EntryId(), payment);
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit2")->text(), "1000");
+        EXPECT_TRUE(Child<QCheckBox>(f, "CheckBox1")->isChecked());
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit6")->text(), "10");
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit7")->text(), "T-1");
+        EXPECT_FALSE(Child<QRadioButton>(f, "RadioButton1")->isEnabled());
+        auto *amount = Child<QLineEdit>(f, "Edit2");
+        amount->setText("2000");
+        emit amount->textEdited(amount->text());
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit6")->text(), "20");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.w->EditCurrentEntry();
+    EXPECT_EQ(win.bank(1), Baht(3000));
+    EXPECT_EQ(win.label("Label10"), "3,000.00");
+    EXPECT_EQ(win.rows(), 3);
+
+    // delete from the grid: the payment takes its tax remittance and tax cheque with it
+    win.w->RefreshBalances(payment);
+    win.prompt.Yes();
+    win.w->DeleteCurrentEntry();
+    EXPECT_EQ(win.rows(), 1);
+    EXPECT_EQ(win.bank(1), Baht(5000));
+    EXPECT_EQ(win.label("Label10"), "5,000.00");
+}
+
+TEST(EntryDialogs, LoanWithItsContractFormAndExpenseWithItsCertificate)
+{
+    Window win;
+    TDataUtil &db = win.w->Dat().Util();
+    win.w->Dat().Settings.Company = QStringLiteral("โรงเรียนบ้านหนองบัว");
+    ReceiptInput funds;
+    funds.billNo = "IN";
+    funds.date = QDate(2024, 10, 2);
+    funds.amountText = "20000";
+    ASSERT_TRUE(ReceiptEntry(win.w->Dat(), {-1, 1, 0}).Save(funds).ok);
+    win.w->SelectMainActivity(1);
+
+    // a loan: the contract form is filled, printed into the preview and tied to the payment
+    QStringList form;
+    win.prompt.Yes().Yes();   // save and print the form? save the payment?
+    WhenModal<TPayFrm>([&](TPayFrm *f) {
+        set(f, "Edit1", "ย.1/2568");
+        set(f, "Edit2", "1500");
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 3);
+        Child<QRadioButton>(f, "RadioButton4")->click();
+        EXPECT_TRUE(Child<QLineEdit>(f, "Edit5")->isEnabled());
+        EXPECT_FALSE(Child<QWidget>(f, "Panel3")->isEnabled());
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit4")->text(), "1");
+        set(f, "Edit5", QStringLiteral("ครูสมศรี"));
+        WhenModal<TF85Frm>([&](TF85Frm *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("รายละเอียดใบยืมเงิน"));
+            EXPECT_EQ(Child<QLineEdit>(d, "Edit2")->text(), QStringLiteral("ครูสมศรี"));
+            EXPECT_EQ(Child<QLineEdit>(d, "Edit6")->text(), QStringLiteral("โรงเรียนบ้านหนองบัว"));
+            EXPECT_EQ(Child<QLineEdit>(d, "Edit8")->text(), "15");
+            set(d, "Edit1", "7");
+            auto *grid = Child<QTableWidget>(d, "EGrid");
+            ASSERT_EQ(grid->rowCount(), 5);
+            grid->item(2, 1)->setText("300");
+            grid->item(3, 1)->setText("1,200");
+            EXPECT_EQ(Child<QLabel>(d, "Label11")->text(), "1,500.00");
+            WhenPreviewShows(&form);
+            Child<QPushButton>(d, "BitBtn1")->click();
+            Child<QPushButton>(d, "BitBtn2")->click();
+        });
+        Child<QPushButton>(f, "BitBtn3")->click();
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit4")->text(), "7");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem10");
+    EXPECT_TRUE(form.join('\n').contains(QStringLiteral("สัญญาการยืมเงิน")));
+    EXPECT_TRUE(form.join('\n').contains(QStringLiteral("ครูสมศรี")));
+    const int loan = int(ScalarInt(db, "SELECT MAX(ID) FROM TB_BUDGET WHERE FLAGS=2"));
+    EXPECT_EQ(ScalarInt(db, "SELECT BDID FROM TB_8500"), loan);
+    EXPECT_EQ(ScalarText(db, "SELECT BILLNO2 FROM TB_DEBT WHERE RESERV=?", {loan}), "7");
+    EXPECT_EQ(win.label("Label7"), "18,500.00");
+
+    // an expense with tax: a payee added in the register, the certificate printed and kept
+    QStringList certificate;
+    win.prompt.Yes().Yes();   // save the payee? (none asked) / save the payment
+    WhenModal<TPayFrm>([&](TPayFrm *f) {
+        set(f, "Edit1", "จ.2/2568");
+        set(f, "Edit2", "10700");
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 4);
+        Child<QCheckBox>(f, "CheckBox1")->click();
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit6")->text(), "107");
+        WhenModal<TVenFrm>([&](TVenFrm *v) {
+            EXPECT_EQ(Child<QLabel>(v, "Label23")->text(), "10,700.00");
+            EXPECT_EQ(Child<QLabel>(v, "Label24")->text(), "107.00");
+            EXPECT_EQ(Child<QComboBox>(v, "ComboBox1")->currentText(), QStringLiteral("0..เลือกผู้ขาย"));
+            Child<QToolButton>(v, "SpeedButton1")->click();
+            EXPECT_EQ(v->CurrentPage(), TVenFrm::PayeeListPage);
+            Child<QPushButton>(v, "BitBtn3")->click();
+            set(v, "Edit6", QStringLiteral("ร้านรุ่งเรือง"));
+            set(v, "Edit8", "0405551000123");
+            Child<QRadioButton>(v, "RadioButton2")->click();
+            Child<QPushButton>(v, "BitBtn1")->click();   // save the payee
+            EXPECT_EQ(v->CurrentPage(), TVenFrm::PayeeListPage);
+            Child<QPushButton>(v, "BitBtn2")->click();   // back to the certificate, the new payee chosen
+            EXPECT_EQ(ItemName(Child<QComboBox>(v, "ComboBox1")->currentText()), QStringLiteral("ร้านรุ่งเรือง"));
+            EXPECT_EQ(Child<QLabel>(v, "Label22")->text(), QStringLiteral("นิติบุคคล"));
+            WhenPreviewShows(&certificate);
+            Child<QPushButton>(v, "BitBtn1")->click();   // print
+            Child<QPushButton>(v, "BitBtn2")->click();
+        });
+        Child<QPushButton>(f, "BitBtn4")->click();
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem10");
+    EXPECT_TRUE(certificate.join('\n').contains(QStringLiteral("ร้านรุ่งเรือง")));
+    const int expense = int(ScalarInt(db, "SELECT MIN(ID) FROM TB_BUDGET WHERE FLAGS=2 AND MATCH=10593"));
+    EXPECT_EQ(ScalarInt(db, "SELECT BDID FROM TB_TAX"), expense);
+    EXPECT_EQ(win.label("Label7"), "7,800.00");
 }

@@ -1,10 +1,11 @@
-// Hundreds of random new, edit and delete operations of receipts, interest and bank
-// transfers; afterwards every stored balance must equal both a rebuild and an
-// independent sum kept by the test, and every bank-side entry must own exactly one
-// movement in its account.
+// Hundreds of random new, edit and delete operations of receipts, interest, bank
+// transfers and payments of every variant; afterwards every stored balance must equal
+// both a rebuild and an independent sum kept by the test, every bank-side entry must own
+// exactly one movement in its account, and every payment exactly its side rows.
 #include "banktransferentry.h"
 #include "deletion.h"
 #include "entryfixture.h"
+#include "paymententry.h"
 #include "receiptentry.h"
 
 #include <map>
@@ -12,7 +13,8 @@
 
 namespace {
 
-enum Kind { Receipt, Interest, Transfer };
+enum Kind { Receipt, Interest, Transfer, Payment };
+enum TaxWay { NoTax, HeldTax, ChequeTax };
 
 struct Model {
     Kind kind;
@@ -20,6 +22,12 @@ struct Model {
     int fund;        // receipts: 0 cash, 1 bank, 2 agency; transfers: direction
     int bank;        // 0 when none
     Amount amount;
+    // payments
+    int type = PayExpense;
+    int taxWay = NoTax;
+    Amount tax;
+    int category = 0;
+    bool chequeTax() const { return kind == Payment && fund == PayCheque && taxWay == ChequeTax && !tax.isZero(); }
 };
 
 Funds effect(const Model &m)
@@ -36,7 +44,20 @@ Funds effect(const Model &m)
         f.cash += m.fund == 1 ? m.amount : -m.amount;
         f.bank += m.fund == 1 ? -m.amount : m.amount;
         break;
+    case Payment:
+        // the payment (net) and its remittance (tax) leave together
+        (m.fund == PayCheque ? f.bank : f.cash) -= m.amount;
+        break;
     }
+    return f;
+}
+
+// What a payment's held tax adds to the withholding-tax activity.
+Funds heldEffect(const Model &m)
+{
+    Funds f;
+    if (m.kind == Payment && m.taxWay == HeldTax && !m.tax.isZero())
+        (m.fund == PayCheque ? f.bank : f.cash) += m.tax;
     return f;
 }
 
@@ -44,6 +65,8 @@ Amount bankEffect(const Model &m)
 {
     if (m.kind == Transfer)
         return m.fund == 1 ? -m.amount : m.amount;
+    if (m.kind == Payment)
+        return m.fund == PayCheque ? -(m.amount - m.tax) - (m.chequeTax() ? m.tax : Amount()) : Amount();
     return m.bank != 0 ? m.amount : Amount();
 }
 
@@ -57,8 +80,9 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
     const std::pair<int, int> activities[] = {{1, 0}, {2, 0}, {11, 4}, {11, 9}};
     std::map<int, Model> live;
     int saves = 0, edits = 0, deletes = 0;
+    std::map<int, int> paymentVariants;   // mode * 10 + type * 3 + tax way -> saves
 
-    for (int op = 0; op < 300; ++op) {
+    for (int op = 0; op < 400; ++op) {
         const int action = live.empty() ? 0 : pick(0, 9);
         if (action <= 4 || action >= 8) {
             // a new entry, or an edit of a random one (possibly to another fund, account, date)
@@ -67,7 +91,7 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
             if (edit)
                 std::advance(it, pick(0, int(live.size()) - 1));
             const auto act = edit ? std::make_pair(it->second.r1, it->second.r2) : activities[pick(0, 3)];
-            const Kind kind = edit ? it->second.kind : Kind(pick(0, 2));
+            const Kind kind = edit ? it->second.kind : Kind(pick(0, 4) >= 3 ? 3 : pick(0, 2));
             const EntryContext ctx{edit ? it->first : -1, act.first, act.second};
             Model m{kind, act.first, act.second, 0, pick(1, 3), Amount::fromUnits(pick(1, 500000) * 100LL)};
             const QDate date = QDate(2024, 10, 1).addDays(pick(0, 360));
@@ -93,6 +117,41 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
                 in.bankId = m.bank;
                 in.script = InterestEntry::Description(b.account(in.bankId));
                 r = InterestEntry(b.dat, ctx).Save(in);
+            } else if (kind == Payment) {
+                // an edit keeps the payment's type and mode
+                m.fund = edit ? it->second.fund : pick(0, 1);
+                m.type = edit ? it->second.type : (pick(0, 3) == 0 ? PayLoan : PayExpense);
+                m.taxWay = m.type == PayLoan ? NoTax : pick(0, 2);
+                m.bank = m.fund == PayCheque ? pick(1, 3) : 0;
+                m.category = pick(1, 7);
+                if (m.taxWay != NoTax)
+                    m.tax = PaymentEntry::TaxFor(m.amount, Amount::fromBaht(pick(1, 5)));
+                PaymentInput in;
+                in.date = date;
+                in.billNo = QStringLiteral("P%1").arg(op);
+                in.amountText = m.amount.toSqlText();
+                in.categoryId = m.category;
+                in.mode = m.fund;
+                in.type = m.type;
+                in.bankId = m.bank;
+                in.chequeNo = QStringLiteral("C%1").arg(op);
+                in.borrower = QStringLiteral("ผู้ยืม %1").arg(op);
+                in.loanNo = QString::number(op);
+                in.taxWithheld = m.taxWay != NoTax;
+                in.taxText = m.tax.toSqlText();
+                in.holding = m.taxWay == HeldTax;
+                in.holdR1 = 10;
+                in.taxChequeNo = QStringLiteral("X%1").arg(op);
+                in.script = PaymentEntry::Description(m.type, m.fund, in.billNo, date);
+                const QString before = QString::number(b.count("TB_BUDGET")) + "/" + QString::number(b.count("TB_DEPOSIT"));
+                r = PaymentEntry(b.dat, ctx).Save(in);
+                if (!r.ok) {
+                    // only a new cheque beyond the account's balance may be refused
+                    ASSERT_EQ(r.refusal.message, PaymentText::OverBalance) << op;
+                    ASSERT_EQ(QString::number(b.count("TB_BUDGET")) + "/" + QString::number(b.count("TB_DEPOSIT")), before);
+                    continue;
+                }
+                ++paymentVariants[m.fund * 10 + m.type * 3 + m.taxWay];
             } else {
                 m.fund = pick(0, 1);
                 BankTransferInput in;
@@ -125,17 +184,37 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
     EXPECT_GT(saves, 100);
     EXPECT_GT(edits, 30);
     EXPECT_GT(deletes, 30);
+    EXPECT_EQ(paymentVariants.size(), 8u);   // cash/cheque x expense (three tax ways) or loan
+    for (const auto &v : paymentVariants)
+        EXPECT_GE(v.second, 2) << v.first;
 
     b.expectClean();
     // independent sums
     std::map<std::pair<int, int>, Funds> perActivity;
     std::map<int, Funds> perMain;
-    std::map<int, Amount> perBank;
+    std::map<int, Amount> perBank, perCategory;
+    Funds held;
     for (const auto &[id, m] : live) {
         perActivity[{m.r1, m.r2}] += effect(m);
         perMain[m.r1] += effect(m);
+        held += heldEffect(m);
         if (m.bank != 0 && (m.kind != Receipt || m.fund == 1))
             perBank[m.bank] += bankEffect(m);
+        if (m.kind == Payment) {
+            if (m.type == PayExpense)
+                perCategory[m.category] += m.amount;
+            // exactly the side rows of its variant
+            const bool withTax = !m.tax.isZero();
+            EXPECT_EQ(b.movements(id), m.fund == PayCheque ? (m.chequeTax() ? 2 : 1) : 0) << id;
+            EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_DEBT WHERE RESERV=?", {id}), m.type == PayLoan ? 1 : 0) << id;
+            EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=2 AND FLAGX=?", {id}), withTax ? 1 : 0) << id;
+            EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=1 AND FLAGX=?", {id}), withTax && m.taxWay == HeldTax ? 1 : 0) << id;
+            if (m.fund == PayCheque)
+                EXPECT_EQ(ScalarInt(b.db, "SELECT BKID FROM TB_DEPOSIT WHERE ID=(SELECT RESERV2 FROM TB_BUDGET WHERE ID=?)", {id}), m.bank) << id;
+            if (m.chequeTax())
+                EXPECT_EQ(ScalarAmount(b.db, "SELECT d.PAY FROM TB_DEPOSIT d JOIN TB_BUDGET t ON d.ID=t.RESERV2 WHERE t.FLAGX=? AND t.FLAGS=2", {id}), m.tax) << id;
+            continue;
+        }
         // the entry owns exactly one movement, in its account, and points at it
         if (m.kind != Receipt || m.fund == 1) {
             ASSERT_EQ(b.movements(id), 1) << id;
@@ -150,6 +229,12 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
         EXPECT_EQ(b.activity(act.first, act.second), f) << act.first << "/" << act.second;
     for (int main : {1, 2, 11})
         EXPECT_EQ(b.activity(main), perMain[main]) << main;
+    EXPECT_EQ(b.activity(10), held);
+    for (int category = 1; category <= 7; ++category)
+        EXPECT_EQ(ScalarAmount(b.db, "SELECT BALANCE FROM TB_MATH WHERE ID=?", {category}), perCategory[category]) << category;
+    // no payment rows without their payment
+    EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_BUDGET t WHERE t.FLAGX<>0 AND NOT EXISTS (SELECT 1 FROM TB_BUDGET p WHERE p.ID=t.FLAGX)"), 0);
+    EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_DEBT d WHERE NOT EXISTS (SELECT 1 FROM TB_BUDGET e WHERE e.ID=d.RESERV)"), 0);
     for (int bank : {1, 2, 3})
         EXPECT_EQ(b.balance(bank), perBank[bank]) << bank;
     EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_DEPOSIT d WHERE NOT EXISTS (SELECT 1 FROM TB_BUDGET e WHERE e.ID=d.RESERV)"), 0);

@@ -1,0 +1,201 @@
+#include "f85frm.h"
+
+#include "dateedit.h"
+#include "datfrm.h"
+#include "format.h"
+#include "printreport.h"
+#include "printwindows.h"
+#include "prompt.h"
+#include "uihelpers.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+void PrintRecordReport(QWidget *parent, TDatFrm &dat, int kind, int recordId)
+{
+    TReportHost host;
+    host.output = [](TPrintControl &pc) { RunPreview(pc); };
+    host.showError = [parent](const QString &text) { Prompts().Error(parent, text); };
+    ReportParams params;
+    params.ReportRecordId = recordId;
+    PrintReport(kind, params, dat, host);
+}
+
+TF85Frm::TF85Frm(TDatFrm &dat, const LoanFormSeed &seed, const QString &mainText, const QString &subText, QWidget *parent)
+    : QDialog(parent), m_dat(dat), m_seed(seed), m_entry(dat, seed)
+{
+    PrepareDialog(this, LoanFormText::Caption);
+    auto *outer = new QVBoxLayout(this);
+    auto *panel = new TPanel(QStringLiteral("ใส่รายละเอียดสัญญายืมเงินราชการ .-"), 2, this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *g = new QGridLayout(panel);
+    g->setContentsMargins(10, panel->titleHeight() + 6, 10, 8);
+    int row = 0;
+    auto edit = [&](int no, const QString &label, const QString &after = QString()) {
+        auto *e = new QLineEdit(panel);
+        e->setObjectName(QStringLiteral("Edit%1").arg(no));
+        g->addWidget(new QLabel(label, panel), row, 0);
+        g->addWidget(e, row, 1, 1, after.isEmpty() ? 2 : 1);
+        if (!after.isEmpty()) {
+            auto *l = new QLabel(after, panel);
+            if (no == 1)
+                l->setObjectName(QStringLiteral("Label13"));
+            g->addWidget(l, row, 2);
+        }
+        ++row;
+        m_edit[no] = e;
+    };
+    auto date = [&](const char *name, const QString &label) {
+        auto *d = new TDateEdit(panel);
+        d->setObjectName(QLatin1String(name));
+        g->addWidget(new QLabel(label, panel), row, 0);
+        g->addWidget(d, row++, 1);
+        return d;
+    };
+    edit(1, QStringLiteral("ใบยืมเลขที่"), QStringLiteral("/%1").arg(dat.FiscalYear));
+    m_date1 = date("Date1", QStringLiteral("ลงวันที่"));
+    m_date2 = date("Date2", QStringLiteral("ครบกำหนด"));
+    edit(2, QStringLiteral("ชื่อผู้ยืม"));
+    edit(3, QStringLiteral("ตำแหน่ง"));
+    edit(4, QStringLiteral("สังกัด"));
+    edit(5, QStringLiteral("จังหวัด"));
+    edit(6, QStringLiteral("ขอบืมจาก"));
+    edit(7, QStringLiteral("เพื่อเป็น คชจ.ในการ"));
+    edit(8, QStringLiteral("ชำระคืนภายใน"), QStringLiteral("วัน"));
+    auto activityLine = [&](const char *name, const QString &label, const QString &text) {
+        auto *l = new QLabel(text, panel);
+        l->setObjectName(QLatin1String(name));
+        g->addWidget(new QLabel(label, panel), row, 0);
+        g->addWidget(l, row++, 1, 1, 2);
+    };
+    activityLine("Label15", QStringLiteral("กิจกรรม"), QStringLiteral("%1 : %2").arg(seed.r1id).arg(ItemName(mainText)));
+    activityLine("Label16", QStringLiteral("กิจกรรมย่อย"),
+                 seed.r2id != 0 && !ItemName(subText).trimmed().isEmpty() ? QStringLiteral("%1 : %2").arg(seed.r2id).arg(ItemName(subText))
+                                                                          : QStringLiteral("---"));
+    g->addWidget(new QLabel(QStringLiteral("มีรายละเอียดดังนี้"), panel), row++, 0, 1, 3);
+    m_grid = new QTableWidget(0, 2, panel);
+    m_grid->setObjectName(QStringLiteral("EGrid"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("รายละเอียด"), QStringLiteral("จำนวนเงิน")});
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    m_grid->setColumnWidth(1, 80);
+    m_grid->verticalHeader()->hide();
+    g->addWidget(m_grid, row++, 0, 1, 3);
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addStretch();
+    totalRow->addWidget(new QLabel(QStringLiteral("รวมเงิน"), panel));
+    m_total = new QLabel(panel);
+    m_total->setObjectName(QStringLiteral("Label11"));
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_total->setMinimumWidth(80);
+    totalRow->addWidget(m_total);
+    g->addLayout(totalRow, row++, 0, 1, 3);
+    g->setColumnStretch(1, 1);
+    outer->addWidget(panel, 1);
+
+    auto *bar = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusLabel"));
+    bar->addWidget(m_status, 1);
+    auto *print = new QPushButton(QStringLiteral("พิมพ์"), this);
+    print->setObjectName(QStringLiteral("BitBtn1"));
+    auto *cancel = new QPushButton(this);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    SetActionButton(cancel, 2);
+    cancel->setText(QStringLiteral("ยกเลิก"));
+    bar->addWidget(print);
+    bar->addWidget(cancel);
+    outer->addLayout(bar);
+    connect(print, &QPushButton::clicked, this, &TF85Frm::BitBtn1Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // open
+    Guarded(this, [&] { m_row = m_entry.Load(); });
+    m_edit[1]->setText(m_row.loanNo);
+    m_date1->setDate(m_row.date.isValid() ? m_row.date : QDate::currentDate());
+    m_date2->setDate(m_row.dueDate.isValid() ? m_row.dueDate : QDate::currentDate());
+    m_edit[2]->setText(m_row.name);
+    m_edit[3]->setText(m_row.position);
+    m_edit[4]->setText(m_row.unit);
+    m_edit[5]->setText(m_row.province);
+    m_edit[6]->setText(m_row.lender);
+    m_edit[7]->setText(m_row.purpose);
+    m_edit[8]->setText(m_row.days);
+    m_grid->setRowCount(int(m_row.lines.size()));
+    for (int i = 0; i < int(m_row.lines.size()); ++i) {
+        m_grid->setItem(i, 0, new QTableWidgetItem(m_row.lines[size_t(i)].description));
+        auto *amount = new QTableWidgetItem(m_row.lines[size_t(i)].amountText);
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->setItem(i, 1, amount);
+    }
+    ShowTotal();
+    SetStatus();
+    connect(m_grid, &QTableWidget::cellChanged, this, [this] { ShowTotal(); });
+    EnterMovesFocus(this);
+    resize(620, 640);
+}
+
+LoanFormRow TF85Frm::Inputs() const
+{
+    LoanFormRow r = m_row;
+    r.loanNo = m_edit[1]->text();
+    r.date = m_date1->date();
+    r.dueDate = m_date2->date();
+    r.name = m_edit[2]->text();
+    r.position = m_edit[3]->text();
+    r.unit = m_edit[4]->text();
+    r.province = m_edit[5]->text();
+    r.lender = m_edit[6]->text();
+    r.purpose = m_edit[7]->text();
+    r.days = m_edit[8]->text();
+    r.lines.clear();
+    for (int i = 0; i < m_grid->rowCount(); ++i) {
+        auto text = [&](int col) { return m_grid->item(i, col) ? m_grid->item(i, col)->text() : QString(); };
+        r.lines.push_back({text(0), text(1)});
+    }
+    return r;
+}
+
+QString TF85Frm::LoanNo() const
+{
+    return m_edit[1]->text().trimmed();
+}
+
+QString TF85Frm::Borrower() const
+{
+    return m_edit[2]->text().trimmed();
+}
+
+void TF85Frm::ShowTotal()
+{
+    m_total->setText(FormatMoney(QLatin1String(kMoneyFormat), LoanFormTotal(Inputs().lines)));
+}
+
+void TF85Frm::SetStatus()
+{
+    m_status->setText(LoanFormEntry::StatusText(m_seed.bdid, m_row.id));
+}
+
+void TF85Frm::BitBtn1Click()
+{
+    if (!Prompts().Ask(this, LoanFormText::Question))
+        return;
+    ShowTotal();
+    LoanFormRow row = Inputs();
+    SaveResult r;
+    if (!Guarded(this, [&] { r = m_entry.Save(row); }))
+        return;
+    if (!r.ok) {
+        Prompts().Error(this, r.refusal.message);
+        return;
+    }
+    m_row = row;
+    SetStatus();
+    Guarded(this, [&] { PrintRecordReport(this, m_dat, 19, m_row.id); });
+}

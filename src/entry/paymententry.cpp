@@ -1,0 +1,403 @@
+#include "paymententry.h"
+
+#include "datfrm.h"
+#include "format.h"
+#include "paymentrows.h"
+#include "posting.h"
+#include "receiptentry.h"
+
+#include <QSqlQuery>
+#include <map>
+#include <set>
+
+namespace {
+
+// Account -> change of its balance, posted once at the end of the save.
+using Posts = std::map<int, Amount>;
+
+// Brings one movement (its ID, 0 for none) in line with `want`; returns its ID, 0 when
+// none is wanted.
+int syncMovement(TDataUtil &db, int existing, const WantedMovement &want, int r1, int r2, int reserv, Posts &posts)
+{
+    if (existing > 0) {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BKID, RECEIVE, PAY FROM TB_DEPOSIT WHERE ID=?"), {existing});
+        if (q.next())
+            posts[q.value(0).toInt()] -= AmountFromDb(q.value(1)) - AmountFromDb(q.value(2));
+        else
+            existing = 0;
+    }
+    if (!want.wanted) {
+        if (existing > 0)
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {existing});
+        return 0;
+    }
+    const int useCheck = want.chequeNo.trimmed().isEmpty() ? 0 : 1;
+    const QString cheque = want.chequeNo.trimmed();
+    if (existing > 0) {
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BKID=?, R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=0, PAY=%1, "
+                                       "RESERV=?, CHECKNO=?, USECHECK=? WHERE ID=?")
+                            .arg(QLatin1String(kAmountSql)),
+                        {want.bankId, r1, r2, want.billNo, want.billDate, want.script, AmountParam(want.pay), reserv, cheque, useCheck,
+                         existing});
+    } else {
+        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, "
+                                       "CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, 0, %1, 0, ?, ?, ?, 0)")
+                            .arg(QLatin1String(kAmountSql)),
+                        {want.bankId, r1, r2, want.billNo, want.billDate, want.script, AmountParam(want.pay), reserv, cheque, useCheck});
+        existing = int(db.LastID(QStringLiteral("TB_DEPOSIT")));
+    }
+    posts[want.bankId] -= want.pay;
+    return existing;
+}
+
+// The stored payment as the save needs it.
+struct StoredPayment {
+    int mode = 0;
+    int mcode = 0;
+    Amount match;
+    int reserv2 = 0;
+    int reserv3 = 0;
+    int flagx = 0;
+    bool loan = false;
+};
+
+StoredPayment readStored(TDataUtil &db, int id)
+{
+    QSqlQuery q = OpenEntryRow(db, id, QStringLiteral("RESERV1, MCODE, MATCH, RESERV2, RESERV3, FLAGX, DEBT, FLAGS"));
+    StoredPayment s;
+    s.mode = q.value(0).toInt();
+    s.mcode = q.value(1).toInt();
+    s.match = AmountFromDb(q.value(2));
+    s.reserv2 = q.value(3).toInt();
+    s.reserv3 = q.value(4).toInt();
+    s.flagx = q.value(5).toInt();
+    s.loan = s.reserv3 != 0 || !AmountFromDb(q.value(6)).isZero();
+    if (q.value(7).toInt() != int(EntryKind::Payment))
+        throw DbError(QStringLiteral("รายการรหัส %1 ไม่ใช่รายการจ่ายเงิน").arg(id));
+    return s;
+}
+
+SaveResult checkLength(const QString &what, const QString &text, int limit, Field field)
+{
+    const QString m = TooLongMessage(what, text, limit);
+    return m.isEmpty() ? SaveResult::saved(0) : SaveResult::refused(m, field);
+}
+
+}  // namespace
+
+PaymentEntry::PaymentEntry(TDatFrm &dat, const EntryContext &context) : m_dat(dat), m_ctx(context) {}
+
+Amount PaymentEntry::TaxFor(Amount amount, Amount ratePercent)
+{
+    // units × rate units / (100 × 10000), half away from zero
+    const __int128 p = static_cast<__int128>(amount.units()) * ratePercent.units();
+    const __int128 d = 100 * Amount::kScale;
+    __int128 q = p / d;
+    const __int128 r = p % d;
+    if (r * 2 >= d)
+        ++q;
+    else if (r * 2 <= -d)
+        --q;
+    return Amount::fromUnits(static_cast<int64_t>(q));
+}
+
+QString PaymentEntry::Breakdown(Amount net, Amount tax)
+{
+    auto money = [](Amount a) { return a.isZero() ? QStringLiteral("0.00") : FormatMoney(QLatin1String(kMoneyFormat), a); };
+    return QStringLiteral("(") + money(net) + QStringLiteral("+") + money(tax) + QStringLiteral(")");
+}
+
+QString PaymentEntry::Description(int type, int mode, const QString &billNo, const QDate &date)
+{
+    return QStringLiteral("จ่าย") + (type == PayLoan ? QStringLiteral("เงินยืม") : QStringLiteral("ค่าใช้จ่าย")) + QStringLiteral("เป็นเงิน") +
+           (mode == PayCheque ? QStringLiteral("ฝากธนาคาร") : QStringLiteral("สด")) + QStringLiteral(" ตามเอกสารเลขที่ ") + billNo +
+           QStringLiteral(" ลว.") + ThaiDateText(true, date);
+}
+
+PaymentInput PaymentEntry::Load()
+{
+    PaymentInput in;
+    in.date = QDate::currentDate();
+    in.holdR1 = m_dat.Settings.TaxID;
+    if (m_ctx.isNew()) {
+        in.loanNo = QString::number(m_dat.Settings.BudNo + 1);
+        return in;
+    }
+    TDataUtil &db = m_dat.Util();
+    QSqlQuery q = OpenEntryRow(db, m_ctx.entryId, QStringLiteral("BILLNO, RESERV4, SCRIPT, BILLDATE, RESERV1, RESERV3, MCODE, RESERV2, FLAGX, DEBT"));
+    in.billNo = q.value(0).toString().trimmed();
+    const Amount net = AmountFromDb(q.value(1));
+    in.script = q.value(2).toString().trimmed();
+    in.date = KeyToDate(q.value(3).toString());
+    in.mode = q.value(4).toInt() == PayCheque ? PayCheque : PayCash;
+    const int loanId = q.value(5).toInt();
+    in.type = loanId != 0 || !AmountFromDb(q.value(9)).isZero() ? PayLoan : PayExpense;
+    in.categoryId = q.value(6).toInt();
+    const int moveId = q.value(7).toInt();
+    const int flagx = q.value(8).toInt();
+    q.finish();
+
+    Amount tax;
+    if (in.mode == PayCheque) {
+        QSqlQuery m = db.OpenQuery(QStringLiteral("SELECT BKID, CHECKNO FROM TB_DEPOSIT WHERE ID=? AND RESERV=?"), {moveId, m_ctx.entryId});
+        if (m.next()) {
+            in.bankId = m.value(0).toInt();
+            in.chequeNo = m.value(1).toString().trimmed();
+        }
+    }
+    if (in.type == PayLoan) {
+        QSqlQuery l = db.OpenQuery(QStringLiteral("SELECT SCRIPT, BILLNO2 FROM TB_DEBT WHERE ID=?"), {loanId});
+        if (l.next()) {
+            in.borrower = l.value(0).toString().trimmed();
+            in.loanNo = l.value(1).toString().trimmed();
+        }
+    } else {
+        const PaymentTaxRows rows = FindPaymentTaxRows(db, m_ctx.entryId, flagx);
+        if (rows.remittance > 0) {
+            tax = AmountFromDb(db.Scalar(QStringLiteral("SELECT RESERV4 FROM TB_BUDGET WHERE ID=?"), {rows.remittance}));
+            in.taxWithheld = !tax.isZero();
+            in.taxText = tax.toSqlText();
+        }
+        if (rows.holding > 0) {
+            in.holding = true;
+            QSqlQuery h = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID FROM TB_BUDGET WHERE ID=?"), {rows.holding});
+            if (h.next()) {
+                in.holdR1 = h.value(0).toInt();
+                in.holdR2 = h.value(1).toInt();
+            }
+        }
+        if (rows.taxMovement > 0)
+            in.taxChequeNo = db.Scalar(QStringLiteral("SELECT CHECKNO FROM TB_DEPOSIT WHERE ID=?"), {rows.taxMovement}).toString().trimmed();
+    }
+    in.amountText = (net + tax).toSqlText();
+    return in;
+}
+
+SaveResult PaymentEntry::Save(const PaymentInput &input)
+{
+    TDataUtil &db = m_dat.Util();
+    Ledger ledger(m_dat);
+    PaymentInput in = input;
+    TDataUtil::Transaction tx(db);
+
+    StoredPayment old;
+    if (!m_ctx.isNew()) {
+        // an edit keeps what the payment is and how it was paid
+        old = readStored(db, m_ctx.entryId);
+        in.type = old.loan ? PayLoan : PayExpense;
+        in.mode = old.mode == PayCheque ? PayCheque : PayCash;
+    }
+    const bool loan = in.type == PayLoan;
+    const bool cheque = in.mode == PayCheque;
+
+    const Amount amount = TextToAmount(in.amountText);
+    if (amount.isZero())
+        return SaveResult::refused(PaymentText::NoAmount, Field::Amount);
+    if (amount.isNegative())
+        return SaveResult::refused(PaymentText::NegativeAmount, Field::Amount);
+    Amount tax;
+    if (!loan && in.taxWithheld) {
+        tax = TextToAmount(in.taxText);
+        if (tax.isNegative())
+            return SaveResult::refused(PaymentText::NegativeTax, Field::Tax);
+        if (tax >= amount)
+            return SaveResult::refused(PaymentText::TaxTooLarge, Field::Tax);
+    }
+    const bool withTax = !tax.isZero();   // a tax box left with no tax counts as unticked
+    const Amount net = amount - tax;
+
+    if (cheque && in.bankId < 1)
+        return SaveResult::refused(PaymentText::NoBank, Field::Bank, true);
+    if (cheque && !BankExists(m_dat, in.bankId))
+        return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);
+    if (m_ctx.isNew() && cheque && BankBalance(m_dat, in.bankId) < net + tax)
+        return SaveResult::refused(PaymentText::OverBalance, Field::Amount);
+    if (loan && in.borrower.trimmed().isEmpty())
+        return SaveResult::refused(PaymentText::NoBorrower, Field::Borrower);
+    if (in.categoryId < 1)
+        return SaveResult::refused(PaymentText::NoCategory, Field::Category, true);
+    const QVariant catName = db.Scalar(QStringLiteral("SELECT MNAME FROM TB_MATH WHERE ID=?"), {in.categoryId});
+    if (!catName.isValid())
+        return SaveResult::refused(PaymentText::CategoryGone, Field::Category);
+    const QString matName = catName.toString().trimmed().left(150);
+    const bool holding = withTax && in.holding;
+    if (holding && (in.holdR1 < 1 || !db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {in.holdR1}) ||
+                    (in.holdR2 != 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=? AND R1ID=?"), {in.holdR2, in.holdR1}))))
+        return SaveResult::refused(PaymentText::HoldingGone, Field::Holding);
+    if (holding && in.holdR2 == 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE R1ID=?"), {in.holdR1}))
+        return SaveResult::refused(PaymentText::HoldingSub, Field::Holding);
+    for (const SaveResult &r : {CheckEntryTexts(in.billNo, in.script),
+                                checkLength(QStringLiteral("เลขเช็ค"), in.chequeNo.trimmed(), 20, Field::Cheque),
+                                checkLength(QStringLiteral("เลขใบยืม"), in.loanNo.trimmed(), 20, Field::Number),
+                                checkLength(QStringLiteral("ชื่อผู้ยืม"), in.borrower.trimmed(), 200, Field::Borrower),
+                                checkLength(QStringLiteral("เลขเช็คภาษี"), in.taxChequeNo.trimmed(), 20, Field::TaxCheque)})
+        if (!r.ok)
+            return r;
+
+    const QString date = DateToKey(in.date);
+    const int r1 = m_ctx.r1id, r2 = m_ctx.r2id;
+    std::set<std::pair<int, int>> activities{{r1, r2}};
+    Posts posts;
+
+    // the payment row, and the category it is charged to
+    int id = m_ctx.entryId;
+    if (id < 0) {
+        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, "
+                                       "GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+                                       "VALUES (?, ?, ?, ?, ?, 0, %1, ?, %1, 0, 0, 0, ?, 0, 0, %1, ?, 0, 0, 2)")
+                            .arg(QLatin1String(kAmountSql)),
+                        {r1, r2, in.billNo, date, in.script, AmountParam(loan ? net : Amount()), in.categoryId,
+                         AmountParam(loan ? Amount() : net), in.mode, AmountParam(net), matName});
+        id = int(db.LastID(QStringLiteral("TB_BUDGET")));
+    } else {
+        if (!old.match.isZero())
+            ledger.PostCategoryAmount(old.mcode, -old.match);
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, DEBT=%1, MATCH=%1, MCODE=?, MATNAME=?, "
+                                       "RESERV1=?, RESERV4=%1 WHERE ID=?")
+                            .arg(QLatin1String(kAmountSql)),
+                        {in.billNo, date, in.script, AmountParam(loan ? net : Amount()), AmountParam(loan ? Amount() : net), in.categoryId,
+                         matName, in.mode, AmountParam(net), id});
+    }
+    if (!loan)
+        ledger.PostCategoryAmount(in.categoryId, net);
+
+    // the cheque
+    WantedMovement move;
+    move.wanted = cheque;
+    move.bankId = in.bankId;
+    move.billNo = in.billNo;
+    move.billDate = date;
+    move.script = in.script;
+    move.pay = net;
+    move.chequeNo = in.chequeNo;
+    const int moveId = syncMovement(db, m_ctx.isNew() ? 0 : old.reserv2, move, r1, r2, id, posts);
+    db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {moveId, id});
+
+    // the loan
+    if (loan) {
+        int loanId = m_ctx.isNew() ? 0 : old.reserv3;
+        if (loanId > 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEBT WHERE ID=?"), {loanId}))
+            loanId = 0;
+        if (loanId > 0) {
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_DEBT SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, BILLNO2=? WHERE ID=?")
+                                .arg(QLatin1String(kAmountSql)),
+                            {in.billNo, date, in.borrower.trimmed(), AmountParam(net), in.loanNo.trimmed(), loanId});
+        } else {
+            db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEBT (R1ID, R2ID, BILLNO, BILLNO2, BILLDATE, SCRIPT, RECEIVE, CASH, CNUMB, CDATE, "
+                                           "DOCU, DNUMB, DDATE, RESERV) VALUES (?, ?, ?, ?, ?, ?, %1, 0, '', '', 0, '', '', ?)")
+                                .arg(QLatin1String(kAmountSql)),
+                            {r1, r2, in.billNo, in.loanNo.trimmed(), date, in.borrower.trimmed(), AmountParam(net), id});
+            loanId = int(db.LastID(QStringLiteral("TB_DEBT")));
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV3=? WHERE ID=?"), {loanId, id});
+        }
+        if (in.formId > 0)
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_8500 SET BDID=?, R1ID=?, R2ID=? WHERE ID=?"), {id, r1, r2, in.formId});
+    } else {
+        // an expense has no loan contract form, neither one linked nor one saved just now
+        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {id});
+        if (in.formId > 0)
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE ID=? AND BDID<=0"), {in.formId});
+    }
+
+    // the tax: one remittance, one tax cheque or one holding receipt
+    const PaymentTaxRows rows = FindPaymentTaxRows(db, id, m_ctx.isNew() ? 0 : old.flagx);
+    if (rows.holding > 0) {
+        QSqlQuery h = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID FROM TB_BUDGET WHERE ID=?"), {rows.holding});
+        if (h.next())
+            activities.insert({h.value(0).toInt(), h.value(1).toInt()});
+    }
+    if (!withTax) {
+        RemovePaymentTaxRows(m_dat, id, rows, posts);
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET FLAGX=0 WHERE ID=?"), {id});
+        if (in.certificateId > 0)
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_TAX WHERE ID=? AND BDID<=0"), {in.certificateId});
+    } else {
+        int remit = rows.remittance;
+        if (remit > 0) {
+            QSqlQuery t = db.OpenQuery(QStringLiteral("SELECT MCODE, MATCH FROM TB_BUDGET WHERE ID=?"), {remit});
+            t.next();
+            const int mcode = t.value(0).toInt();
+            const Amount match = AmountFromDb(t.value(1));
+            t.finish();
+            if (!match.isZero())
+                ledger.PostCategoryAmount(mcode, -match);
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, MATCH=%1, MCODE=?, MATNAME=?, "
+                                           "RESERV1=?, RESERV4=%1, FLAGX=? WHERE ID=?")
+                                .arg(QLatin1String(kAmountSql)),
+                            {r1, r2, in.billNo, date, PaymentText::RemitScript, AmountParam(tax), in.categoryId, matName, in.mode,
+                             AmountParam(tax), id, remit});
+        } else {
+            db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
+                                           "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+                                           "VALUES (?, ?, ?, ?, ?, 0, 0, ?, %1, 0, 0, 0, ?, 0, 0, %1, ?, 0, ?, 2)")
+                                .arg(QLatin1String(kAmountSql)),
+                            {r1, r2, in.billNo, date, PaymentText::RemitScript, in.categoryId, AmountParam(tax), in.mode,
+                             AmountParam(tax), matName, id});
+            remit = int(db.LastID(QStringLiteral("TB_BUDGET")));
+        }
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET FLAGX=? WHERE ID=?"), {remit, id});
+        // the remittance is charged to the category as the rebuild counts it
+        ledger.PostCategoryAmount(in.categoryId, tax);
+
+        WantedMovement taxMove;
+        taxMove.wanted = cheque && !holding;
+        taxMove.bankId = in.bankId;
+        taxMove.billNo = in.billNo;
+        taxMove.billDate = date;
+        taxMove.script = PaymentText::TaxChequeScript;
+        taxMove.pay = tax;
+        taxMove.chequeNo = in.taxChequeNo;
+        const int taxMoveId = syncMovement(db, rows.taxMovement, taxMove, r1, r2, id, posts);
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {taxMoveId, remit});
+
+        if (holding) {
+            activities.insert({in.holdR1, in.holdR2});
+            if (rows.holding > 0) {
+                db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, RESERV1=?, "
+                                               "RESERV4=%1 WHERE ID=?")
+                                    .arg(QLatin1String(kAmountSql)),
+                                {in.holdR1, in.holdR2, in.billNo, date, PaymentText::HoldScript, AmountParam(tax), in.mode,
+                                 AmountParam(tax), rows.holding});
+            } else {
+                db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
+                                               "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+                                               "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, ?, 1)")
+                                    .arg(QLatin1String(kAmountSql)),
+                                {in.holdR1, in.holdR2, in.billNo, date, PaymentText::HoldScript, AmountParam(tax), in.mode,
+                                 AmountParam(tax), id});
+            }
+            m_dat.Settings.TaxID = in.holdR1;
+            m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("TaxID"), in.holdR1);
+        } else if (rows.holding > 0) {
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {rows.holding});
+        }
+        if (in.certificateId > 0)
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET BDID=?, R1ID=?, R2ID=? WHERE ID=?"), {id, r1, r2, in.certificateId});
+    }
+
+    for (const auto &p : posts) {
+        if (p.second.isZero())
+            ledger.RefreshBankMovements(p.first);
+        else
+            ledger.PostBankMovement(p.first, p.second);
+    }
+    for (const auto &a : activities)
+        if (a.first > 0)
+            ledger.RecalcActivity(a.first, a.second, id);
+    m_dat.NoteChange(id);
+    tx.commit();
+
+    m_ctx.entryId = id;
+    return SaveResult::saved(id);
+}
+
+void PaymentEntry::DiscardUnlinked(int formId, int certificateId)
+{
+    TDataUtil &db = m_dat.Util();
+    TDataUtil::Transaction tx(db);
+    if (formId > 0)
+        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE ID=? AND BDID<=0"), {formId});
+    if (certificateId > 0)
+        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_TAX WHERE ID=? AND BDID<=0"), {certificateId});
+    tx.commit();
+}
