@@ -3,6 +3,7 @@
 #include "datfrm.h"
 #include "format.h"
 #include "generate.h"
+#include "generatepayments.h"
 #include "maintenance.h"
 #include "printoutput.h"
 #include "printreport.h"
@@ -225,8 +226,14 @@ int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out, Q
     timer.start();
     const auto progress = progressFor(o, err);
     const GenerateResult r = GenerateSampleYear(*dat, g, progress.get());
-    out << QStringLiteral("รายการ: %1\nรายการเงินฝากธนาคาร: %2\nรายการเงินรายได้แผ่นดิน: %3\nบัญชีธนาคาร: %4\nเวลา: %5 ms\n")
-               .arg(r.entries).arg(r.bankMovements).arg(r.revenueMovements).arg(r.bankAccounts).arg(timer.elapsed());
+    // then payments of every kind, written through the payment entry as the dialog writes
+    // them (each its own operation, as an officer would save them)
+    const PaymentSampleResult p = GeneratePayments(*dat, g.seed, std::clamp(g.entries / 25, 8, 120));
+    out << QStringLiteral("รายการ: %1\nรายการเงินฝากธนาคาร: %2\nรายการเงินรายได้แผ่นดิน: %3\nบัญชีธนาคาร: %4\n"
+                          "รายการจ่ายผ่านหน้าจอจ่ายเงิน: %5 (เงินยืม %6, หักภาษี %7, หนังสือรับรอง %8, สัญญายืมเงิน %9)\n")
+               .arg(r.entries).arg(r.bankMovements).arg(r.revenueMovements).arg(r.bankAccounts)
+               .arg(p.payments).arg(p.loans).arg(p.withTax).arg(p.certificates).arg(p.forms)
+        << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
     return 0;
 }
 

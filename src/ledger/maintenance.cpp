@@ -292,10 +292,14 @@ QString money(Amount a)
 }
 
 // Bank movements (TB_DEPOSIT.RESERV) and revenue rows (TB_RDETAIL.RESERV1) against the
-// entries they name.
+// entries they name. A payment's withheld tax is paired with it: the remittance (kind 2,
+// FLAGX and the payment's FLAGX naming each other, the later ID of the two) owns the tax
+// cheque that names the payment in its RESERV and the remittance in its RESERV2; a tax
+// held in the withholding-tax activity moves no account (the remittance and the holding
+// receipt, kind 1 with FLAGX = the payment, cancel out in the same fund).
 void checkLinks(TDataUtil &db, QStringList &faults)
 {
-    struct Entry { int flags = 0; int reserv2 = 0; Amount bankEffect; Amount revenueEffect; bool bankSide = false; };
+    struct Entry { int flags = 0; int reserv2 = 0; int flagx = 0; Amount bankEffect; Amount revenueEffect; bool bankSide = false; };
     std::map<int, Entry> entries;
     {
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, FLAGS, RESERV1, RESERV2, RESERV4, RECEIVE, DEBT, MATCH, FLAGX, BANK "
@@ -313,6 +317,7 @@ void checkLinks(TDataUtil &db, QStringList &faults)
             Entry &entry = entries[q.value(0).toInt()];
             entry.flags = e.flags;
             entry.reserv2 = e.reserv2;
+            entry.flagx = e.flagx;
             // the kinds that write a bank movement for their bank side
             entry.bankSide = e.flags == 1 || e.flags == 2 || e.flags == 3 || e.flags == 4 || e.flags == 7 || e.flags == 12;
             if (e.flags == 7) {
@@ -326,16 +331,45 @@ void checkLinks(TDataUtil &db, QStringList &faults)
                 entry.revenueEffect = e.reserv2 == 1 ? e.reserv4 : e.reserv2 == 4 ? -e.reserv4 : Amount();
         }
     }
+    const auto kindOf = [&](int id) {
+        const auto it = entries.find(id);
+        return it == entries.end() ? 0 : it->second.flags;
+    };
+    std::map<int, int> remittanceOfMovement;   // tax cheque movement -> its remittance
+    std::map<int, int> holdingOfPayment;       // payment -> its holding receipt
+    for (const auto &[id, e] : entries) {
+        if (e.flags == 2 && e.flagx > 0 && e.flagx < id && kindOf(e.flagx) == 2 && entries[e.flagx].flagx == id
+            && e.reserv2 > 0)
+            remittanceOfMovement[e.reserv2] = id;
+        if (e.flags == 1 && e.flagx > 0 && kindOf(e.flagx) == 2)
+            holdingOfPayment[e.flagx] = id;
+    }
+    // the remittance and the holding receipt of a held tax: checked as a pair
+    std::set<int> heldPair;
+    for (const auto &[payment, holding] : holdingOfPayment) {
+        const int remittance = entries[payment].flagx;
+        if (remittance > payment && kindOf(remittance) == 2 && entries[remittance].flagx == payment) {
+            heldPair.insert(remittance);
+            heldPair.insert(holding);
+            if (entries[remittance].bankEffect + entries[holding].bankEffect != Amount())
+                faults << QStringLiteral("ภาษีที่เก็บไว้ของรายการ ID %1: รายการนำส่ง ID %2 และรายการรับไว้ ID %3 มีผลต่อเงินฝากธนาคารไม่หักล้างกัน")
+                              .arg(payment).arg(remittance).arg(holding);
+        }
+    }
     std::map<int, Amount> moved;
     std::map<int, std::set<int>> movementsOf;
     {
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RESERV, RECEIVE, PAY FROM TB_DEPOSIT WHERE RESERV>0 ORDER BY ID"));
         while (q.next()) {
-            const int id = q.value(0).toInt(), entry = q.value(1).toInt();
+            const int id = q.value(0).toInt();
+            int entry = q.value(1).toInt();
             if (!entries.count(entry)) {
                 faults << QStringLiteral("รายการเงินฝากธนาคาร ID %1 อ้างถึงรายการ ID %2 ที่ไม่มีอยู่").arg(id).arg(entry);
                 continue;
             }
+            const auto remittance = remittanceOfMovement.find(id);
+            if (remittance != remittanceOfMovement.end() && entries[remittance->second].flagx == entry)
+                entry = remittance->second;   // a tax cheque: the remittance's movement
             moved[entry] += amountAt(q, 2) - amountAt(q, 3);
             movementsOf[entry].insert(id);
         }
@@ -355,6 +389,8 @@ void checkLinks(TDataUtil &db, QStringList &faults)
         }
     }
     for (const auto &[id, e] : entries) {
+        if (heldPair.count(id) && moved[id].isZero())
+            continue;
         if (e.bankSide && moved[id] != e.bankEffect)
             faults << QStringLiteral("รายการ ID %1 (ประเภท %2) มีผลต่อเงินฝากธนาคาร %3 แต่รายการเงินฝากธนาคารของรายการนี้รวม %4")
                           .arg(id).arg(e.flags).arg(money(e.bankEffect), money(moved[id]));

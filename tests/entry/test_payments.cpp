@@ -3,6 +3,7 @@
 #include "deletion.h"
 #include "generate.h"
 #include "generatepayments.h"
+#include "maintenance.h"
 #include "entryfixture.h"
 #include "paymententry.h"
 #include "receiptentry.h"
@@ -348,6 +349,12 @@ TEST(Payment, SampleYearPaymentsCoverEveryVariantAndStayExact)
     EXPECT_GT(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET t WHERE t.FLAGS=2 AND t.FLAGX<>0 AND t.RESERV2<>0"), 0);   // tax cheques
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_TAX WHERE BDID<=0"), 0);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_8500 WHERE BDID<=0"), 0);
-    for (const Drift &d : CheckBalances(y.dat()))
+    // balances and links alike: a tax cheque belongs to its remittance, a held tax moves
+    // no account
+    const YearCheck c = CheckYear(y.dat());
+    for (const Drift &d : c.drifts)
         ADD_FAILURE() << d.describe().toStdString();
+    for (const QString &fault : c.faults)
+        ADD_FAILURE() << fault.toStdString();
+    EXPECT_TRUE(c.warnings.isEmpty()) << c.warnings.join('\n').toStdString();
 }
