@@ -46,16 +46,37 @@ QLabel *labelOf(QGridLayout *grid, int row)
     return qobject_cast<QLabel *>(grid->itemAtPosition(row, 0)->widget());
 }
 
+// Several inputs side by side on one row of the form (the dialog must fit an old screen);
+// the widget at `stretch` takes the room left.
+QWidget *sideBySide(QWidget *parent, const std::vector<QWidget *> &widgets, int stretch = -1)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        widgets[i]->setParent(row);
+        h->addWidget(widgets[i], int(i) == stretch ? 1 : 0);
+    }
+    if (stretch < 0)
+        h->addStretch();
+    return row;
+}
+
 }  // namespace
 
 TPayFrm::TPayFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     : TEntryFrm(dat, context, PaymentText::Caption, QStringLiteral("รายละเอียดการจ่ายเงิน .-"), 3, parent), m_entry(dat, context)
 {
+    // rows are close together and related inputs share a row, so that the whole form
+    // fits a 1024×768 screen
+    m_grid->setVerticalSpacing(3);
     m_billNo = AddEdit("Edit1", QStringLiteral("ที่เอกสาร"));
     m_date = AddDate("DateTimePicker1", QStringLiteral("ลงวันที่"));
-    m_amount = AddEdit("Edit2", QStringLiteral("จำนวนเงิน"), true);
-    auto *note = new QLabel(QStringLiteral("\"เป็นจำนวนเงินรวมค่าพัสดุ+ภาษี (ถ้ามี) แล้ว\""), m_details);
-    m_grid->addWidget(note, m_row++, 1, 1, 2);
+    m_amount = new QLineEdit(m_details);
+    m_amount->setObjectName(QStringLiteral("Edit2"));
+    m_amount->setAlignment(Qt::AlignRight);
+    AddRow(QStringLiteral("จำนวนเงิน"),
+           sideBySide(m_details, {m_amount, new QLabel(QStringLiteral("บาท   \"เป็นจำนวนเงินรวมค่าพัสดุ+ภาษี (ถ้ามี) แล้ว\""))}, 0));
 
     // the category with its list button
     auto *catRow = new QWidget(m_details);
@@ -72,37 +93,52 @@ TPayFrm::TPayFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     AddRow(QStringLiteral("จ่ายจากหมวดรายจ่าย"), catRow);
     connect(catButton, &QToolButton::clicked, this, [this] { OfferList(Field::Category, m_category); });
 
+    // how and what: the two choices on one row
     auto *modes = new QButtonGroup(this);
-    AddRow(QStringLiteral("ลักษณะการจ่าย"), radioRow(m_details, modes, m_mode, QStringLiteral("เป็นเงินสด"), QStringLiteral("เป็นเช็คธนาคาร"), 1));
     auto *types = new QButtonGroup(this);
-    AddRow(QStringLiteral("ประเภทการจ่าย"),
-           radioRow(m_details, types, m_type, QStringLiteral("เป็นค่าใช้จ่าย"), QStringLiteral("เป็นลูกหนี้เงินยืม"), 3));
+    QWidget *modeRow = radioRow(m_details, modes, m_mode, QStringLiteral("เป็นเงินสด"), QStringLiteral("เป็นเช็คธนาคาร"), 1);
+    QWidget *typeRow = radioRow(m_details, types, m_type, QStringLiteral("เป็นค่าใช้จ่าย"), QStringLiteral("เป็นลูกหนี้เงินยืม"), 3);
+    auto *typeLabel = new QLabel(QStringLiteral("      ประเภทการจ่าย"));
+    typeLabel->setBuddy(m_type[0]);
+    AddRow(QStringLiteral("ลักษณะการจ่าย"), sideBySide(m_details, {modeRow, typeLabel, typeRow}, 2));
 
     m_bank = AddBankList("ComboBox2", QStringLiteral("เลือกบัญชี"));
     m_bankRow = m_bank->parentWidget();
     m_chequeWidgets << m_bankRow << labelOf(m_grid, m_row - 1);
-    m_balance = AddBalance("Label10", QStringLiteral("เงินฝากคงเหลือ"));
-    m_chequeWidgets << m_balance << labelOf(m_grid, m_row - 1) << m_grid->itemAtPosition(m_row - 1, 2)->widget();
-    m_cheque = AddEdit("Edit3", QStringLiteral("เลขเช็ค(ถ้ามี)"));
-    m_chequeWidgets << m_cheque << labelOf(m_grid, m_row - 1);
+    // the cheque number beside the account's balance
+    m_cheque = new QLineEdit(m_details);
+    m_cheque->setObjectName(QStringLiteral("Edit3"));
+    m_balance = new QLabel;
+    m_balance->setObjectName(QStringLiteral("Label10"));
+    m_balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_balance->setFrameShape(QFrame::StyledPanel);
+    m_balance->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("999,999,999.99")) + 16);
+    auto *balanceLabel = new QLabel(QStringLiteral("เงินฝากคงเหลือ"));
+    auto *balanceUnit = new QLabel(QStringLiteral("บาท"));
+    AddRow(QStringLiteral("เลขเช็ค(ถ้ามี)"), sideBySide(m_details, {m_cheque, balanceLabel, m_balance, balanceUnit}, 0));
+    m_chequeWidgets << m_cheque << labelOf(m_grid, m_row - 1) << balanceLabel << m_balance << balanceUnit;
 
+    // the loan: its number, the borrower and the contract form on one row
     m_loanNo = new QLineEdit(m_details);
     m_loanNo->setObjectName(QStringLiteral("Edit4"));
-    AddRow(QStringLiteral("เลขใบยืม"), m_loanNo, QStringLiteral("/%1").arg(dat.FiscalYear));
-    m_grid->itemAtPosition(m_row - 1, 2)->widget()->setObjectName(QStringLiteral("Label13"));
-    m_loanWidgets << m_loanNo << labelOf(m_grid, m_row - 1) << m_grid->itemAtPosition(m_row - 1, 2)->widget();
-    m_borrower = AddEdit("Edit5", QStringLiteral("ชื่อผู้ยืม"));
-    m_loanWidgets << m_borrower << labelOf(m_grid, m_row - 1);
-    m_loanButton = new QPushButton(QStringLiteral("พิมพ์ใบยืม"), m_details);
+    m_loanNo->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16);
+    auto *loanYear = new QLabel(QStringLiteral("/%1").arg(dat.FiscalYear));
+    loanYear->setObjectName(QStringLiteral("Label13"));
+    auto *borrowerLabel = new QLabel(QStringLiteral("ชื่อผู้ยืม"));
+    m_borrower = new QLineEdit;
+    m_borrower->setObjectName(QStringLiteral("Edit5"));
+    borrowerLabel->setBuddy(m_borrower);
+    m_loanButton = new QPushButton(QStringLiteral("พิมพ์ใบยืม"));
     m_loanButton->setObjectName(QStringLiteral("BitBtn3"));
-    m_grid->addWidget(m_loanButton, m_row++, 1, Qt::AlignLeft);
-    m_loanWidgets << m_loanButton;
+    AddRow(QStringLiteral("เลขใบยืม"), sideBySide(m_details, {m_loanNo, loanYear, borrowerLabel, m_borrower, m_loanButton}, 3));
+    m_loanWidgets << m_loanNo << labelOf(m_grid, m_row - 1) << loanYear << borrowerLabel << m_borrower << m_loanButton;
 
     // the withholding panel
     m_taxPanel = new QWidget(m_details);
     m_taxPanel->setObjectName(QStringLiteral("Panel3"));
     auto *tg = new QGridLayout(m_taxPanel);
-    tg->setContentsMargins(0, 4, 0, 4);
+    tg->setContentsMargins(0, 2, 0, 2);
+    tg->setVerticalSpacing(3);
     m_taxBox = new QCheckBox(QStringLiteral("หักภาษี ณ ที่จ่ายด้วย  จำนวนเงินภาษี"), m_taxPanel);
     m_taxBox->setObjectName(QStringLiteral("CheckBox1"));
     m_tax = new QLineEdit(m_taxPanel);

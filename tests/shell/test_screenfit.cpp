@@ -2,6 +2,7 @@
 // sample year and each dialog open no larger than the screen less a panel and a title
 // bar, and none of them asks for more room than that.
 #include "datfrm.h"
+#include "f85frm.h"
 #include "generate.h"
 #include "guiapp.h"
 #include "logfrm.h"
@@ -10,6 +11,7 @@
 #include "ownfrm.h"
 #include "pasfrm.h"
 #include "passwordstore.h"
+#include "payfrm.h"
 #include "perioddialog.h"
 #include "preview.h"
 #include "printcontrol.h"
@@ -17,6 +19,7 @@
 #include "recfrm.h"
 #include "selfrm.h"
 #include "tempyear.h"
+#include "venfrm.h"
 #include "widfrm.h"
 
 #include <QDir>
@@ -124,6 +127,15 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
         {"receipt", [&] { return std::make_unique<TRecFrm>(dat, EntryContext{-1, 11, 4}, &w); }},
         {"interest", [&] { return std::make_unique<TDebFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
         {"bank transfer", [&] { return std::make_unique<TWidFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
+        {"payment", [&] { return std::make_unique<TPayFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
+        {"loan contract form", [&] {
+             return std::make_unique<TF85Frm>(dat, LoanFormSeed{-1, -1, 1, 0, QStringLiteral("1"), QStringLiteral("ครูสมศรี")},
+                                              QStringLiteral("1..กิจกรรม"), QString(), &w);
+         }},
+        {"certificate", [&] {
+             return std::make_unique<TVenFrm>(
+                 dat, CertificateSeed{-1, -1, 1, 0, Amount::fromBaht(107), Amount::fromBaht(10700), QDate(2024, 11, 5)}, &w);
+         }},
         {"main activities", [&] { return std::make_unique<TRegFrm>(dat, 11, -1, &w); }},
         {"sub-activities", [&] { return std::make_unique<TRegFrm>(dat, 11, 0, &w); }},
         {"bank accounts", [&] { return std::make_unique<TBanFrm>(dat, &w); }},
