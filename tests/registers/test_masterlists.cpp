@@ -108,6 +108,29 @@ TEST(ActivityList, BankInputHiddenOnTheGuaranteeActivity)
     EXPECT_TRUE(mains.BankInputVisible(1));
 }
 
+namespace {
+
+// A receipt into the bank on activity 1, posted as the receipt entry posts it; returns
+// the entry's ID.
+int DepositIntoBank(TDatFrm &dat, int bankId, Amount amount, const QString &date = QString())
+{
+    TDataUtil &db = dat.Util();
+    Ledger ledger(dat);
+    TestEntry e;
+    if (!date.isEmpty())
+        e.date = date;
+    e.receive = e.r4 = amount;
+    e.reserv1 = 1;
+    const int entry = InsertEntry(db, e);
+    InsertMovement(db, bankId, e.date, amount, Amount(), entry);
+    ledger.LinkLastDeposit(entry);
+    ledger.PostBankMovement(bankId, amount);
+    ledger.RecalcActivity(1, 0, entry);
+    return entry;
+}
+
+}  // namespace
+
 TEST(BankList, OpeningMovementFollowsTheTypedAmount)
 {
     TempYear y(2557);
@@ -144,15 +167,7 @@ TEST(BankList, EditingAnAccountWithMovementsKeepsTheBooksConsistent)
     TDataUtil &db = y.db();
     BankList banks(y.dat());
     const int id = banks.Save(-1, {"001", "ออมทรัพย์", "500"}).id;
-    Ledger ledger(y.dat());
-    TestEntry e;
-    e.receive = e.r4 = Baht(100);
-    e.reserv1 = 1;
-    const int entry = InsertEntry(db, e);
-    InsertMovement(db, id, e.date, Baht(100), Amount(), entry);
-    ledger.LinkLastDeposit(entry);
-    ledger.PostBankMovement(id, Baht(100));
-    ledger.RecalcActivity(1, 0, entry);
+    DepositIntoBank(y.dat(), id, Baht(100));
     ASSERT_EQ(banks.Load()[0].balance, Baht(600));
 
     ASSERT_TRUE(banks.Save(id, {"001", "ออมทรัพย์ (ใหม่)", "600"}).ok);
@@ -175,16 +190,8 @@ TEST(BankList, OpeningTypedAfterAMovementOfTheSameDateStaysTheOpeningAmount)
     TDataUtil &db = y.db();
     BankList banks(y.dat());
     const int id = banks.Save(-1, {"002", "กระแสรายวัน", ""}).id;
+    const int entry = DepositIntoBank(y.dat(), id, Baht(100), banks.OpeningDateKey());
     Ledger ledger(y.dat());
-    TestEntry e;
-    e.date = banks.OpeningDateKey();
-    e.receive = e.r4 = Baht(100);
-    e.reserv1 = 1;
-    const int entry = InsertEntry(db, e);
-    InsertMovement(db, id, e.date, Baht(100), Amount(), entry);
-    ledger.LinkLastDeposit(entry);
-    ledger.PostBankMovement(id, Baht(100));
-    ledger.RecalcActivity(1, 0, entry);
 
     ASSERT_TRUE(banks.Save(id, {"002", "กระแสรายวัน", "600"}).ok);
     const auto openingBalance = [&] {
