@@ -31,6 +31,14 @@ enum class Field {
     Number,
     TaxCheque,
     Holding,
+    // the loan contract form's own inputs
+    Position,
+    Unit,
+    Province,
+    Lender,
+    Purpose,
+    Lines,
+    Days,
 };
 
 struct Refusal {

@@ -141,6 +141,22 @@ TF85Frm::TF85Frm(TDatFrm &dat, const LoanFormSeed &seed, const QString &mainText
     resize(620, 640);
 }
 
+QWidget *TF85Frm::FieldWidget(Field field) const
+{
+    switch (field) {
+    case Field::Number: return m_edit[1];
+    case Field::Borrower: return m_edit[2];
+    case Field::Position: return m_edit[3];
+    case Field::Unit: return m_edit[4];
+    case Field::Province: return m_edit[5];
+    case Field::Lender: return m_edit[6];
+    case Field::Purpose: return m_edit[7];
+    case Field::Days: return m_edit[8];
+    case Field::Lines: return m_grid;
+    default: return nullptr;
+    }
+}
+
 LoanFormRow TF85Frm::Inputs() const
 {
     LoanFormRow r = m_row;
@@ -193,6 +209,8 @@ void TF85Frm::BitBtn1Click()
         return;
     if (!r.ok) {
         Prompts().Error(this, r.refusal.message);
+        if (QWidget *input = FieldWidget(r.refusal.field))
+            input->setFocus();
         return;
     }
     m_row = row;

@@ -37,6 +37,9 @@ private:
     LoanFormSeed m_seed;
     LoanFormEntry m_entry;
     LoanFormRow m_row;
+    // The input a refusal points at (none when the form has no such input).
+    QWidget *FieldWidget(Field field) const;
+
     QLineEdit *m_edit[9] = {};
     TDateEdit *m_date1, *m_date2;
     QTableWidget *m_grid;

@@ -35,10 +35,10 @@ SaveResult LoanFormEntry::Save(LoanFormRow &row)
     struct Text { const char *what; QString text; int limit; Field field; };
     const QString detail = EncodeLoanFormLines(row.lines);
     const Text texts[] = {
-        {"ชื่อผู้ยืม", row.name.trimmed(), 150, Field::Borrower}, {"ตำแหน่ง", row.position.trimmed(), 200, Field::Script},
-        {"สังกัด", row.unit.trimmed(), 200, Field::Script},      {"จังหวัด", row.province.trimmed(), 150, Field::Script},
-        {"ขอยืมจาก", row.lender.trimmed(), 250, Field::Script},  {"เพื่อเป็น คชจ.ในการ", row.purpose.trimmed(), 250, Field::Script},
-        {"รายละเอียด", detail, 250, Field::Amount},
+        {"ชื่อผู้ยืม", row.name.trimmed(), 150, Field::Borrower}, {"ตำแหน่ง", row.position.trimmed(), 200, Field::Position},
+        {"สังกัด", row.unit.trimmed(), 200, Field::Unit},        {"จังหวัด", row.province.trimmed(), 150, Field::Province},
+        {"ขอยืมจาก", row.lender.trimmed(), 250, Field::Lender},  {"เพื่อเป็น คชจ.ในการ", row.purpose.trimmed(), 250, Field::Purpose},
+        {"รายละเอียด", detail, 250, Field::Lines},
     };
     for (const Text &t : texts) {
         const QString m = TooLongMessage(QString::fromUtf8(t.what), t.text, t.limit);
@@ -50,7 +50,7 @@ SaveResult LoanFormEntry::Save(LoanFormRow &row)
         return SaveResult::refused(QStringLiteral("เลขใบยืมไม่ถูกต้อง"), Field::Number);
     const qint64 days = TextToInt(row.days);
     if (days < 0 || days > 36500)
-        return SaveResult::refused(QStringLiteral("จำนวนวันที่ชำระคืนไม่ถูกต้อง"), Field::Date);
+        return SaveResult::refused(QStringLiteral("จำนวนวันที่ชำระคืนไม่ถูกต้อง"), Field::Days);
     row.total = LoanFormTotal(row.lines);
     auto gregorian = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(); };
 

@@ -434,7 +434,7 @@ TEST(EntryDialogs, LoanWithItsContractFormAndExpenseWithItsCertificate)
 
     // a loan: the contract form is filled, printed into the preview and tied to the payment
     QStringList form;
-    win.prompt.Yes().Yes();   // save and print the form? save the payment?
+    win.prompt.Yes().Yes().Yes();   // save and print the form (twice)? save the payment?
     WhenModal<TPayFrm>([&](TPayFrm *f) {
         set(f, "Edit1", "ย.1/2568");
         set(f, "Edit2", "1500");
@@ -455,6 +455,13 @@ TEST(EntryDialogs, LoanWithItsContractFormAndExpenseWithItsCertificate)
             grid->item(2, 1)->setText("300");
             grid->item(3, 1)->setText("1,200");
             EXPECT_EQ(Child<QLabel>(d, "Label11")->text(), "1,500.00");
+            // a position longer than its column: refused, the focus on it, nothing saved
+            set(d, "Edit3", QString(201, QChar(0x0E01)));
+            Child<QPushButton>(d, "BitBtn1")->click();
+            EXPECT_TRUE(win.prompt.Texts(ScriptedPrompt::ErrorBox).join('\n').contains(QStringLiteral("ตำแหน่ง")));
+            EXPECT_EQ(d->focusWidget(), Child<QLineEdit>(d, "Edit3"));
+            EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_8500"), 0);
+            set(d, "Edit3", QString());
             WhenPreviewShows(&form);
             Child<QPushButton>(d, "BitBtn1")->click();
             Child<QPushButton>(d, "BitBtn2")->click();
