@@ -65,15 +65,26 @@ namespace {
 
 enum class FileCause { None, DiskFull, ReadOnly, InUse, NotDatabase };
 
+bool containsAny(const QString &text, std::initializer_list<const char *> pieces)
+{
+    for (const char *piece : pieces) {
+        if (text.contains(QLatin1String(piece), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// A sentence for the user, then the engine's own text as details.
+QString withDetails(const QString &sentence, const QString &detail)
+{
+    if (detail.trimmed().isEmpty())
+        return sentence;
+    return sentence + QStringLiteral("\nรายละเอียด: ") + detail.trimmed();
+}
+
 FileCause fileCauseOf(const QString &text)
 {
-    const auto has = [&](std::initializer_list<const char *> pieces) {
-        for (const char *piece : pieces) {
-            if (text.contains(QLatin1String(piece), Qt::CaseInsensitive))
-                return true;
-        }
-        return false;
-    };
+    const auto has = [&](std::initializer_list<const char *> pieces) { return containsAny(text, pieces); };
     if (has({"No space left on device", "disk full", "Disk quota exceeded", "File too large"}))
         return FileCause::DiskFull;
     if (has({"Read-only file system", "read-only database", "no permission for read-write access",
@@ -107,10 +118,7 @@ QString fileFailure(FileCause cause, const QString &file, const QString &detail)
     case FileCause::None:
         return QString();
     }
-    QString message = sentence.arg(QDir::toNativeSeparators(file));
-    if (!detail.trimmed().isEmpty())
-        message += QStringLiteral("\nรายละเอียด: ") + detail.trimmed();
-    return message;
+    return withDetails(sentence.arg(QDir::toNativeSeparators(file)), detail);
 }
 
 // Why a file could not be written: from the error text, else from its folder (a full
@@ -247,13 +255,7 @@ enum class ServerCause { None, Refused, HostUnknown, Unreachable, ConnectionLost
 
 ServerCause serverCauseOf(const QString &text)
 {
-    const auto has = [&](std::initializer_list<const char *> pieces) {
-        for (const char *piece : pieces) {
-            if (text.contains(QLatin1String(piece), Qt::CaseInsensitive))
-                return true;
-        }
-        return false;
-    };
+    const auto has = [&](std::initializer_list<const char *> pieces) { return containsAny(text, pieces); };
     if (has({"user name and password are not defined", "Error occurred during login", "login failed",
              "Missing security context"}))
         return ServerCause::Login;
@@ -301,10 +303,7 @@ QString ServerFailureMessage(const QString &engineText, const QString &server, c
     case ServerCause::None:
         return QString();
     }
-    QString message = cause == ServerCause::Login ? sentence.arg(server, user) : sentence.arg(server);
-    if (!engineText.trimmed().isEmpty())
-        message += QStringLiteral("\nรายละเอียด: ") + engineText.trimmed();
-    return message;
+    return withDetails(cause == ServerCause::Login ? sentence.arg(server, user) : sentence.arg(server), engineText);
 }
 
 QString YearDatabaseName(int year)

@@ -73,6 +73,29 @@ private:
     int m_port = 0;
 };
 
+// An engine text and how the user's message starts; an empty sentence: no cause of these.
+struct CauseCase {
+    const char *engine;
+    const char *sentence;
+};
+
+// Each message starts with its Thai sentence and ends with the engine's text as details.
+template <size_t N, typename Message>
+void expectCauses(const CauseCase (&cases)[N], Message message)
+{
+    for (const CauseCase &c : cases) {
+        const QString engine = QString::fromUtf8(c.engine);
+        const QString text = message(engine);
+        SCOPED_TRACE(text.toStdString());
+        if (*c.sentence == 0) {
+            EXPECT_TRUE(text.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence)));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\nรายละเอียด: ") + engine.trimmed()));
+    }
+}
+
 }  // namespace
 
 TEST(ConnectRecord, DefaultsWithoutFileComeFromProgramSettings)
@@ -206,10 +229,7 @@ TEST(OpenYear, ABadTemplateIsNamedAndLeavesNoFile)
 TEST(FileFailures, TheCauseAndTheFileInThaiTheEngineTextAsDetails)
 {
     const QString file = QStringLiteral("/data/VARNOKE2568.FDB");
-    const struct {
-        const char *engine;
-        const char *sentence;   // how the message starts; empty: no cause of these
-    } cases[] = {
+    const CauseCase cases[] = {
         {"I/O error during \"write\" operation for file \"/data/VARNOKE2568.FDB\"\nError while trying to write to file\n"
          "No space left on device Unable to complete network request to host \"localhost\". (-902)",
          "พื้นที่ดิสก์เต็ม บันทึกลงแฟ้ม \"/data/VARNOKE2568.FDB\" ไม่ได้"},
@@ -233,17 +253,7 @@ TEST(FileFailures, TheCauseAndTheFileInThaiTheEngineTextAsDetails)
          "แฟ้ม \"/data/VARNOKE2568.FDB\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรม"},
         {"violation of PRIMARY or UNIQUE KEY constraint \"INTEG_12\" on table \"TB_BUDGET\"", ""},
     };
-    for (const auto &c : cases) {
-        const QString engine = QString::fromUtf8(c.engine);
-        const QString message = FileFailureMessage(engine, file);
-        SCOPED_TRACE(message.toStdString());
-        if (*c.sentence == 0) {
-            EXPECT_TRUE(message.isEmpty());
-            continue;
-        }
-        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.sentence)));
-        EXPECT_TRUE(message.endsWith(QStringLiteral("\nรายละเอียด: ") + engine.trimmed()));
-    }
+    expectCauses(cases, [&](const QString &engine) { return FileFailureMessage(engine, file); });
 }
 
 TEST(FileFailures, AFullDiskReachesTheUserAsACauseAndAFile)
@@ -415,10 +425,7 @@ TEST(ServerConnection, AServerThatRefusesTheConnectionIsNamedInThai)
 TEST(ServerConnection, TheCauseAndTheServerInThaiTheEngineTextAsDetails)
 {
     const QString server = QStringLiteral("acct-server");
-    const struct {
-        const char *engine;
-        const char *sentence;   // how the message starts; empty: no cause of these
-    } cases[] = {
+    const CauseCase cases[] = {
         {"Your user name and password are not defined. Ask your database administrator to set up a Firebird login. "
          "Error opening database",
          "เครื่องแม่ข่ายฐานข้อมูล \"acct-server\" ไม่ยอมรับชื่อผู้ใช้ \"CLERK\" หรือรหัสผ่าน"},
@@ -445,15 +452,5 @@ TEST(ServerConnection, TheCauseAndTheServerInThaiTheEngineTextAsDetails)
          "No such file or directory Error opening database",
          ""},
     };
-    for (const auto &c : cases) {
-        const QString engine = QString::fromUtf8(c.engine);
-        const QString message = ServerFailureMessage(engine, server, QStringLiteral("CLERK"));
-        SCOPED_TRACE(message.toStdString());
-        if (*c.sentence == 0) {
-            EXPECT_TRUE(message.isEmpty());
-            continue;
-        }
-        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.sentence)));
-        EXPECT_TRUE(message.endsWith(QStringLiteral("\nรายละเอียด: ") + engine.trimmed()));
-    }
+    expectCauses(cases, [&](const QString &engine) { return ServerFailureMessage(engine, server, "CLERK"); });
 }
