@@ -55,3 +55,20 @@ QByteArray ConnectRecord::toBytes() const
     qToLittleEndian<qint32>(connectKind, bytes.data() + kKindOffset);
     return bytes;
 }
+
+QString ConnectRecord::serverHost() const
+{
+    const int slash = hostName.lastIndexOf(QLatin1Char('/'));
+    const QString host = (slash >= 0 ? hostName.left(slash) : hostName).trimmed();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("127.0.0.1");
+    return host;
+}
+
+int ConnectRecord::serverPort() const
+{
+    const int slash = hostName.lastIndexOf(QLatin1Char('/'));
+    bool ok = false;
+    const int port = slash >= 0 ? hostName.mid(slash + 1).trimmed().toInt(&ok) : 0;
+    return ok && port > 0 && port < 65536 ? port : kDefaultServerPort;
+}

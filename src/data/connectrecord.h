@@ -17,4 +17,10 @@ struct ConnectRecord {
     // Parses the record; throws DbError when it is short or its kind is outside 0..3.
     static ConnectRecord fromBytes(const QByteArray &bytes, const QString &fileName);
     QByteArray toBytes() const;   // for tests and tools; the program never writes the file
+
+    // A server's host name may carry its port the engine's way, "host/port"; without one
+    // the server listens on 3050. "localhost" is reached by address either way.
+    static constexpr int kDefaultServerPort = 3050;
+    QString serverHost() const;
+    int serverPort() const;
 };

@@ -4,10 +4,16 @@
 
 #include <QAtomicInt>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
@@ -59,15 +65,26 @@ namespace {
 
 enum class FileCause { None, DiskFull, ReadOnly, InUse, NotDatabase };
 
+bool containsAny(const QString &text, std::initializer_list<const char *> pieces)
+{
+    for (const char *piece : pieces) {
+        if (text.contains(QLatin1String(piece), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// A sentence for the user, then the engine's own text as details.
+QString withDetails(const QString &sentence, const QString &detail)
+{
+    if (detail.trimmed().isEmpty())
+        return sentence;
+    return sentence + QStringLiteral("\nรายละเอียด: ") + detail.trimmed();
+}
+
 FileCause fileCauseOf(const QString &text)
 {
-    const auto has = [&](std::initializer_list<const char *> pieces) {
-        for (const char *piece : pieces) {
-            if (text.contains(QLatin1String(piece), Qt::CaseInsensitive))
-                return true;
-        }
-        return false;
-    };
+    const auto has = [&](std::initializer_list<const char *> pieces) { return containsAny(text, pieces); };
     if (has({"No space left on device", "disk full", "Disk quota exceeded", "File too large"}))
         return FileCause::DiskFull;
     if (has({"Read-only file system", "read-only database", "no permission for read-write access",
@@ -101,10 +118,7 @@ QString fileFailure(FileCause cause, const QString &file, const QString &detail)
     case FileCause::None:
         return QString();
     }
-    QString message = sentence.arg(QDir::toNativeSeparators(file));
-    if (!detail.trimmed().isEmpty())
-        message += QStringLiteral("\nรายละเอียด: ") + detail.trimmed();
-    return message;
+    return withDetails(sentence.arg(QDir::toNativeSeparators(file)), detail);
 }
 
 // Why a file could not be written: from the error text, else from its folder (a full
@@ -130,6 +144,166 @@ QString writeFailure(const QString &errorText, const QString &file, qint64 neede
 QString FileFailureMessage(const QString &engineText, const QString &file)
 {
     return fileFailure(fileCauseOf(engineText), file, engineText);
+}
+
+namespace {
+
+// The start of a database's header page as the engine writes it (little-endian on the
+// machines the program runs on): page type 1 at 0, page size at 16, the structure's major
+// version at 18 (with the Firebird flag bit), and its minor version at 62 in the
+// generation before structure 12 and at 64 from structure 12 on.
+constexpr int kHeaderBytes = 66;
+constexpr quint16 kFirebirdStructureFlag = 0x8000;
+constexpr int kCurrentStructure = 12;
+
+struct DiskStructure {
+    int major = 0;   // 0: no database header
+    int minor = 0;
+};
+
+DiskStructure diskStructureOf(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = f.read(kHeaderBytes);
+    if (head.size() < kHeaderBytes || head.at(0) != 1)
+        return {};
+    const auto word = [&](int offset) { return qFromLittleEndian<quint16>(head.constData() + offset); };
+    const quint16 pageSize = word(16);
+    if (pageSize < 1024 || (pageSize & (pageSize - 1)) != 0)
+        return {};
+    DiskStructure ds;
+    ds.major = word(18) & ~kFirebirdStructureFlag;
+    ds.minor = word(ds.major < kCurrentStructure ? 62 : 64);
+    return ds;
+}
+
+QString engineGenerationOf(const DiskStructure &ds)
+{
+    switch (ds.major) {
+    case 11:
+        return QStringLiteral("Firebird 2");
+    case 10:
+        return QStringLiteral("Firebird 1");
+    default:
+        return QStringLiteral("รุ่นก่อน Firebird 2");
+    }
+}
+
+}  // namespace
+
+QString OldStructureMessage(const QString &file)
+{
+    const DiskStructure ds = diskStructureOf(file);
+    if (ds.major == 0 || ds.major >= kCurrentStructure)
+        return QString();
+    return QStringLiteral("แฟ้มข้อมูล \"%1\" สร้างด้วยโปรแกรมฐานข้อมูลรุ่นเก่า (%2, โครงสร้างแฟ้มรุ่น %3.%4) "
+                          "ซึ่ง Firebird 3 ที่โปรแกรมนี้ใช้เปิดไม่ได้: ให้สำรองแฟ้มด้วย gbak ของรุ่นเก่าที่สร้างแฟ้มนี้ "
+                          "(gbak -b แฟ้มเดิม แฟ้มสำรอง.fbk) แล้วนำกลับด้วย gbak ของ Firebird 3 "
+                          "(gbak -c แฟ้มสำรอง.fbk แฟ้มใหม่.FDB) จากนั้นเปิดแฟ้มใหม่ แฟ้มเดิมไม่ได้ถูกแก้ไข")
+        .arg(QDir::toNativeSeparators(file), engineGenerationOf(ds))
+        .arg(ds.major)
+        .arg(ds.minor);
+}
+
+namespace {
+
+// Why a TCP connection to host:port fails, in the system's words ("Connection refused",
+// "Connection timed out", "No route to host", a name-lookup error); empty when it succeeds.
+// The engine's client reports a failed connection without the system's cause.
+QString tcpFailure(const QString &host, int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const int lookup = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
+    if (lookup != 0)
+        return QStringLiteral("host not found: %1").arg(QString::fromLocal8Bit(::gai_strerror(lookup)));
+    QString failure;
+    for (addrinfo *a = found; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int error = 0;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            error = errno;
+            if (error == EINPROGRESS) {
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, 3000) <= 0) {
+                    error = ETIMEDOUT;
+                } else {
+                    socklen_t len = sizeof error;
+                    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+                        error = errno;
+                }
+            }
+        }
+        ::close(fd);
+        if (error == 0) {
+            failure.clear();
+            break;
+        }
+        failure = QString::fromLocal8Bit(::strerror(error));
+    }
+    ::freeaddrinfo(found);
+    return failure;
+}
+
+enum class ServerCause { None, Refused, HostUnknown, Unreachable, ConnectionLost, Login };
+
+ServerCause serverCauseOf(const QString &text)
+{
+    const auto has = [&](std::initializer_list<const char *> pieces) { return containsAny(text, pieces); };
+    if (has({"user name and password are not defined", "Error occurred during login", "login failed",
+             "Missing security context"}))
+        return ServerCause::Login;
+    if (has({"Connection refused"}))
+        return ServerCause::Refused;
+    if (has({"Failed to locate host machine", "host not found", "Name or service not known",
+             "name resolution", "No address associated with hostname"}))
+        return ServerCause::HostUnknown;
+    if (has({"timed out", "No route to host", "Network is unreachable", "Host is unreachable"}))
+        return ServerCause::Unreachable;
+    if (has({"Connection shutdown", "Connection lost", "Connection reset", "Error reading data from the connection",
+             "Error writing data to the connection", "Unable to complete network request"}))
+        return ServerCause::ConnectionLost;
+    return ServerCause::None;
+}
+
+}  // namespace
+
+QString ServerFailureMessage(const QString &engineText, const QString &server, const QString &user)
+{
+    QString sentence;
+    const ServerCause cause = serverCauseOf(engineText);
+    switch (cause) {
+    case ServerCause::Refused:
+        sentence = QStringLiteral("ติดต่อเครื่องแม่ข่ายฐานข้อมูล \"%1\" ไม่ได้: เครื่องนั้นไม่รับการเชื่อมต่อ "
+                                  "(ยังไม่ได้เปิดบริการ Firebird หรือหมายเลขพอร์ตไม่ถูกต้อง) "
+                                  "ตรวจสอบเครื่องแม่ข่ายและแฟ้ม CONNECT.conf แล้วลองใหม่");
+        break;
+    case ServerCause::HostUnknown:
+        sentence = QStringLiteral("ไม่พบเครื่องแม่ข่ายฐานข้อมูลชื่อ \"%1\": ตรวจสอบชื่อเครื่องในแฟ้ม CONNECT.conf "
+                                  "และการเชื่อมต่อเครือข่าย แล้วลองใหม่");
+        break;
+    case ServerCause::Unreachable:
+        sentence = QStringLiteral("ติดต่อเครื่องแม่ข่ายฐานข้อมูล \"%1\" ไม่ได้: เครือข่ายไปไม่ถึงเครื่องนั้น "
+                                  "(เครื่องปิดอยู่ สายหรือเครือข่ายขัดข้อง หรือไฟร์วอลล์กั้นไว้) ตรวจสอบแล้วลองใหม่");
+        break;
+    case ServerCause::ConnectionLost:
+        sentence = QStringLiteral("การติดต่อกับเครื่องแม่ข่ายฐานข้อมูล \"%1\" ขาดหรือไม่สำเร็จ: "
+                                  "ตรวจสอบเครื่องแม่ข่ายและการเชื่อมต่อเครือข่าย แล้วลองใหม่");
+        break;
+    case ServerCause::Login:
+        sentence = QStringLiteral("เครื่องแม่ข่ายฐานข้อมูล \"%1\" ไม่ยอมรับชื่อผู้ใช้ \"%2\" หรือรหัสผ่าน: "
+                                  "ตรวจสอบชื่อผู้ใช้และรหัสผ่านในแฟ้ม CONNECT.conf กับผู้ดูแลเครื่องแม่ข่าย แล้วลองใหม่");
+        break;
+    case ServerCause::None:
+        return QString();
+    }
+    return withDetails(cause == ServerCause::Login ? sentence.arg(server, user) : sentence.arg(server), engineText);
 }
 
 QString YearDatabaseName(int year)
@@ -235,12 +409,16 @@ bool TDataUtil::ConnectDB()
     if (kind == ConnectRecord::EmbeddedFirebird) {
         if (!QFileInfo::exists(m_databasePath))
             throw DbError(QStringLiteral("<ConnectDB>: Database \"%1\" not found!").arg(m_databasePath));
+        // Refused before the engine touches it: the file stays as the older engine left it.
+        const QString oldStructure = OldStructureMessage(m_databasePath);
+        if (!oldStructure.isEmpty())
+            throw DbError(oldStructure);
         ensureLockFolder();
         m_db.setHostName(QString());
         m_db.setPort(-1);
     } else {
-        m_db.setHostName(m_record.hostName);
-        m_db.setPort(3050);
+        m_db.setHostName(m_record.serverHost());
+        m_db.setPort(m_record.serverPort());
     }
     m_db.setDatabaseName(m_databasePath);
     m_db.setUserName(m_record.userName);
@@ -248,7 +426,15 @@ bool TDataUtil::ConnectDB()
     m_db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!m_db.open()) {
         const QString detail = m_db.lastError().text();
-        const QString message = FileFailureMessage(detail, m_databasePath);
+        QString message;
+        if (kind == ConnectRecord::FirebirdServer) {
+            QString cause = detail;
+            if (detail.contains(QLatin1String("Failed to establish a connection"), Qt::CaseInsensitive))
+                cause += QLatin1Char('\n') + tcpFailure(m_record.serverHost(), m_record.serverPort());
+            message = ServerFailureMessage(cause.trimmed(), m_record.hostName, m_record.userName);
+        }
+        if (message.isEmpty())
+            message = FileFailureMessage(detail, m_databasePath);
         if (!message.isEmpty())
             throw DbError(message);
         throw DbError(QStringLiteral("<ConnectDB>: เปิดแฟ้มข้อมูล \"%1\" ไม่ได้: %2").arg(m_databasePath, detail));

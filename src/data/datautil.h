@@ -194,3 +194,14 @@ QString YearDatabaseName(int year);
 // then the engine's own text as details. Empty when the engine's text names none of
 // those causes.
 QString FileFailureMessage(const QString &engineText, const QString &file);
+
+// When file is a database written by an engine generation older than the one the program
+// runs on (on-disk structure below 12, as Firebird 2 and older write it), the Thai
+// sentence saying so and how to bring the year over; else empty. Only the file's header
+// page is read: the file is never opened by the engine nor changed.
+QString OldStructureMessage(const QString &file);
+
+// What the user reads when a database server cannot be reached or refuses the login: a
+// Thai sentence naming the server (and the user, for a refused login) and the cause, then
+// the engine's own text as details. Empty when the engine's text names none of those causes.
+QString ServerFailureMessage(const QString &engineText, const QString &server, const QString &user);

@@ -80,6 +80,13 @@ bool IsYearDatabase(const QString &file, const QString &resourceDir, QString *wh
             *why = QStringLiteral("ไม่พบแฟ้ม \"%1\"").arg(file);
         return false;
     }
+    // A year of the older engine: say how to bring it over, not that it is no year.
+    const QString oldStructure = OldStructureMessage(file);
+    if (!oldStructure.isEmpty()) {
+        if (why)
+            *why = oldStructure;
+        return false;
+    }
     // Look at a copy: opening a file with the engine may write to it.
     QTemporaryDir dir;
     if (!dir.isValid()) {

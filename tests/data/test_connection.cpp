@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +24,76 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Rewrites a database header's structure version as an older engine writes it: the
+// major version with the Firebird flag at 18, the minor version at 62 (and the version
+// the file was created with at 64).
+void writeOldStructure(const QString &path, quint16 major, quint16 minor)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray head = f.read(66);
+    ASSERT_EQ(head.size(), 66);
+    qToLittleEndian<quint16>(0x8000 | major, head.data() + 18);
+    qToLittleEndian<quint16>(minor, head.data() + 62);
+    qToLittleEndian<quint16>(minor, head.data() + 64);
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(head), 66);
+}
+
+void writeConnectRecord(const QString &dir, const ConnectRecord &r)
+{
+    writeFile(dir + "CONNECT.conf", r.toBytes());
+}
+
+// A TCP port on 127.0.0.1 that is bound but not listening: every connection to it is refused.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), len) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+            m_port = ntohs(addr.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// An engine text and how the user's message starts; an empty sentence: no cause of these.
+struct CauseCase {
+    const char *engine;
+    const char *sentence;
+};
+
+// Each message starts with its Thai sentence and ends with the engine's text as details.
+template <size_t N, typename Message>
+void expectCauses(const CauseCase (&cases)[N], Message message)
+{
+    for (const CauseCase &c : cases) {
+        const QString engine = QString::fromUtf8(c.engine);
+        const QString text = message(engine);
+        SCOPED_TRACE(text.toStdString());
+        if (*c.sentence == 0) {
+            EXPECT_TRUE(text.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence)));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\nรายละเอียด: ") + engine.trimmed()));
+    }
 }
 
 }  // namespace
@@ -155,10 +229,7 @@ TEST(OpenYear, ABadTemplateIsNamedAndLeavesNoFile)
 TEST(FileFailures, TheCauseAndTheFileInThaiTheEngineTextAsDetails)
 {
     const QString file = QStringLiteral("/data/VARNOKE2568.FDB");
-    const struct {
-        const char *engine;
-        const char *sentence;   // how the message starts; empty: no cause of these
-    } cases[] = {
+    const CauseCase cases[] = {
         {"I/O error during \"write\" operation for file \"/data/VARNOKE2568.FDB\"\nError while trying to write to file\n"
          "No space left on device Unable to complete network request to host \"localhost\". (-902)",
          "พื้นที่ดิสก์เต็ม บันทึกลงแฟ้ม \"/data/VARNOKE2568.FDB\" ไม่ได้"},
@@ -182,17 +253,7 @@ TEST(FileFailures, TheCauseAndTheFileInThaiTheEngineTextAsDetails)
          "แฟ้ม \"/data/VARNOKE2568.FDB\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรม"},
         {"violation of PRIMARY or UNIQUE KEY constraint \"INTEG_12\" on table \"TB_BUDGET\"", ""},
     };
-    for (const auto &c : cases) {
-        const QString engine = QString::fromUtf8(c.engine);
-        const QString message = FileFailureMessage(engine, file);
-        SCOPED_TRACE(message.toStdString());
-        if (*c.sentence == 0) {
-            EXPECT_TRUE(message.isEmpty());
-            continue;
-        }
-        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.sentence)));
-        EXPECT_TRUE(message.endsWith(QStringLiteral("\nรายละเอียด: ") + engine.trimmed()));
-    }
+    expectCauses(cases, [&](const QString &engine) { return FileFailureMessage(engine, file); });
 }
 
 TEST(FileFailures, AFullDiskReachesTheUserAsACauseAndAFile)
@@ -280,4 +341,116 @@ TEST(CheckedYear, StartYearFollowsTheFileElseTheFiscalYear)
     EXPECT_EQ(y.dat().StartYear(QDate(2014, 11, 15)), 2561);
     writeFile(y.dir() + "checked.dxt", QByteArray("\x31", 1));   // too short to hold a year
     EXPECT_EQ(y.dat().StartYear(QDate(2014, 9, 15)), 2557);
+}
+
+TEST(OldYears, AYearOfTheOlderEngineIsNamedWithTheWayOverAndLeftUntouched)
+{
+    TempYear y(2560);
+    y.db().Disconnect();
+    const QString path = y.dir() + "VARNOKE2560.FDB";
+    EXPECT_TRUE(OldStructureMessage(path).isEmpty());   // the program's own year
+    writeOldStructure(path, 11, 2);
+    const QByteArray before = readFile(path);
+    y.restart();
+    try {
+        y.open();
+        FAIL() << "opened a year of the older engine";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), OldStructureMessage(path));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("แฟ้มข้อมูล \"%1\" สร้างด้วยโปรแกรมฐานข้อมูลรุ่นเก่า "
+                                                          "(Firebird 2, โครงสร้างแฟ้มรุ่น 11.2)").arg(path)))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("gbak -b")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("gbak -c")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(y.db().Connected());
+    EXPECT_EQ(readFile(path), before);
+
+    writeOldStructure(path, 10, 1);
+    EXPECT_TRUE(OldStructureMessage(path).contains(QStringLiteral("(Firebird 1, โครงสร้างแฟ้มรุ่น 10.1)")));
+    // files without a database header are left to the engine's own check
+    const QString junk = y.dir() + "notes.FDB";
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("\x01 short"), QByteArray("notes\n").repeated(200)}) {
+        writeFile(junk, bytes);
+        EXPECT_TRUE(OldStructureMessage(junk).isEmpty());
+    }
+    EXPECT_TRUE(OldStructureMessage(y.dir() + "missing.FDB").isEmpty());
+}
+
+TEST(ServerConnection, HostAndPortComeFromTheHostName)
+{
+    const struct {
+        const char *hostName;
+        const char *host;
+        int port;
+    } cases[] = {
+        {"server1", "server1", 3050},
+        {"192.0.2.7/3051", "192.0.2.7", 3051},
+        {"localhost/3052", "127.0.0.1", 3052},
+        {"server1/x", "server1", 3050},
+        {"server1/70000", "server1", 3050},
+    };
+    for (const auto &c : cases) {
+        ConnectRecord r;
+        r.hostName = c.hostName;
+        EXPECT_EQ(r.serverHost(), c.host) << c.hostName;
+        EXPECT_EQ(r.serverPort(), c.port) << c.hostName;
+    }
+}
+
+TEST(ServerConnection, AServerThatRefusesTheConnectionIsNamedInThai)
+{
+    RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+    TempYear y(2568, false);
+    ConnectRecord r;
+    r.connectKind = ConnectRecord::FirebirdServer;
+    r.hostName = QStringLiteral("127.0.0.1/%1").arg(refusing.port());
+    r.password = "pw";
+    writeConnectRecord(y.dir(), r);
+    y.restart();
+    try {
+        y.open();
+        FAIL() << "connected to a port where nothing listens";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ติดต่อเครื่องแม่ข่ายฐานข้อมูล \"%1\" ไม่ได้: "
+                                                          "เครื่องนั้นไม่รับการเชื่อมต่อ").arg(r.hostName)))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\nรายละเอียด: "))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(y.db().Connected());
+    EXPECT_TRUE(QDir(y.dir()).entryList({"*.FDB"}, QDir::Files).isEmpty());
+}
+
+TEST(ServerConnection, TheCauseAndTheServerInThaiTheEngineTextAsDetails)
+{
+    const QString server = QStringLiteral("acct-server");
+    const CauseCase cases[] = {
+        {"Your user name and password are not defined. Ask your database administrator to set up a Firebird login. "
+         "Error opening database",
+         "เครื่องแม่ข่ายฐานข้อมูล \"acct-server\" ไม่ยอมรับชื่อผู้ใช้ \"CLERK\" หรือรหัสผ่าน"},
+        {"Error occurred during login, please check server firebird.log for details Error opening database",
+         "เครื่องแม่ข่ายฐานข้อมูล \"acct-server\" ไม่ยอมรับชื่อผู้ใช้ \"CLERK\" หรือรหัสผ่าน"},
+        {"Missing security context for /srv/VARNOKE2568.FDB Error opening database",
+         "เครื่องแม่ข่ายฐานข้อมูล \"acct-server\" ไม่ยอมรับชื่อผู้ใช้ \"CLERK\" หรือรหัสผ่าน"},
+        {"Unable to complete network request to host \"acct-server\".\nFailed to establish a connection.\n"
+         "Connection refused Error opening database",
+         "ติดต่อเครื่องแม่ข่ายฐานข้อมูล \"acct-server\" ไม่ได้: เครื่องนั้นไม่รับการเชื่อมต่อ"},
+        {"Unable to complete network request to host \"acct-server\".\nFailed to locate host machine.\n"
+         "The specified name was not found in the hosts file or Domain Name System. Error opening database",
+         "ไม่พบเครื่องแม่ข่ายฐานข้อมูลชื่อ \"acct-server\""},
+        {"Unable to complete network request to host \"acct-server\".\nFailed to establish a connection.\n"
+         "Connection timed out Error opening database",
+         "ติดต่อเครื่องแม่ข่ายฐานข้อมูล \"acct-server\" ไม่ได้: เครือข่ายไปไม่ถึงเครื่องนั้น"},
+        {"Unable to complete network request to host \"acct-server\".\nFailed to establish a connection.\n"
+         "No route to host Error opening database",
+         "ติดต่อเครื่องแม่ข่ายฐานข้อมูล \"acct-server\" ไม่ได้: เครือข่ายไปไม่ถึงเครื่องนั้น"},
+        {"Unable to complete network request to host \"acct-server\".\nError reading data from the connection. "
+         "Error opening database",
+         "การติดต่อกับเครื่องแม่ข่ายฐานข้อมูล \"acct-server\" ขาดหรือไม่สำเร็จ"},
+        {"I/O error during \"open\" operation for file \"/srv/VARNOKE2568.FDB\"\nError while trying to open file\n"
+         "No such file or directory Error opening database",
+         ""},
+    };
+    expectCauses(cases, [&](const QString &engine) { return ServerFailureMessage(engine, server, "CLERK"); });
 }

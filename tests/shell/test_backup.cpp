@@ -148,3 +148,37 @@ TEST(Restore, FileThatIsNotAYearDatabaseIsRefusedAndTheYearStays)
     EXPECT_THROW(BackupRestore::Restore(y.dat(), yearFile), DbError);   // the year file itself
     EXPECT_EQ(Entries(y), 1);
 }
+
+TEST(Restore, AYearOfTheOlderEngineIsRefusedWithTheWayOver)
+{
+    TempYear y;
+    QTemporaryDir usb;
+    InsertEntry(y.db(), TestEntry{});
+    const QString yearFile = y.db().DatabasePath();
+    // a year file whose header carries the older engine's structure version, 11.2
+    QFile year(yearFile);
+    ASSERT_TRUE(year.open(QIODevice::ReadOnly));
+    QByteArray bytes = year.readAll();
+    year.close();
+    ASSERT_GT(bytes.size(), 66);
+    bytes[18] = 0x0B;
+    bytes[19] = char(0x80);
+    bytes[62] = 2;
+    bytes[64] = 2;
+    const QString path = usb.filePath("VARNOKE2567.FDB");
+    WriteFile(path, bytes);
+    try {
+        BackupRestore::Restore(y.dat(), path);
+        FAIL() << "restored a year of the older engine";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), OldStructureMessage(path));
+        EXPECT_TRUE(e.message().contains("11.2")) << U(e.message());
+    }
+    QString why;
+    EXPECT_FALSE(BackupRestore::IsYearDatabase(path, TempYear::programDir(), &why));
+    EXPECT_EQ(why, OldStructureMessage(path));
+    EXPECT_TRUE(y.db().Connected());
+    EXPECT_EQ(y.db().DatabasePath(), yearFile);
+    EXPECT_EQ(Entries(y), 1);
+    EXPECT_FALSE(QFile::exists(y.dir() + "VARNOKE2567.FDB"));
+}
