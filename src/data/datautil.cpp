@@ -90,8 +90,10 @@ FileCause fileCauseOf(const QString &text)
     if (has({"Read-only file system", "read-only database", "no permission for read-write access",
              "Permission denied", "Operation not permitted"}))
         return FileCause::ReadOnly;
-    if (has({"lock time-out", "deadlock", "in use", "already opened", "Device or resource busy",
-             "Resource temporarily unavailable", "lock conflict", "being used"}))
+    // Only what names the file: a lock conflict or deadlock between two transactions (an
+    // update another desk made at the same time) is a statement's failure, not the file's.
+    if (has({"is in use", "already opened", "Device or resource busy", "Resource temporarily unavailable",
+             "being used by another"}))
         return FileCause::InUse;
     if (has({"not a valid database", "wrong page type", "unsupported on-disk structure"}))
         return FileCause::NotDatabase;

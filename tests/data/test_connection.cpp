@@ -252,6 +252,9 @@ TEST(FileFailures, TheCauseAndTheFileInThaiTheEngineTextAsDetails)
         {"file /data/VARNOKE2568.FDB is not a valid database Error opening database",
          "แฟ้ม \"/data/VARNOKE2568.FDB\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรม"},
         {"violation of PRIMARY or UNIQUE KEY constraint \"INTEG_12\" on table \"TB_BUDGET\"", ""},
+        // two transactions at odds: the statement failed, the file is not in use elsewhere
+        {"deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 1234", ""},
+        {"lock conflict on no wait transaction\ndeadlock", ""},
     };
     expectCauses(cases, [&](const QString &engine) { return FileFailureMessage(engine, file); });
 }
