@@ -58,9 +58,8 @@ SaveResult PayeeRegister::Save(Payee &p)
     if (p.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_VENDOR WHERE ID=?"), {p.id})) {
         db.QueryExecSQL(QStringLiteral("UPDATE TB_VENDOR SET NAME=?, ADDRESS=?, TAXID=?, TYPES=? WHERE ID=?"), {name, address, taxId, types, p.id});
     } else {
-        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_VENDOR (NAME, ADDRESS, TAXID, TYPES, FLAGS) VALUES (?, ?, ?, ?, 0)"),
+        p.id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_VENDOR (NAME, ADDRESS, TAXID, TYPES, FLAGS) VALUES (?, ?, ?, ?, 0) RETURNING ID"),
                         {name, address, taxId, types});
-        p.id = int(db.LastID(QStringLiteral("TB_VENDOR")));
     }
     tx.commit();
     return SaveResult::saved(p.id);
@@ -130,11 +129,10 @@ SaveResult CertificateEntry::Save(const CertificateInput &in)
         db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET VEID=?, PRICE=%1, TAX=%1, XDATE=? WHERE ID=?").arg(QLatin1String(kAmountSql)),
                         {in.payeeId, AmountParam(in.amount), AmountParam(in.tax), date, id});
     } else {
-        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_TAX (BDID, R1ID, R2ID, VEID, PRICE, TAX, XDATE, FLAGS) VALUES (?, ?, ?, ?, %1, %1, ?, 0)")
+        id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_TAX (BDID, R1ID, R2ID, VEID, PRICE, TAX, XDATE, FLAGS) VALUES (?, ?, ?, ?, %1, %1, ?, 0) RETURNING ID")
                             .arg(QLatin1String(kAmountSql)),
                         {m_seed.bdid > 0 ? m_seed.bdid : -1, m_seed.r1id, m_seed.r2id, in.payeeId, AmountParam(in.amount),
                          AmountParam(in.tax), date});
-        id = int(db.LastID(QStringLiteral("TB_TAX")));
     }
     tx.commit();
     m_dat.Settings.Company = in.company.trimmed();

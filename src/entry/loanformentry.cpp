@@ -68,11 +68,10 @@ SaveResult LoanFormEntry::Save(LoanFormRow &row)
     } else {
         QVariantList binds{m_seed.bdid > 0 ? m_seed.bdid : 0, m_seed.r1id, m_seed.r2id};
         binds << values;
-        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_8500 (BDID, R1ID, R2ID, XDATE, EDATE, BLNO, NAME, POSIT, UNITS, PROVINCE, PURPOSE, "
+        row.id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_8500 (BDID, R1ID, R2ID, XDATE, EDATE, BLNO, NAME, POSIT, UNITS, PROVINCE, PURPOSE, "
                                        "FORTHAT, PRICE, DETAIL, XDAY, FLAGS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                       "CAST(? AS BIGINT)*0.0001, ?, ?, 0)"),
+                                       "CAST(? AS BIGINT)*0.0001, ?, ?, 0) RETURNING ID"),
                         binds);
-        row.id = int(db.LastID(QStringLiteral("TB_8500")));
         row.bdid = m_seed.bdid > 0 ? m_seed.bdid : 0;
     }
     m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("BudNo"), loanNo);

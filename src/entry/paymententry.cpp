@@ -40,11 +40,10 @@ int syncMovement(TDataUtil &db, int existing, const WantedMovement &want, int r1
                         {want.bankId, r1, r2, want.billNo, want.billDate, want.script, AmountParam(want.pay), reserv, cheque, useCheck,
                          existing});
     } else {
-        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, "
-                                       "CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, 0, %1, 0, ?, ?, ?, 0)")
+        existing = db.InsertReturningId(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, "
+                                       "CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, 0, %1, 0, ?, ?, ?, 0) RETURNING ID")
                             .arg(QLatin1String(kAmountSql)),
                         {want.bankId, r1, r2, want.billNo, want.billDate, want.script, AmountParam(want.pay), reserv, cheque, useCheck});
-        existing = int(db.LastID(QStringLiteral("TB_DEPOSIT")));
     }
     posts[want.bankId] -= want.pay;
     return existing;
@@ -242,13 +241,12 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
     // the payment row, and the category it is charged to
     int id = m_ctx.entryId;
     if (id < 0) {
-        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, "
+        id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, "
                                        "GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                       "VALUES (?, ?, ?, ?, ?, 0, %1, ?, %1, 0, 0, 0, ?, 0, 0, %1, ?, 0, 0, 2)")
+                                       "VALUES (?, ?, ?, ?, ?, 0, %1, ?, %1, 0, 0, 0, ?, 0, 0, %1, ?, 0, 0, 2) RETURNING ID")
                             .arg(QLatin1String(kAmountSql)),
                         {r1, r2, in.billNo, date, in.script, AmountParam(loan ? net : Amount()), in.categoryId,
                          AmountParam(loan ? Amount() : net), in.mode, AmountParam(net), matName});
-        id = int(db.LastID(QStringLiteral("TB_BUDGET")));
     } else {
         if (!old.match.isZero())
             ledger.PostCategoryAmount(old.mcode, -old.match);
@@ -283,11 +281,10 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
                                 .arg(QLatin1String(kAmountSql)),
                             {in.billNo, date, in.borrower.trimmed(), AmountParam(net), in.loanNo.trimmed(), loanId});
         } else {
-            db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEBT (R1ID, R2ID, BILLNO, BILLNO2, BILLDATE, SCRIPT, RECEIVE, CASH, CNUMB, CDATE, "
-                                           "DOCU, DNUMB, DDATE, RESERV) VALUES (?, ?, ?, ?, ?, ?, %1, 0, '', '', 0, '', '', ?)")
+            loanId = db.InsertReturningId(QStringLiteral("INSERT INTO TB_DEBT (R1ID, R2ID, BILLNO, BILLNO2, BILLDATE, SCRIPT, RECEIVE, CASH, CNUMB, CDATE, "
+                                           "DOCU, DNUMB, DDATE, RESERV) VALUES (?, ?, ?, ?, ?, ?, %1, 0, '', '', 0, '', '', ?) RETURNING ID")
                                 .arg(QLatin1String(kAmountSql)),
                             {r1, r2, in.billNo, in.loanNo.trimmed(), date, in.borrower.trimmed(), AmountParam(net), id});
-            loanId = int(db.LastID(QStringLiteral("TB_DEBT")));
             db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV3=? WHERE ID=?"), {loanId, id});
         }
         if (in.formId > 0)
@@ -327,13 +324,12 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
                             {r1, r2, in.billNo, date, PaymentText::RemitScript, AmountParam(tax), in.categoryId, matName, in.mode,
                              AmountParam(tax), id, remit});
         } else {
-            db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
+            remit = db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
                                            "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                           "VALUES (?, ?, ?, ?, ?, 0, 0, ?, %1, 0, 0, 0, ?, 0, 0, %1, ?, 0, ?, 2)")
+                                           "VALUES (?, ?, ?, ?, ?, 0, 0, ?, %1, 0, 0, 0, ?, 0, 0, %1, ?, 0, ?, 2) RETURNING ID")
                                 .arg(QLatin1String(kAmountSql)),
                             {r1, r2, in.billNo, date, PaymentText::RemitScript, in.categoryId, AmountParam(tax), in.mode,
                              AmountParam(tax), matName, id});
-            remit = int(db.LastID(QStringLiteral("TB_BUDGET")));
         }
         db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET FLAGX=? WHERE ID=?"), {remit, id});
         // the remittance is charged to the category as the rebuild counts it
