@@ -181,6 +181,11 @@ void TInsFrm::SelectGuarantee(int id)
     SelectId(m_grid, id);
 }
 
+void TInsFrm::FitColumns()
+{
+    SetColumnWidths(m_grid, {10, 10, 0, 12, 10, 9, 10, 11, 10});
+}
+
 void TInsFrm::reload(int cursorId)
 {
     m_model->removeRows(0, m_model->rowCount());
@@ -191,7 +196,7 @@ void TInsFrm::reload(int cursorId)
                            KeyToThaiDate(r.withDate), GuaranteeRegister::KindLabel(r.kind), GuaranteeRegister::StatusLabel(r.status)},
                           {3});
     });
-    SetColumnWidths(m_grid, {10, 10, 0, 12, 10, 9, 10, 11, 10});
+    FitColumns();
     SelectId(m_grid, cursorId);
     updateMenu();
 }

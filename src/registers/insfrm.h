@@ -39,6 +39,9 @@ public slots:
     void SpeedButton6Click();   // print / save
     void SpeedButton2Click();   // cancel
 
+protected:
+    void FitColumns() override;
+
 private:
     void reload(int cursorId);
     void updateMenu();

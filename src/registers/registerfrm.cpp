@@ -73,6 +73,18 @@ TRegisterFrm::TRegisterFrm(TDatFrm &dat, const QString &caption, const QString &
     resize(900, 600);
 }
 
+void TRegisterFrm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FitColumns();
+}
+
+void TRegisterFrm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FitColumns();
+}
+
 int TRegisterFrm::PageIndex() const
 {
     return m_pages->currentIndex();

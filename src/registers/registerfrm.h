@@ -45,6 +45,10 @@ protected:
     static void SelectId(QTableView *grid, int id);
     void PrintKind(int kind);
     QAction *AddMenuItem(const char *name, const QString &text);
+    // Sets the list's column widths for the grid's present width.
+    virtual void FitColumns() {}
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     TDatFrm &m_dat;
     QStackedWidget *m_pages = nullptr;

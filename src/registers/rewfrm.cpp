@@ -326,6 +326,11 @@ void TRewFrm::showBalance(QComboBox *list, QLabel *balance)
     balance->setText(GridMoney(a));
 }
 
+void TRewFrm::FitColumns()
+{
+    SetColumnWidths(m_grid, {10, 10, 0, 11, 11, 11, 14, 8});
+}
+
 void TRewFrm::reload(int cursorId)
 {
     const int type = ItemID(m_filter->currentText());
@@ -339,9 +344,9 @@ void TRewFrm::reload(int cursorId)
                           {KeyToThaiDate(r.billDate), r.billNo, r.script, GridMoney(r.receive), GridMoney(r.pay),
                            GridMoney(type == 0 ? r.balance : r.sbalance), r.rname, RevenueRegister::HoldingLabel(r.holding)},
                           {3, 4, 5});
-        m_balance->setText(FormatMoney(QString::fromLatin1(kMoneyFormat), m_reg.Balance(type)));
+        m_balance->setText(GridMoney(m_reg.Balance(type)));
     });
-    SetColumnWidths(m_grid, {10, 10, 0, 11, 11, 11, 14, 8});
+    FitColumns();
     SelectId(m_grid, cursorId);
     updateMenu();
 }

@@ -40,6 +40,9 @@ public slots:
     void SpeedButton7Click();   // print / save
     void SpeedButton2Click();   // cancel
 
+protected:
+    void FitColumns() override;
+
 private:
     void reload(int cursorId);
     void updateMenu();
