@@ -2,6 +2,7 @@
 // against a model kept beside the program: what every guarantee holds and where, what
 // every revenue type holds in cash and in banks, what every account holds; the
 // activities' funds equal the registers' sums and the year checks clean throughout.
+#include "generateregisters.h"
 #include "registerfixture.h"
 
 #include <map>
@@ -302,6 +303,26 @@ TEST(RegistersRandom, ManyOperationsFollowTheModelAndLeaveTheYearClean)
     for (const auto &[id, r] : b.revs)
         kinds.insert(r.kind);
     EXPECT_EQ(kinds.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RegistersSample, WritesGuaranteesInEveryStateAndRevenueInEveryMovement)
+{
+    RegisterBooks b;
+    const RegisterSampleResult r = GenerateRegisters(b.dat, 3, 16);
+    EXPECT_GE(r.guarantees, 16);
+    EXPECT_GT(r.revenueRows, 10);
+    for (const char *state : {"RESERV=1", "RESERV=2", "RESERV=3 AND RESERV3>0", "RESERV=3 AND RESERV3=0"})
+        EXPECT_GT(ScalarInt(b.db, QStringLiteral("SELECT COUNT(*) FROM TB_INSURE WHERE %1").arg(QLatin1String(state))), 0) << state;
+    for (const char *movement : {"RESERV2=1 AND RESERV1=1", "RESERV2=1 AND RESERV1=2", "RESERV2=2", "RESERV2=3", "RESERV2=4"})
+        EXPECT_GT(ScalarInt(b.db, QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=12 AND %1").arg(QLatin1String(movement))), 0)
+            << movement;
+    b.expectGuaranteesInLine();
+    b.expectRevenueInLine();
+    b.expectYearClean();
 }
 
 }  // namespace
