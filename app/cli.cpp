@@ -4,6 +4,7 @@
 #include "format.h"
 #include "generate.h"
 #include "generatepayments.h"
+#include "generateregisters.h"
 #include "maintenance.h"
 #include "printoutput.h"
 #include "printreport.h"
@@ -233,10 +234,13 @@ int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out, Q
     // then payments of every kind, written through the payment entry as the dialog writes
     // them (each its own operation, as an officer would save them)
     const PaymentSampleResult p = GeneratePayments(*dat, g.seed, std::clamp(g.entries / 25, 8, 120));
+    // guarantees in every state and revenue in every movement, through the registers
+    const RegisterSampleResult s = GenerateRegisters(*dat, g.seed, std::clamp(g.entries / 50, 8, 60));
     out << QStringLiteral("รายการ: %1\nรายการเงินฝากธนาคาร: %2\nรายการเงินรายได้แผ่นดิน: %3\nบัญชีธนาคาร: %4\n"
                           "รายการจ่ายผ่านหน้าจอจ่ายเงิน: %5 (เงินยืม %6, หักภาษี %7, หนังสือรับรอง %8, สัญญายืมเงิน %9)\n")
                .arg(r.entries).arg(r.bankMovements).arg(r.revenueMovements).arg(r.bankAccounts)
                .arg(p.payments).arg(p.loans).arg(p.withTax).arg(p.certificates).arg(p.forms)
+        << QStringLiteral("เงินประกันสัญญา: %1\nรายการทะเบียนเงินรายได้แผ่นดิน: %2\n").arg(s.guarantees).arg(s.revenueRows)
         << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
     return 0;
 }

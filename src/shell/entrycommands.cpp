@@ -1,8 +1,10 @@
 #include "entrycommands.h"
 
+#include "insfrm.h"
 #include "mainfrm.h"
 #include "payfrm.h"
 #include "recfrm.h"
+#include "rewfrm.h"
 #include "widfrm.h"
 
 void InstallEntryCommands(TMainFrm &w)
@@ -18,4 +20,8 @@ void InstallEntryCommands(TMainFrm &w)
     w.SetEditHandler(2, [&w](int id, int r1, int r2) { OpenInterestDialog(&w, w.Dat(), {id, r1, r2}); });
     w.SetEditHandler(3, [&w](int id, int r1, int r2) { OpenPaymentDialog(&w, w.Dat(), {id, r1, r2}); });
     w.SetEditHandler(4, [&w](int id, int r1, int r2) { OpenBankTransferDialog(&w, w.Dat(), {id, r1, r2}); });
+
+    // the guarantee and state revenue registers, also opened by an entry of their activity
+    w.SetRegisterHandler(1, [&w] { OpenGuaranteeRegister(&w, w.Dat()); });
+    w.SetRegisterHandler(2, [&w] { OpenRevenueRegister(&w, w.Dat()); });
 }

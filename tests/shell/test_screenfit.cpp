@@ -5,6 +5,7 @@
 #include "f85frm.h"
 #include "generate.h"
 #include "guiapp.h"
+#include "insfrm.h"
 #include "logfrm.h"
 #include "mainfrm.h"
 #include "masterfrm.h"
@@ -17,6 +18,7 @@
 #include "printcontrol.h"
 #include "profrm.h"
 #include "recfrm.h"
+#include "rewfrm.h"
 #include "selfrm.h"
 #include "tempyear.h"
 #include "venfrm.h"
@@ -141,6 +143,8 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
         {"bank accounts", [&] { return std::make_unique<TBanFrm>(dat, &w); }},
         {"revenue types", [&] { return std::make_unique<TMatFrm>(dat, 0, &w); }},
         {"categories", [&] { return std::make_unique<TMatFrm>(dat, 1, &w); }},
+        {"guarantee register", [&] { return std::make_unique<TInsFrm>(dat, &w); }},
+        {"state revenue register", [&] { return std::make_unique<TRewFrm>(dat, &w); }},
         {"agency settings", [&] { return std::make_unique<TOwnFrm>(dat, &w); }},
         {"signers", [&] { return std::make_unique<TSigFrm>(dat, &w); }},
         {"option", [&] {

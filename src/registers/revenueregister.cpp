@@ -1,0 +1,491 @@
+#include "revenueregister.h"
+
+#include "datfrm.h"
+#include "format.h"
+#include "masterlists.h"
+#include "operation.h"
+#include "posting.h"
+#include "readlists.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr const char *kColumns =
+    "ID, RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, SBALANCE, RESERV1, RESERV2, RESERV3, RESERV4, FLAGS";
+
+RevenueDetail rowAt(const QSqlQuery &q)
+{
+    RevenueDetail r;
+    r.id = q.value(0).toInt();
+    r.rid = q.value(1).toInt();
+    r.rname = q.value(2).toString().trimmed();
+    r.billNo = q.value(3).toString().trimmed();
+    r.billDate = q.value(4).toString().trimmed();
+    r.script = q.value(5).toString().trimmed();
+    r.receive = AmountFromDb(q.value(6));
+    r.pay = AmountFromDb(q.value(7));
+    r.balance = AmountFromDb(q.value(8));
+    r.sbalance = AmountFromDb(q.value(9));
+    r.entry = q.value(10).toInt();
+    r.holding = q.value(11).toInt();
+    r.bankId = q.value(12).toInt();
+    r.movement = q.value(13).toInt();
+    r.flags = q.value(14).toInt();
+    return r;
+}
+
+QString amountSql(const char *sql)
+{
+    return QString::fromLatin1(sql).arg(QLatin1String(kAmountSql));
+}
+
+// A typed amount of a grid line: empty is none; text that is no number is refused.
+Amount lineAmount(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty())
+        return Amount();
+    Amount a;
+    if (!Amount::parse(t, &a))
+        throw Refused(RevenueText::BadNumber.arg(text.trimmed()), Field::Amount);
+    if (a.isNegative())
+        throw Refused(RevenueText::Negative, Field::Amount);
+    return a;
+}
+
+// Account -> change of its balance, posted once at the end of the operation.
+using Posts = std::map<int, Amount>;
+
+}  // namespace
+
+RevenueRegister::RevenueRegister(TDatFrm &dat) : m_dat(dat), m_db(dat.Util()) {}
+
+int RevenueRegister::Activity() const
+{
+    return m_dat.Settings.Reward;
+}
+
+QString RevenueRegister::ActivityText()
+{
+    const QVariant name = m_db.Scalar(QStringLiteral("SELECT RNAME FROM TB_REGIS1 WHERE ID=?"), {Activity()});
+    return QStringLiteral("%1..%2").arg(Activity()).arg(name.toString().trimmed());
+}
+
+QString RevenueRegister::HoldingLabel(int holding)
+{
+    switch (holding) {
+    case 1:
+        return QStringLiteral("เงินสด");
+    case 2:
+        return QStringLiteral("ธนาคาร");
+    case 3:
+        return QStringLiteral("ส่งคืนคลัง");
+    default:
+        return QString();
+    }
+}
+
+QString RevenueRegister::ReceiptScript(const QString &typeName, bool bank, const QString &billNo, const QDate &date)
+{
+    return QStringLiteral("รับ") + typeName + QStringLiteral("เป็นเงิน") + (bank ? QStringLiteral("ฝากธนาคาร") : QStringLiteral("สด")) +
+           QStringLiteral(" ตามเอกสารเลขที่ ") + billNo + QStringLiteral(" ลว.") + ThaiDateText(true, date);
+}
+
+QString RevenueRegister::TransferScript(bool deposit, const QString &account, const QString &billNo, const QDate &date)
+{
+    return (deposit ? QStringLiteral("ฝาก") : QStringLiteral("ถอน")) + QStringLiteral("เงินรายได้แผ่นดิน") +
+           (deposit ? QStringLiteral("เข้า") : QStringLiteral("จาก")) + QStringLiteral("ธนาคาร") + account +
+           QStringLiteral(" เอกสารเลขที่ ") + billNo + QStringLiteral(" ลว.") + ThaiDateText(true, date);
+}
+
+QString RevenueRegister::RemitScript(const QString &billNo, const QDate &date)
+{
+    return QStringLiteral("ส่งรายได้เป็นเงินรายได้แผ่นดิน ตามเอกสารที่ ") + billNo + QStringLiteral(" ลว.") + ThaiDateText(true, date);
+}
+
+std::vector<RevenueType> RevenueRegister::Types()
+{
+    std::vector<RevenueType> types;
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, RNAME, BALANCE FROM TB_RREWD ORDER BY ID ASC"));
+    while (q.next())
+        types.push_back({q.value(0).toInt(), q.value(1).toString().trimmed(), AmountFromDb(q.value(2))});
+    return types;
+}
+
+std::vector<RevenueDetail> RevenueRegister::Load(int typeId)
+{
+    std::vector<RevenueDetail> rows;
+    QSqlQuery q = typeId == 0
+                      ? m_db.OpenQuery(QStringLiteral("SELECT %1 FROM TB_RDETAIL ORDER BY BILLDATE ASC, ID ASC").arg(QLatin1String(kColumns)))
+                      : m_db.OpenQuery(QStringLiteral("SELECT %1 FROM TB_RDETAIL WHERE RID=? ORDER BY BILLDATE ASC, ID ASC")
+                                           .arg(QLatin1String(kColumns)),
+                                       {typeId});
+    while (q.next())
+        rows.push_back(rowAt(q));
+    return rows;
+}
+
+RevenueDetail RevenueRegister::Find(int id)
+{
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT %1 FROM TB_RDETAIL WHERE ID=?").arg(QLatin1String(kColumns)), {id});
+    return q.next() ? rowAt(q) : RevenueDetail{};
+}
+
+Amount RevenueRegister::Balance(int typeId)
+{
+    if (typeId == 0)
+        return AmountFromDb(m_db.Scalar(QStringLiteral("SELECT CASH+BANK+GOVEN FROM TB_REGIS1 WHERE ID=?"), {Activity()}));
+    return AmountFromDb(m_db.Scalar(QStringLiteral("SELECT BALANCE FROM TB_RREWD WHERE ID=?"), {typeId}));
+}
+
+std::vector<RevenueHeld> RevenueRegister::Held()
+{
+    std::vector<RevenueHeld> held;
+    std::map<int, size_t> at;
+    for (const RevenueType &t : Types()) {
+        at[t.id] = held.size();
+        held.push_back({t.id, t.name, {}, {}});
+    }
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT D.RID, D.RECEIVE, D.PAY, D.RESERV2, D.FLAGS, B.FLAGS, B.RESERV1, B.RESERV2, B.RESERV4 "
+                                                "FROM TB_RDETAIL D LEFT JOIN TB_BUDGET B ON B.ID=D.RESERV1"));
+    while (q.next()) {
+        const auto it = at.find(q.value(0).toInt());
+        if (it == at.end())
+            continue;
+        RevenueHeld &h = held[it->second];
+        const Amount receive = AmountFromDb(q.value(1)), pay = AmountFromDb(q.value(2));
+        const int holding = q.value(3).toInt(), flags = q.value(4).toInt();
+        const bool entry = q.value(5).toInt() == 12 && flags != 7;
+        const int fund = q.value(6).toInt(), movement = q.value(7).toInt();
+        const Amount r4 = AmountFromDb(q.value(8));
+        if (!entry || movement == 1) {
+            // carried, or received: where the row says the money went
+            const int where = entry ? fund : holding;
+            (where == 2 ? h.bank : h.cash) += receive - pay;
+        } else if (movement == 2) {
+            h.cash -= r4;
+            h.bank += r4;
+        } else if (movement == 3) {
+            h.cash += r4;
+            h.bank -= r4;
+        } else if (movement == 4) {
+            (fund == 2 ? h.bank : h.cash) -= pay;
+        }
+    }
+    return held;
+}
+
+void RevenueRegister::requireActivity()
+{
+    if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {Activity()}))
+        throw Refused(RevenueText::NoActivity, Field::None);
+}
+
+int RevenueRegister::insertEntry(const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2,
+                                 Amount amount, Amount receive, bool remittance)
+{
+    return m_db.InsertReturningId(
+        amountSql("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
+                  "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+                  "VALUES (?, 0, ?, ?, ?, %1, 0, ?, %1, 0, 0, 0, ?, ?, 0, %1, ?, 0, 0, 12) RETURNING ID"),
+        {Activity(), billNo, dateKey, script.left(200), AmountParam(receive), remittance ? 7 : 0,
+         AmountParam(remittance ? amount : Amount()), reserv1, reserv2, AmountParam(amount),
+         remittance ? RevenueText::MatName : QStringLiteral(" ")});
+}
+
+int RevenueRegister::insertMovement(int bankId, const QString &billNo, const QString &dateKey, const QString &script, Amount receive,
+                                    Amount pay, int entry)
+{
+    return m_db.InsertReturningId(
+        amountSql("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, CHECKNO, USECHECK, "
+                  "PAYCHECK) VALUES (?, ?, 0, ?, ?, ?, %1, %1, 0, ?, '', 0, 0) RETURNING ID"),
+        {bankId, Activity(), billNo, dateKey, script.left(200), AmountParam(receive), AmountParam(pay), entry});
+}
+
+void RevenueRegister::removeMovement(int movementId)
+{
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT BKID, RECEIVE, PAY FROM TB_DEPOSIT WHERE ID=?"), {movementId});
+    if (!q.next())
+        return;
+    const int bank = q.value(0).toInt();
+    const Amount net = AmountFromDb(q.value(1)) - AmountFromDb(q.value(2));
+    q.finish();
+    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {movementId});
+    if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BANK WHERE ID=?"), {bank}))
+        Ledger(m_dat).PostBankMovement(bank, -net);
+}
+
+void RevenueRegister::finish(const std::set<int> &types, int entryId)
+{
+    Ledger ledger(m_dat);
+    const std::vector<RevenueHeld> held = Held();
+    for (int rid : types) {
+        if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_RREWD WHERE ID=?"), {rid}))
+            continue;
+        for (const RevenueHeld &h : held)
+            if (h.rid == rid && (h.cash.isNegative() || h.bank.isNegative()))
+                throw Refused(RevenueText::WouldGoNegative.arg(h.name), Field::Amount);
+        ledger.RecalcRevenue(rid);
+    }
+    ledger.RecalcActivity(Activity(), 0, entryId);
+    m_dat.NoteChange(entryId);
+}
+
+SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in)
+{
+    const Amount amount = TextToAmount(in.amountText);
+    if (amount.isZero())
+        return SaveResult::refused(RevenueText::NoAmount, Field::Amount);
+    if (amount.isNegative())
+        return SaveResult::refused(RevenueText::Negative, Field::Amount);
+    if (in.typeId < 1)
+        return SaveResult::refused(RevenueText::NoType, Field::Category, true);
+    if (in.bank && in.bankId < 1)
+        return SaveResult::refused(RevenueText::NoBank, Field::Bank, true);
+    for (const SaveResult &r : {CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("BILLNO"), QStringLiteral("ที่เอกสาร"),
+                                            in.billNo, Field::BillNo),
+                                CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("SCRIPT"), QStringLiteral("คำอธิบาย"),
+                                            in.script, Field::Script)})
+        if (!r.ok)
+            return r;
+    const QString billNo = in.billNo.trimmed(), script = in.script.trimmed(), date = DateToKey(in.date);
+    const int fund = in.bank ? 2 : 1, bankId = in.bank ? in.bankId : 0;
+
+    return RunOperation(m_db, [&] {
+        requireActivity();
+        const QVariant typeName = m_db.Scalar(QStringLiteral("SELECT RNAME FROM TB_RREWD WHERE ID=?"), {in.typeId});
+        if (!typeName.isValid())
+            throw Refused(RevenueText::TypeGone, Field::Category);
+        if (in.bank && !FindBank(m_db, bankId))
+            throw Refused(RevenueText::BankGone, Field::Bank);
+        const QString name = typeName.toString().trimmed();
+        std::set<int> types{in.typeId};
+        Posts posts;
+        int id = currentId, entry = 0, movement = 0;
+        if (id < 0) {
+            id = m_db.InsertReturningId(
+                amountSql("INSERT INTO TB_RDETAIL (RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, SBALANCE, RESERV1, "
+                          "RESERV2, RESERV3, RESERV4, FLAGS) VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, ?, ?, 0, 0) RETURNING ID"),
+                {in.typeId, name, billNo, date, script, AmountParam(amount), fund, bankId});
+            entry = insertEntry(billNo, date, script, fund, 1, amount, amount, false);
+        } else {
+            const RevenueDetail old = Find(id);
+            if (old.id == 0)
+                throw Refused(RevenueText::RowGone, Field::None);
+            if (old.opening())
+                throw Refused(RevenueText::OpeningRow, Field::None);
+            if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND FLAGS=12 AND RESERV2=1"), {old.entry}))
+                throw Refused(RevenueText::NotReceipt, Field::None);
+            types.insert(old.rid);
+            entry = old.entry;
+            // the old bank movement stays only when the money stays in the same account
+            QSqlQuery m = m_db.OpenQuery(QStringLiteral("SELECT ID, BKID, RECEIVE FROM TB_DEPOSIT WHERE RESERV=?"), {entry});
+            while (m.next()) {
+                const int mid = m.value(0).toInt(), bk = m.value(1).toInt();
+                if (in.bank && bk == bankId && movement == 0) {
+                    movement = mid;
+                    posts[bk] += amount - AmountFromDb(m.value(2));
+                } else {
+                    posts[bk] -= AmountFromDb(m.value(2));
+                    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {mid});
+                }
+            }
+            m.finish();
+            m_db.QueryExecSQL(amountSql("UPDATE TB_RDETAIL SET RID=?, RNAME=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, PAY=0, "
+                                        "RESERV2=?, RESERV3=? WHERE ID=?"),
+                              {in.typeId, name, billNo, date, script, AmountParam(amount), fund, bankId, id});
+            m_db.QueryExecSQL(amountSql("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV4=%1, RECEIVE=%1, RESERV1=? WHERE ID=?"),
+                              {billNo, date, script.left(200), AmountParam(amount), AmountParam(amount), fund, entry});
+            if (movement > 0)
+                m_db.QueryExecSQL(amountSql("UPDATE TB_DEPOSIT SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, PAY=0 WHERE ID=?"),
+                                  {billNo, date, script.left(200), AmountParam(amount), movement});
+        }
+        if (in.bank && movement == 0) {
+            movement = insertMovement(bankId, billNo, date, script, amount, Amount(), entry);
+            posts[bankId] += amount;
+        }
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_RDETAIL SET RESERV1=?, RESERV4=? WHERE ID=?"), {entry, movement, id});
+        Ledger ledger(m_dat);
+        for (const auto &[bk, delta] : posts)
+            if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BANK WHERE ID=?"), {bk}))
+                delta.isZero() ? ledger.RefreshBankMovements(bk) : ledger.PostBankMovement(bk, delta);
+        finish(types, entry);
+        return id;
+    });
+}
+
+SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
+{
+    for (const SaveResult &r : {CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("BILLNO"), QStringLiteral("ที่เอกสาร"),
+                                            in.billNo, Field::BillNo),
+                                CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("SCRIPT"), QStringLiteral("คำอธิบาย"),
+                                            in.script, Field::Script)})
+        if (!r.ok)
+            return r;
+    const QString billNo = in.billNo.trimmed(), script = in.script.trimmed(), date = DateToKey(in.date);
+    return RunOperation(m_db, [&] {
+        requireActivity();
+        std::vector<std::pair<int, Amount>> lines;
+        Amount total;
+        for (const RevenueLine &l : in.lines) {
+            const Amount a = lineAmount(l.amountText);
+            if (!a.isZero()) {
+                lines.push_back({l.rid, a});
+                total += a;
+            }
+        }
+        if (total.isZero())
+            throw Refused(RevenueText::NoTotal, Field::Amount);
+        if (in.bankId < 1)
+            throw Refused(RevenueText::NoBank, Field::Bank, true);
+        if (!FindBank(m_db, in.bankId))
+            throw Refused(RevenueText::BankGone, Field::Bank);
+        const std::vector<RevenueHeld> held = Held();
+        std::set<int> types;
+        int last = -1;
+        for (const auto &[rid, amount] : lines) {
+            const auto h = std::find_if(held.begin(), held.end(), [rid = rid](const RevenueHeld &x) { return x.rid == rid; });
+            if (h == held.end())
+                throw Refused(RevenueText::TypeGone, Field::Amount);
+            if ((in.deposit ? h->cash : h->bank) < amount)
+                throw Refused(in.deposit ? RevenueText::NoCash : RevenueText::NoDeposit, Field::Amount);
+            // each type its own entry and movement: its amount stays its own
+            last = insertEntry(billNo, date, script, 0, in.deposit ? 2 : 3, amount, Amount(), false);
+            const int movement = insertMovement(in.bankId, billNo, date, script, in.deposit ? amount : Amount(),
+                                                in.deposit ? Amount() : amount, last);
+            m_db.InsertReturningId(QStringLiteral("INSERT INTO TB_RDETAIL (RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
+                                                  "SBALANCE, RESERV1, RESERV2, RESERV3, RESERV4, FLAGS) "
+                                                  "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, ?, 0) RETURNING ID"),
+                                   {rid, h->name, billNo, date, script, last, in.deposit ? 2 : 1, in.bankId, movement});
+            types.insert(rid);
+        }
+        Ledger(m_dat).PostBankMovement(in.bankId, in.deposit ? total : -total);
+        finish(types, last);
+        return last;
+    });
+}
+
+SaveResult RevenueRegister::Remit(const RemittanceInput &in)
+{
+    for (const SaveResult &r : {CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("BILLNO"), QStringLiteral("ที่เอกสาร"),
+                                            in.billNo, Field::BillNo),
+                                CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("SCRIPT"), QStringLiteral("คำอธิบาย"),
+                                            in.script, Field::Script)})
+        if (!r.ok)
+            return r;
+    const QString billNo = in.billNo.trimmed(), script = in.script.trimmed(), date = DateToKey(in.date);
+    return RunOperation(m_db, [&] {
+        requireActivity();
+        struct Line { int rid; Amount amount; bool cash; };
+        std::vector<Line> lines;
+        Amount cashPart, bankPart;
+        for (const RevenueLine &l : in.lines) {
+            const Amount a = lineAmount(l.amountText);
+            if (a.isZero())
+                continue;
+            lines.push_back({l.rid, a, l.cash});
+            (l.cash ? cashPart : bankPart) += a;
+        }
+        if ((cashPart + bankPart).isZero())
+            throw Refused(RevenueText::NoTotal, Field::Amount);
+        if (!bankPart.isZero() && in.bankId < 1)
+            throw Refused(RevenueText::RemitNoBank, Field::Bank);
+        if (!bankPart.isZero() && !FindBank(m_db, in.bankId))
+            throw Refused(RevenueText::BankGone, Field::Bank);
+        const std::vector<RevenueHeld> held = Held();
+        std::map<int, const RevenueHeld *> heldOf;
+        for (const RevenueHeld &h : held)
+            heldOf[h.rid] = &h;
+        for (const Line &l : lines) {
+            const auto it = heldOf.find(l.rid);
+            if (it == heldOf.end())
+                throw Refused(RevenueText::TypeGone, Field::Amount);
+            const Amount available = l.cash ? it->second->cash : it->second->bank;
+            if (available < l.amount)
+                throw Refused(RevenueText::RemitOver.arg(it->second->name, MoneyText(available)), Field::Amount);
+        }
+        std::set<int> types;
+        int last = -1;
+        for (const bool cash : {true, false}) {
+            const Amount part = cash ? cashPart : bankPart;
+            if (part.isZero())
+                continue;
+            last = insertEntry(billNo, date, script, cash ? 1 : 2, 4, part, Amount(), true);
+            int movement = 0;
+            if (!cash) {
+                movement = insertMovement(in.bankId, billNo, date, script, Amount(), part, last);
+                Ledger(m_dat).PostBankMovement(in.bankId, -part);
+            }
+            for (const Line &l : lines) {
+                if (l.cash != cash)
+                    continue;
+                m_db.InsertReturningId(amountSql("INSERT INTO TB_RDETAIL (RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
+                                                 "SBALANCE, RESERV1, RESERV2, RESERV3, RESERV4, FLAGS) "
+                                                 "VALUES (?, ?, ?, ?, ?, 0, %1, 0, 0, ?, ?, ?, ?, 0) RETURNING ID"),
+                                       {l.rid, heldOf[l.rid]->name, billNo, date, script, AmountParam(l.amount), last, cash ? 1 : 2,
+                                        cash ? 0 : in.bankId, movement});
+                types.insert(l.rid);
+            }
+        }
+        finish(types, last);
+        return last;
+    });
+}
+
+SaveResult RevenueRegister::Delete(int id)
+{
+    return RunOperation(m_db, [&] {
+        const RevenueDetail row = Find(id);
+        if (row.id == 0)
+            throw Refused(RevenueText::RowGone, Field::None);
+        if (row.opening())
+            throw Refused(RevenueText::OpeningRow, Field::None);
+        const bool shared = row.entry > 0 &&
+                            m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_RDETAIL WHERE RESERV1=? AND ID<>?"), {row.entry, row.id});
+        std::vector<int> movements;
+        QSqlQuery m = m_db.OpenQuery(QStringLiteral("SELECT ID FROM TB_DEPOSIT WHERE RESERV=? AND RESERV>0"), {row.entry});
+        while (m.next())
+            movements.push_back(m.value(0).toInt());
+        m.finish();
+        if (row.movement > 0 && std::find(movements.begin(), movements.end(), row.movement) == movements.end())
+            movements.push_back(row.movement);
+        if (!shared) {
+            // the row's own entry and every bank movement of it go with it
+            for (int mid : movements)
+                removeMovement(mid);
+            if (row.entry > 0)
+                m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=? AND FLAGS=12"), {row.entry});
+        } else {
+            // one type's part of an entry other types share: the entry and its movement
+            // lose this row's amount, the rest stays
+            const Amount part = row.receive + row.pay;
+            if (part.isZero())
+                throw Refused(RevenueText::NotReceipt, Field::None);
+            m_db.QueryExecSQL(amountSql("UPDATE TB_BUDGET SET RESERV4=RESERV4-%1, MATCH=CASE WHEN MATCH<>0 THEN MATCH-%1 ELSE 0 END, "
+                                        "RECEIVE=CASE WHEN RECEIVE<>0 THEN RECEIVE-%1 ELSE 0 END WHERE ID=?"),
+                              {AmountParam(part), AmountParam(part), AmountParam(part), row.entry});
+            for (int mid : movements) {
+                QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT BKID, RECEIVE FROM TB_DEPOSIT WHERE ID=?"), {mid});
+                if (!q.next())
+                    continue;
+                const int bank = q.value(0).toInt();
+                const bool in = !AmountFromDb(q.value(1)).isZero();
+                q.finish();
+                m_db.QueryExecSQL(in ? amountSql("UPDATE TB_DEPOSIT SET RECEIVE=RECEIVE-%1 WHERE ID=?")
+                                     : amountSql("UPDATE TB_DEPOSIT SET PAY=PAY-%1 WHERE ID=?"),
+                                  {AmountParam(part), mid});
+                if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BANK WHERE ID=?"), {bank}))
+                    Ledger(m_dat).PostBankMovement(bank, in ? -part : part);
+                break;
+            }
+        }
+        m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_RDETAIL WHERE ID=?"), {row.id});
+        finish({row.rid}, -1);
+        return row.id;
+    });
+}
