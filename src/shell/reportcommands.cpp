@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "mainfrm.h"
+#include "ownfrm.h"
 #include "perioddialog.h"
 #include "printreport.h"
 #include "printwindows.h"
@@ -46,6 +47,11 @@ void InstallReportCommands(TMainFrm &w)
             return Prompts().Input(&w, caption, prompt, value);
         };
         host.askPeriod = [&w](bool range, QDate &start, QDate &end) { return ShowPeriodDialog(range, start, end, &w); };
+        host.askOption = [&w](const QString &caption, const QString &first, const QString &second, int &index) {
+            index = Prompts().Option(&w, caption, first, second);
+            return index >= 0;
+        };
+        host.editSigners = [&w] { EditSigners(w.Dat(), &w); };
         host.output = [&progress](TPrintControl &pc) {
             progress.close();   // the pages are composed: the preview takes over
             RunPreview(pc);
