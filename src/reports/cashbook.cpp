@@ -158,9 +158,11 @@ public:
                               {doc, QStringLiteral("เดบิต"), QStringLiteral("เครดิต"), doc, QStringLiteral("เครดิต"),
                                QStringLiteral("เดบิต")});
         const double captions = m_pc.GetY();
-        RuleAcross(m_pc, captions, 1, 1);
-        RuleAcross(m_pc, captions, 3, 5);
-        RuleAcross(m_pc, captions, 7, 8);
+        // The groups' own rules; a rule under a group except where its caption goes on
+        // into the column below ("เดบิต" / "เครดิต" over the cash column).
+        m_pc.DrawColumnLines(1, 8, top, false);
+        for (int group : {1, 4, 5, 8})
+            RuleAcross(m_pc, captions, group, group);
         CreateFittedColumns(m_pc, kColumns);
         const double lh = m_pc.LineHeight();
         // Two-line captions stand one line above and one below the single-line ones.
@@ -178,7 +180,7 @@ public:
                               {QStringLiteral("ประมาณ"), QStringLiteral("แผ่นดิน"), QStringLiteral("งบประมาณ"),
                                QStringLiteral("ประมาณ"), QStringLiteral("แผ่นดิน"), QStringLiteral("งบประมาณ")});
         m_pc.SetY(captions + 2 * lh);
-        m_pc.DrawColumnLines(1, 14, top, true);
+        m_pc.DrawColumnLines(1, 14, captions, true);
         SetReportFont(m_pc, m_dat, 10, fsPlain);
         m_blockTop = m_pc.GetY();
     }

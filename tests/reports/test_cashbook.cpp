@@ -12,6 +12,7 @@
 #include "readback.h"
 #include "reportfixture.h"
 #include "tempyear.h"
+#include "printcontrol.h"
 #include "xlsworkbook.h"
 
 #include <QJsonArray>
@@ -300,7 +301,7 @@ TEST_F(SmallYear, PrintedCashBookKeepsPairedLinesOnOneRowAcrossPages)
     ReportParams params;
     params.StartDate = kOct1;
     params.EndDate = kOct31;
-    for (const QString paper : {QStringLiteral("A4"), QStringLiteral("Letter")}) {
+    for (const QString &paper : {QStringLiteral("A4"), QStringLiteral("Letter")}) {
         const Composed c = ComposeReport(year.dat(), 13, params, paper);
         ASSERT_EQ(c.result.status, TReportResult::Printed) << c.result.message.toStdString();
         ASSERT_GE(c.pages.Count(), 2);
@@ -315,8 +316,9 @@ TEST_F(SmallYear, PrintedCashBookKeepsPairedLinesOnOneRowAcrossPages)
                     continue;
                 const QString pay = QLatin1Char('P') + r.text.mid(1);
                 for (const Placed &q : texts) {
-                    if (q.text == pay)
+                    if (q.text == pay) {
                         EXPECT_NEAR(q.y, r.y, 1e-6) << r.text.toStdString();
+                    }
                 }
             }
         }
@@ -442,8 +444,9 @@ TEST_F(SmallYear, PrintedDailyBalanceKeepsTheSignaturesTogether)
     EXPECT_TRUE(texts.contains(QStringLiteral("-20.00")));   // a minus sign, not parentheses
     EXPECT_TRUE(texts.contains(QStringLiteral("( นางสาวหนึ่ง )")));
     for (const Placed &t : textsOf(c.pages, 1)) {
-        if (t.text == QStringLiteral("รวมทั้งสิ้น"))
+        if (t.text == QStringLiteral("รวมทั้งสิ้น")) {
             EXPECT_GE(t.y + c.pages.Page(1).geometry.top, 6.3 - 1e-6);
+        }
     }
 
     // Enough activities to fill the first page: the signature block goes whole to the
@@ -457,12 +460,63 @@ TEST_F(SmallYear, PrintedDailyBalanceKeepsTheSignaturesTogether)
     c = ComposeReport(year.dat(), 7, params, QStringLiteral("Letter"));
     ASSERT_EQ(c.result.status, TReportResult::Printed);
     EXPECT_EQ(OutsideMargins(c), QStringList());
-    const int last = c.pages.Count();
-    ASSERT_GE(last, 2);
-    const QStringList lastTexts = PageTexts(c.pages, last);
-    EXPECT_TRUE(lastTexts.contains(QStringLiteral("ลงชื่อ..................................................ผู้จัดทำรายงาน")));
-    EXPECT_TRUE(lastTexts.contains(QStringLiteral("( นางสาวหนึ่ง )")));
-    EXPECT_TRUE(lastTexts.contains(QStringLiteral("ลงชื่อ..................................................ผู้จ่ายเงิน")));
+    ASSERT_EQ(c.pages.Count(), 2);
+    EXPECT_EQ(CountText(c.pages, 1, QStringLiteral("รวมทั้งสิ้น")), 1);
+    const QStringList second = PageTexts(c.pages, 2);
+    EXPECT_TRUE(second.contains(QStringLiteral("ลงชื่อ..................................................ผู้จัดทำรายงาน")));
+    EXPECT_TRUE(second.contains(QStringLiteral("( นางสาวหนึ่ง )")));
+    EXPECT_TRUE(second.contains(QStringLiteral("ลงชื่อ..................................................ผู้จ่ายเงิน")));
+    EXPECT_FALSE(PageTexts(c.pages, 1).contains(QStringLiteral("( นางสาวหนึ่ง )")));
+
+    // More lines than a page holds: the totals so far close the first page.
+    for (int i = 26; i < 40; ++i)
+        main(20 + i, QStringLiteral("กิจกรรมที่ %1").arg(i));
+    c = ComposeReport(year.dat(), 7, params, QStringLiteral("Letter"));
+    ASSERT_EQ(c.result.status, TReportResult::Printed);
+    EXPECT_EQ(OutsideMargins(c), QStringList());
+    EXPECT_EQ(CountText(c.pages, 1, QStringLiteral("ยอดยกไป")), 1);
+    EXPECT_EQ(CountText(c.pages, 2, QStringLiteral("รายการ")), 1);   // the head again
+}
+
+TEST_F(SmallYear, DailyBalanceAsksItsTwoOptionsAndTheSigners)
+{
+    InsertEntry(year.db(), opening(1, 0, QStringLiteral("25671001"), 100));
+    InsertEntry(year.db(), opening(2, 0, QStringLiteral("25671001"), 0));
+    recalc();
+    for (const bool cancel : {true, false}) {
+        QStringList asked;
+        int signers = 0;
+        TReportHost host;
+        host.device = [] { return std::make_unique<TVirtualPage>(600, 0.25); };
+        host.askPeriod = [](bool range, QDate &start, QDate &end) {
+            EXPECT_FALSE(range);
+            start = end = QDate(2024, 10, 3);
+            return true;
+        };
+        host.askOption = [&](const QString &caption, const QString &, const QString &, int &index) {
+            asked << caption;
+            index = cancel && asked.size() == 2 ? -1 : 1;
+            return index >= 0;
+        };
+        host.editSigners = [&] { ++signers; };
+        TPageList pages;
+        host.output = [&](TPrintControl &pc) { pages = pc.Pages(); };
+        ReportParams params;
+        const TReportResult r = ReportClick(7, params, year.dat(), host);
+        EXPECT_EQ(asked, (QStringList{QStringLiteral("เลือกรูปแบบข้อมูล"), QStringLiteral("กรณีจำนวนเงินเป็น 0 (ศูนย์)")}));
+        if (cancel) {
+            EXPECT_EQ(r.status, TReportResult::Cancelled);
+            EXPECT_EQ(signers, 0);
+            continue;
+        }
+        ASSERT_EQ(r.status, TReportResult::Printed);
+        EXPECT_EQ(signers, 1);
+        // Every activity is listed (option 1), a zero as an empty cell.
+        const QStringList texts = PageTexts(pages);
+        EXPECT_TRUE(texts.contains(QStringLiteral("2.   เงินอาหารกลางวัน")));
+        EXPECT_FALSE(texts.contains(QStringLiteral("0.00")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("ประจำวันที่  ") + ThaiDateText(false, QDate(2024, 10, 3))));
+    }
 }
 
 // ---- the sheets ----------------------------------------------------------------------------
