@@ -1,9 +1,12 @@
 // Composes the balance summary (report kind 8) of a year with enough activities for about
 // 1,000 pages, through PrintReport as the program runs it, then writes it to a PDF file.
-// Prints the time of each step and the peak memory.
+// Prints the time of each step and the peak memory. With "cashbook": the cash book (kind
+// 13) of a whole year of N entries (50,000 by default, about 2,000 pages) instead.
 //
 //   bench_reports [pages] [--keep FILE.pdf]
+//   bench_reports cashbook [entries] [--keep FILE.pdf]
 
+#include "cashbook.h"
 #include "datfrm.h"
 #include "generate.h"
 #include "printoutput.h"
@@ -18,8 +21,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace {
+
+// Processor time of this process so far (user + system), in ms: on a shared machine the
+// wall-clock figures include the time other processes held the processor.
+long long cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
 
 long peakRssKb()
 {
@@ -77,40 +91,12 @@ void addActivities(TDatFrm &dat, int mains, int subs)
     tx.commit();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Composes report `kind` on A4 through PrintReport, writes the PDF and prints the figures.
+int measure(int kind, ReportParams params, TDatFrm &dat, const QString &pdf)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    int pages = 1000;
-    QString keep;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--keep") && i + 1 < argc)
-            keep = QString::fromLocal8Bit(argv[++i]);
-        else
-            pages = arg.toInt();
-    }
-
-    QTemporaryDir dir;
-    TDatFrm dat(dir.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
-    dat.OpenYear(2568);
     QElapsedTimer timer;
-    timer.start();
-    GenerateOptions g;
-    g.entries = 5000;
-    GenerateSampleYear(dat, g);
-    // About 27 rows fit an A4 page under the head, fewer where a name takes two lines:
-    // a main activity with 26 sub-activities fills about 1.4 pages.
-    const int mains = std::max(1, pages * 7 / 10);
-    addActivities(dat, mains, 26);
-    std::printf("year: %d main activities with 26 sub-activities each, 5,000 entries (%lld ms)\n", mains,
-                static_cast<long long>(timer.elapsed()));
-
-    const QString pdf = keep.isEmpty() ? dir.filePath(QStringLiteral("kind8.pdf")) : keep;
     qint64 composeMs = 0, pdfMs = 0;
+    long long composeCpu = 0, pdfCpu = 0, cpu = 0;
     int composed = 0;
     QString error;
     bool written = false;
@@ -119,22 +105,77 @@ int main(int argc, char **argv)
     host.paper = QStringLiteral("A4");
     host.output = [&](TPrintControl &pc) {
         composeMs = timer.elapsed();
+        composeCpu = cpuMs() - cpu;
         composed = pc.PageCount();
         timer.restart();
+        cpu = cpuMs();
         written = WritePdf(pc.Pages(), pdf, &error);
         pdfMs = timer.elapsed();
+        pdfCpu = cpuMs() - cpu;
     };
-    ReportParams params;
-    timer.restart();
-    const TReportResult r = PrintReport(8, params, dat, host);
+    timer.start();
+    cpu = cpuMs();
+    const TReportResult r = PrintReport(kind, params, dat, host);
     if (r.status != TReportResult::Printed || !written) {
         std::fprintf(stderr, "failed: %s %s\n", qPrintable(r.message), qPrintable(error));
         return 1;
     }
-    std::printf("kind 8: %d pages\n", composed);
-    std::printf("compose (read + lay out): %lld ms (goal < 3000)\n", static_cast<long long>(composeMs));
-    std::printf("PDF: %lld ms (goal < 3000), %.1f MB\n", static_cast<long long>(pdfMs),
+    std::printf("kind %d: %d pages\n", kind, composed);
+    std::printf("compose (read + lay out): %lld ms, processor %lld ms (goal < 3000)\n",
+                static_cast<long long>(composeMs), composeCpu);
+    std::printf("PDF: %lld ms, processor %lld ms (goal < 3000), %.1f MB\n", static_cast<long long>(pdfMs), pdfCpu,
                 QFileInfo(pdf).size() / 1048576.0);
     std::printf("peak RSS: %.1f MB\n", peakRssKb() / 1024.0);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int pages = 1000;
+    int entries = 50000;
+    bool cashBook = false;
+    QString keep;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--keep") && i + 1 < argc)
+            keep = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("cashbook"))
+            cashBook = true;
+        else
+            (cashBook ? entries : pages) = arg.toInt();
+    }
+
+    QTemporaryDir dir;
+    TDatFrm dat(dir.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
+    dat.OpenYear(2568);
+    QElapsedTimer timer;
+    timer.start();
+    GenerateOptions g;
+    if (cashBook) {
+        g.entries = entries;
+        GenerateSampleYear(dat, g);
+        std::printf("year: %d entries (%lld ms)\n", entries, static_cast<long long>(timer.elapsed()));
+        ReportParams params;
+        std::tie(params.StartDate, params.EndDate) = FiscalYearDates(2568);
+        timer.restart();
+        TCashBook book(dat.Util(), dat.Settings.Reward, params.StartDate, params.EndDate);
+        size_t days = 0;
+        book.ForEachDay([&](const TCashBookDay &) { ++days; });
+        std::printf("computation alone: %zu days in %lld ms\n", days, static_cast<long long>(timer.elapsed()));
+        return measure(13, params, dat, keep.isEmpty() ? dir.filePath(QStringLiteral("kind13.pdf")) : keep);
+    }
+    g.entries = 5000;
+    GenerateSampleYear(dat, g);
+    // About 27 rows fit an A4 page under the head, fewer where a name takes two lines:
+    // a main activity with 26 sub-activities fills about 1.4 pages.
+    const int mains = std::max(1, pages * 7 / 10);
+    addActivities(dat, mains, 26);
+    std::printf("year: %d main activities with 26 sub-activities each, 5,000 entries (%lld ms)\n", mains,
+                static_cast<long long>(timer.elapsed()));
+    return measure(8, ReportParams(), dat, keep.isEmpty() ? dir.filePath(QStringLiteral("kind8.pdf")) : keep);
 }

@@ -1,6 +1,8 @@
 #include "printreport.h"
 
 #include "balancereports.h"
+#include "cashbook.h"
+#include "dailybalance.h"
 #include "formreports.h"
 #include "datfrm.h"
 #include "dberror.h"
@@ -17,7 +19,9 @@ ReportBuilder ReportBuilderFor(int kind)
         {4, BuildCategorySpending},
         {8, BuildBalanceSummary},
         {10, BuildOpeningEntries},
+        {7, BuildDailyBalance},
         {12, BuildSafekeepingRecord},
+        {13, BuildCashBook},
         {19, BuildLoanContractForm},
         {21, BuildTaxCertificate},
     };
@@ -111,6 +115,19 @@ TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, T
                 name = answer;
             params.FinanceOfficerName = name;
             dat.Config().WriteString(QStringLiteral("System"), QStringLiteral("Money"), name);
+        }
+        if (kind == 7 && host.askOption) {
+            // Which lines and how zeros print; then the committee's names are checked.
+            int lines = -1, zeros = -1;
+            if (!host.askOption(QStringLiteral("เลือกรูปแบบข้อมูล"), QStringLiteral("เฉพาะกิจกรรม/กิจกรรมย่อยที่มีเงิน"),
+                                QStringLiteral("ทุกกิจกรรม/กิจกรรมย่อย"), lines)
+                || !host.askOption(QStringLiteral("กรณีจำนวนเงินเป็น 0 (ศูนย์)"), QStringLiteral("ให้พิมพ์ 0.00"),
+                                   QStringLiteral("ให้พิมพ์เป็นช่องว่าง"), zeros))
+                return {TReportResult::Cancelled, QString(), 0};
+            params.DailyLines = lines;
+            params.DailyZeros = zeros;
+            if (host.editSigners)
+                host.editSigners();
         }
 
         auto pc = std::make_unique<TPrintControl>(host.device ? host.device() : nullptr);

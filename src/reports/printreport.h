@@ -24,6 +24,8 @@ struct ReportParams {
     QDate EndDate;
     int ReportRecordId = 0;     // the record a single-record report prints
     QString FinanceOfficerName; // kind 12; asked for by PrintReport
+    int DailyLines = 0;         // kind 7: 0 only activities with money, 1 all of them
+    int DailyZeros = 0;         // kind 7: a zero amount prints 0.00 (0) or blank (1)
 };
 
 // A report builder: reads the year and composes pages on an open document. Throws
@@ -51,6 +53,10 @@ struct TReportHost {
     std::function<void(const QString &)> showError;
     // Where builders report how far they are.
     ProgressSink *progress = nullptr;
+    // The two-choice option dialog; false when cancelled (index -1).
+    std::function<bool(const QString &caption, const QString &first, const QString &second, int &index)> askOption;
+    // The committee's names, checked before the daily balance report is composed.
+    std::function<void()> editSigners;
     // Today, for the dates the clicks propose (default: the system date).
     std::function<QDate()> today;
 };
