@@ -10,6 +10,7 @@
 #include "printreport.h"
 #include "progress.h"
 #include "sheets.h"
+#include "yearclosing.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,6 +52,12 @@ const char *const kUsage =
     "  export NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--record ID] [--tab N] --xls FILE\n"
     "                                write spreadsheet NAME (.xls) of the year; dates as for report;\n"
     "                                an existing FILE is replaced only once the new one is complete\n";
+    "  close --into YEAR [--replace] [--date YYYY-MM-DD] [--bill-no NO] [--script TEXT]\n"
+    "                                close the year into the new year YEAR (after it): activities with\n"
+    "                                their balances as opening entries and the open items carried; an\n"
+    "                                existing YEAR file is replaced only with --replace and kept as\n"
+    "                                VARNOKE<YEAR>.FDB.<yyyyMMdd-HHmmss>.bak; the date defaults to\n"
+    "                                1 October that starts YEAR\n";
 
 // Prints each phase of a long operation and, at a tenth of the way, its position.
 class PrintProgress : public ProgressSink {
@@ -430,6 +437,58 @@ int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTe
     out << QStringLiteral("แผ่นงาน: %1\nแฟ้ม: %2\nเวลา: %3 ms\n")
                .arg(sheet->sheetName, QFileInfo(xls).absoluteFilePath())
                .arg(timer.elapsed());
+int cmdClose(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err)
+{
+    ClosingHeader h;
+    bool replace = false;
+    for (int i = 0; i < o.rest.size(); ++i) {
+        const QString &a = o.rest[i];
+        if (a == QLatin1String("--replace")) {
+            replace = true;
+            continue;
+        }
+        if (i + 1 >= o.rest.size())
+            throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
+        const QString v = o.rest[++i];
+        if (a == QLatin1String("--into"))
+            h.newYear = v;
+        else if (a == QLatin1String("--date"))
+            h.date = parseIsoDate(a, v);
+        else if (a == QLatin1String("--bill-no"))
+            h.billNo = v;
+        else if (a == QLatin1String("--script"))
+            h.script = v;
+        else
+            throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
+    }
+    if (h.newYear.isEmpty())
+        throw CliError{QStringLiteral("close ต้องระบุปีใหม่ด้วย --into YEAR")};
+    auto dat = openYear(o, programDir);
+    YearClosing closing(*dat);
+    const SaveResult year = closing.CheckYear(h.newYear);
+    if (!year.ok)
+        throw CliError{year.refusal.message};
+    if (closing.TargetExists(year.id) && !replace)
+        throw CliError{QStringLiteral("มีแฟ้มข้อมูลปี %1 อยู่แล้ว (\"%2\"): ใช้ --replace เพื่อปิดบัญชีซ้ำ (แฟ้มเดิมจะถูกเก็บสำรองไว้)")
+                           .arg(year.id)
+                           .arg(closing.TargetPath(year.id))};
+    if (!h.date.isValid())
+        h.date = QDate(year.id - 543 - 1, 10, 1);
+    if (h.script.isEmpty())
+        h.script = closing.ScriptFor(year.id);
+    QElapsedTimer timer;
+    timer.start();
+    const auto progress = progressFor(o, err);
+    const ClosingResult r = closing.Close(h, progress.get());
+    if (!r.ok)
+        throw CliError{r.refusal.message};
+    for (const QString &w : r.warnings)
+        out << QStringLiteral("คำเตือน: ") << w << '\n';
+    out << YearClosing::DoneMessage() << '\n'
+        << QStringLiteral("แฟ้มข้อมูลปีใหม่: %1\nรายการเปิดบัญชี: %2\n").arg(r.target).arg(r.openingEntries);
+    if (!r.replacedCopy.isEmpty())
+        out << QStringLiteral("แฟ้มเดิมเก็บไว้ที่: %1\n").arg(r.replacedCopy);
+    out << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
     return 0;
 }
 
@@ -453,6 +512,7 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
             {QStringLiteral("generate"), cmdGenerate},
             {QStringLiteral("report"), cmdReport},
             {QStringLiteral("export"), cmdExport},
+            {QStringLiteral("close"), cmdClose},
         };
         auto it = commands.find(o.command);
         if (it == commands.end())

@@ -321,7 +321,9 @@ void checkLinks(TDataUtil &db, QStringList &faults)
             // the kinds that write a bank movement for their bank side
             entry.bankSide = e.flags == 1 || e.flags == 2 || e.flags == 3 || e.flags == 4 || e.flags == 7 || e.flags == 12;
             if (e.flags == 7) {
-                entry.bankEffect = amountAt(q, 9);   // an opening entry's bank part
+                // an opening entry's bank part, less what a closing carried in the
+                // accounts' own opening balances (its RESERV4), which has no movement
+                entry.bankEffect = amountAt(q, 9) - amountAt(q, 4);
             } else {
                 Funds f;
                 ApplyEntry(f, e);

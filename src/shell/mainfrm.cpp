@@ -7,7 +7,9 @@
 #include "format.h"
 #include "logfrm.h"
 #include "maintenance.h"
+#include "clofrm.h"
 #include "masterfrm.h"
+#include "opefrm.h"
 #include "ownfrm.h"
 #include "pasfrm.h"
 #include "passwordstore.h"
@@ -431,6 +433,8 @@ void TMainFrm::buildMenus()
     // the shell's own commands
     SetCommand(QStringLiteral("MenuItem2"), [this] { ChooseYear(); });
     SetCommand(QStringLiteral("MenuItem3"), [this] { close(); });
+    SetCommand(QStringLiteral("MenuItem36"), [this] { OpenOpeningEntries(this, *m_dat); });
+    SetCommand(QStringLiteral("MenuItem37"), [this] { OpenYearClosing(this, *m_dat, [this](int year) { SwitchYear(year); }); });
     SetCommand(QStringLiteral("MenuItem38"), [this] { Recalculate(); });
     SetCommand(QStringLiteral("MenuItem46"), [this] { EditAgencySettings(*m_dat, this); });
     SetCommand(QStringLiteral("MenuItem48"), [this] { OpenBankList(this, *m_dat); });
@@ -851,6 +855,11 @@ void TMainFrm::ChooseYear()
         Prompts().Error(this, QStringLiteral("ปีงบประมาณ \"%1\" ไม่ถูกต้อง ใส่เป็นปี พ.ศ. เช่น 2568").arg(text.trimmed()));
         return;
     }
+    SwitchYear(year);
+}
+
+void TMainFrm::SwitchYear(int year)
+{
     const int previous = m_dat->FiscalYear;
     TDataUtil &db = m_dat->Util();
     if (db.Connected())

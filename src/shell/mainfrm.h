@@ -68,6 +68,8 @@ public:
 
     // ---- commands of the shell itself --------------------------------------
     void ChooseYear();
+    // Opens another year in the window; the one open before comes back when it fails.
+    void SwitchYear(int year);
     void ChangePassword();
     void Backup();
     void Restore();

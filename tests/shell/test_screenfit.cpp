@@ -1,6 +1,7 @@
 // Every window of the program fits an old 1024×768 screen: the main window on a busy
 // sample year and each dialog open no larger than the screen less a panel and a title
 // bar, and none of them asks for more room than that.
+#include "clofrm.h"
 #include "datfrm.h"
 #include "f85frm.h"
 #include "generate.h"
@@ -9,6 +10,7 @@
 #include "logfrm.h"
 #include "mainfrm.h"
 #include "masterfrm.h"
+#include "opefrm.h"
 #include "ownfrm.h"
 #include "pasfrm.h"
 #include "passwordstore.h"
@@ -140,6 +142,8 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
          }},
         {"main activities", [&] { return std::make_unique<TRegFrm>(dat, 11, -1, &w); }},
         {"sub-activities", [&] { return std::make_unique<TRegFrm>(dat, 11, 0, &w); }},
+        {"opening entries", [&] { return std::make_unique<TOpeFrm>(dat, &w); }},
+        {"year-end closing", [&] { return std::make_unique<TCloFrm>(dat, &w); }},
         {"bank accounts", [&] { return std::make_unique<TBanFrm>(dat, &w); }},
         {"revenue types", [&] { return std::make_unique<TMatFrm>(dat, 0, &w); }},
         {"categories", [&] { return std::make_unique<TMatFrm>(dat, 1, &w); }},
