@@ -301,11 +301,13 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
         throw CliError{QStringLiteral("รายงานประเภท %1 ใช้วันที่เดียว: ระบุ --from หรือ --to อย่างใดอย่างหนึ่ง").arg(kind)};
     if (officerGiven && kind != 12)
         throw CliError{QStringLiteral("--officer ใช้กับรายงานประเภท 12 เท่านั้น")};
-    // the one-record forms print the row named by --record
-    if ((kind == 19 || kind == 21) && record == 0)
+    // the one-record forms print the row named by --record, the account movements the
+    // account's
+    const bool oneRecord = kind == 1 || kind == 19 || kind == 21;
+    if (oneRecord && record == 0)
         throw CliError{QStringLiteral("report %1 ต้องระบุรหัสรายการด้วย --record ID").arg(kind)};
-    if (record != 0 && kind != 19 && kind != 21)
-        throw CliError{QStringLiteral("--record ใช้กับรายงานประเภท 19 และ 21 เท่านั้น")};
+    if (record != 0 && !oneRecord)
+        throw CliError{QStringLiteral("--record ใช้กับรายงานประเภท 1, 19 และ 21 เท่านั้น")};
     if (from.isValid() && to.isValid() && from > to)
         throw CliError{QStringLiteral("วันที่เริ่มต้น (--from) อยู่หลังวันที่สิ้นสุด (--to)")};
     const QString refusedTarget = PdfTargetRefusal(pdf);
