@@ -4,6 +4,7 @@
 #include "cashbook.h"
 #include "dailybalance.h"
 #include "formreports.h"
+#include "sideregisters.h"
 #include "datfrm.h"
 #include "dberror.h"
 #include "format.h"
@@ -16,12 +17,18 @@ ReportBuilder ReportBuilderFor(int kind)
 {
     static const std::map<int, ReportBuilder> builders = {
         {0, BuildBankBalances},
+        {1, BuildBankMovements},
+        {2, BuildAgencyDeposits},
+        {3, BuildLoanDebtors},
         {4, BuildCategorySpending},
-        {8, BuildBalanceSummary},
-        {10, BuildOpeningEntries},
         {7, BuildDailyBalance},
+        {8, BuildBalanceSummary},
+        {9, BuildGuaranteeRegister},
+        {10, BuildOpeningEntries},
+        {11, BuildRevenueRegister},
         {12, BuildSafekeepingRecord},
         {13, BuildCashBook},
+        {14, BuildActivityBorrowing},
         {19, BuildLoanContractForm},
         {21, BuildTaxCertificate},
     };
