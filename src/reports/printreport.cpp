@@ -6,6 +6,7 @@
 #include "dberror.h"
 #include "format.h"
 #include "printwindows.h"
+#include "reconcilereport.h"
 
 #include <algorithm>
 #include <map>
@@ -18,6 +19,7 @@ ReportBuilder ReportBuilderFor(int kind)
         {8, BuildBalanceSummary},
         {10, BuildOpeningEntries},
         {12, BuildSafekeepingRecord},
+        {18, BuildReconciliationStatement},
         {19, BuildLoanContractForm},
         {21, BuildTaxCertificate},
     };

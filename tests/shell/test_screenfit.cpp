@@ -1,6 +1,7 @@
 // Every window of the program fits an old 1024×768 screen: the main window on a busy
 // sample year and each dialog open no larger than the screen less a panel and a title
 // bar, and none of them asks for more room than that.
+#include "chefrm.h"
 #include "datfrm.h"
 #include "f85frm.h"
 #include "generate.h"
@@ -139,6 +140,7 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
         {"main activities", [&] { return std::make_unique<TRegFrm>(dat, 11, -1, &w); }},
         {"sub-activities", [&] { return std::make_unique<TRegFrm>(dat, 11, 0, &w); }},
         {"bank accounts", [&] { return std::make_unique<TBanFrm>(dat, &w); }},
+        {"bank reconciliation", [&] { return std::make_unique<TCheFrm>(dat, &w); }},
         {"revenue types", [&] { return std::make_unique<TMatFrm>(dat, 0, &w); }},
         {"categories", [&] { return std::make_unique<TMatFrm>(dat, 1, &w); }},
         {"agency settings", [&] { return std::make_unique<TOwnFrm>(dat, &w); }},
