@@ -11,6 +11,8 @@
 #include "progress.h"
 #include "sheets.h"
 #include "yearclosing.h"
+#include "reconcilereport.h"
+#include "reconciliation.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -293,6 +295,13 @@ int parseRecord(const QString &v)
     if (!numeric || record < 1)
         throw CliError{QStringLiteral("--record ต้องเป็นรหัสรายการ (จำนวนเต็มบวก): \"%1\"").arg(v)};
     return record;
+QString parsePaper(const QString &v)
+{
+    if (v.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("A4");
+    if (v.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Letter");
+    throw CliError{QStringLiteral("กระดาษ \"%1\" ไม่รองรับ: ใช้ A4 หรือ Letter").arg(v)};
 }
 
 int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
@@ -305,6 +314,8 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
         throw CliError{QStringLiteral("ไม่มีรายงานประเภท \"%1\"").arg(o.rest.first())};
     if (!ReportBuilderFor(kind))
         throw CliError{ReportText::NotAvailable(kind)};
+    if (kind == 18)
+        throw CliError{QStringLiteral("งบเทียบยอดเงินฝากธนาคาร (ประเภท 18) พิมพ์ด้วยคำสั่ง reconcile --account ID --month M --year Y --statement AMOUNT --pdf FILE")};
 
     QDate from, to;
     QString officer, pdf;
@@ -324,12 +335,7 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
             officer = v;
             officerGiven = true;
         } else if (a == QLatin1String("--paper")) {
-            if (v.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
-                paper = QStringLiteral("A4");
-            else if (v.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
-                paper = QStringLiteral("Letter");
-            else
-                throw CliError{QStringLiteral("กระดาษ \"%1\" ไม่รองรับ: ใช้ A4 หรือ Letter").arg(v)};
+            paper = parsePaper(v);
         } else if (a == QLatin1String("--pdf")) {
             pdf = v;
         } else if (a == QLatin1String("--record")) {
@@ -399,6 +405,23 @@ int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTe
     QString xls;
     SheetParams params;
     for (int i = 1; i < o.rest.size(); ++i) {
+
+// The month's list is brought up to date with its movements, the balances are stored as
+// printing stores them, and the statement is written to a PDF file.
+int cmdReconcile(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
+{
+    QString pdf, statementText, registerText, paper = QStringLiteral("A4");
+    int account = 0, month = 0, year = 0;
+    QDate date;
+    bool statementGiven = false, registerGiven = false;
+    auto positive = [](const QString &option, const QString &v, int max) {
+        bool ok = false;
+        const int n = v.trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > max)
+            throw CliError{QStringLiteral("ค่าของ %1 ไม่ถูกต้อง: \"%2\"").arg(option, v)};
+        return n;
+    };
+    for (int i = 0; i < o.rest.size(); ++i) {
         const QString &a = o.rest[i];
         if (i + 1 >= o.rest.size())
             throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
@@ -416,6 +439,26 @@ int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTe
                 throw CliError{QStringLiteral("--tab ต้องเป็นเลขหน้า (0 ขึ้นไป): \"%1\"").arg(v)};
         } else if (a == QLatin1String("--xls")) {
             xls = v;
+        if (a == QLatin1String("--account")) {
+            account = positive(a, v, 2147483647);
+        } else if (a == QLatin1String("--month")) {
+            month = positive(a, v, 12);
+        } else if (a == QLatin1String("--year")) {
+            year = Reconciliation::YearOf(v);
+            if (year == 0)
+                throw CliError{ReconcileText::BadYear()};
+        } else if (a == QLatin1String("--statement")) {
+            statementText = v;
+            statementGiven = true;
+        } else if (a == QLatin1String("--register")) {
+            registerText = v;
+            registerGiven = true;
+        } else if (a == QLatin1String("--date")) {
+            date = parseIsoDate(a, v);
+        } else if (a == QLatin1String("--paper")) {
+            paper = parsePaper(v);
+        } else if (a == QLatin1String("--pdf")) {
+            pdf = v;
         } else {
             throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
         }
@@ -489,6 +532,67 @@ int cmdClose(const Options &o, const QString &programDir, QTextStream &out, QTex
     if (!r.replacedCopy.isEmpty())
         out << QStringLiteral("แฟ้มเดิมเก็บไว้ที่: %1\n").arg(r.replacedCopy);
     out << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
+    if (account == 0 || month == 0 || year == 0)
+        throw CliError{QStringLiteral("reconcile ต้องระบุ --account ID --month M --year Y")};
+    if (!statementGiven)
+        throw CliError{ReconcileText::NoStatement() + QStringLiteral(" (--statement AMOUNT)")};
+    Amount check;
+    if (!Reconciliation::ParseTyped(statementText, &check))
+        throw CliError{statementText.trimmed().isEmpty() ? ReconcileText::NoStatement() : ReconcileText::BadStatement(statementText)};
+    if (registerGiven && !Reconciliation::ParseTyped(registerText, &check))
+        throw CliError{registerText.trimmed().isEmpty() ? ReconcileText::NoRegister() : ReconcileText::BadRegister(registerText)};
+    if (pdf.isEmpty())
+        throw CliError{QStringLiteral("reconcile ต้องระบุแฟ้มผลลัพธ์ด้วย --pdf FILE")};
+    const QString refusedTarget = PdfTargetRefusal(pdf);
+    if (!refusedTarget.isEmpty())
+        throw CliError{refusedTarget};
+
+    // Without --year before the command, the year file is the fiscal year the month is in.
+    Options yearOptions = o;
+    if (!o.yearGiven) {
+        yearOptions.year = month >= 10 ? year + 1 : year;
+        yearOptions.yearGiven = true;
+    }
+    auto dat = openYear(yearOptions, programDir);
+    const ReconcileKey key{account, month, year};
+    Reconciliation rec(*dat);
+    ReconcileView view;
+    SaveResult r = rec.Load(key, &view);
+    if (!r.ok)
+        throw CliError{r.refusal.message, 1};
+    if (view.items.empty())
+        throw CliError{ReconcileText::NoMovements(month, year), 1};
+    if (!registerGiven)
+        registerText = rec.BalanceAtMonthEnd(key).toSqlText();
+    r = rec.StoreBalances(key, view.bankName, registerText, statementText);
+    if (!r.ok)
+        throw CliError{r.refusal.message, 1};
+    if (!date.isValid())
+        date = QDate(year - 543, month, 1).addMonths(1).addDays(-1);
+
+    ReportParams params = ReconcileParams(key, date);
+    QString writeError;
+    bool written = false;
+    TReportHost host;
+    host.device = [] { return std::make_unique<TVirtualPage>(); };
+    host.paper = paper;
+    host.output = [&](TPrintControl &pc) { written = WritePdf(pc.Pages(), pdf, &writeError); };
+    const TReportResult printed = PrintReport(18, params, *dat, host);
+    if (printed.status != TReportResult::Printed)
+        throw CliError{printed.message, 1};
+    if (!written)
+        throw CliError{QStringLiteral("เขียนแฟ้ม PDF \"%1\" ไม่สำเร็จ: %2").arg(pdf, writeError), 1};
+    Amount reg, statement;
+    rec.StoredBalances(key, &reg, &statement);
+    const ReconcileStatement s = Reconciliation::Compose(rec.Items(key), statement, reg);
+    out << QStringLiteral("รายการ: %1 (เพิ่มจากรายการเคลื่อนไหว %2)\nยอดตามใบแจ้งยอดธนาคาร: %3\nยอดหลังปรับปรุง: %4\n"
+                          "ยอดตามทะเบียน: %5\nผลต่าง: %6\nจำนวนหน้า: %7\nแฟ้ม: %8\n")
+               .arg(view.items.size())
+               .arg(view.seeded)
+               .arg(s.statement.toFixed2(), s.adjusted.toFixed2(), s.registerBalance.toFixed2(),
+                    (s.adjusted - s.registerBalance).toFixed2())
+               .arg(printed.pages)
+               .arg(QFileInfo(pdf).absoluteFilePath());
     return 0;
 }
 
@@ -513,6 +617,7 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
             {QStringLiteral("report"), cmdReport},
             {QStringLiteral("export"), cmdExport},
             {QStringLiteral("close"), cmdClose},
+            {QStringLiteral("reconcile"), cmdReconcile},
         };
         auto it = commands.find(o.command);
         if (it == commands.end())

@@ -9,6 +9,7 @@
 #include "dberror.h"
 #include "format.h"
 #include "printwindows.h"
+#include "reconcilereport.h"
 
 #include <algorithm>
 #include <map>
@@ -29,6 +30,7 @@ ReportBuilder ReportBuilderFor(int kind)
         {12, BuildSafekeepingRecord},
         {13, BuildCashBook},
         {14, BuildActivityBorrowing},
+        {18, BuildReconciliationStatement},
         {19, BuildLoanContractForm},
         {21, BuildTaxCertificate},
     };

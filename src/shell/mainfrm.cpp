@@ -1,6 +1,7 @@
 #include "mainfrm.h"
 
 #include "backuprestore.h"
+#include "chefrm.h"
 #include "datfrm.h"
 #include "deletion.h"
 #include "desktopentry.h"
@@ -438,6 +439,7 @@ void TMainFrm::buildMenus()
     SetCommand(QStringLiteral("MenuItem38"), [this] { Recalculate(); });
     SetCommand(QStringLiteral("MenuItem46"), [this] { EditAgencySettings(*m_dat, this); });
     SetCommand(QStringLiteral("MenuItem48"), [this] { OpenBankList(this, *m_dat); });
+    SetCommand(QStringLiteral("MenuItem26"), [this] { OpenReconciliation(this, *m_dat); });
     SetCommand(QStringLiteral("MenuItem49"), [this] { OpenCategoryList(this, *m_dat, 0); });
     SetCommand(QStringLiteral("MenuItem50"), [this] { OpenCategoryList(this, *m_dat, 1); });
     SetCommand(QStringLiteral("MenuItem51"), [this] { ChangePassword(); });

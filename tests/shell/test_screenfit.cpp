@@ -2,6 +2,7 @@
 // sample year and each dialog open no larger than the screen less a panel and a title
 // bar, and none of them asks for more room than that.
 #include "clofrm.h"
+#include "chefrm.h"
 #include "datfrm.h"
 #include "f85frm.h"
 #include "generate.h"
@@ -145,6 +146,7 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
         {"opening entries", [&] { return std::make_unique<TOpeFrm>(dat, &w); }},
         {"year-end closing", [&] { return std::make_unique<TCloFrm>(dat, &w); }},
         {"bank accounts", [&] { return std::make_unique<TBanFrm>(dat, &w); }},
+        {"bank reconciliation", [&] { return std::make_unique<TCheFrm>(dat, &w); }},
         {"revenue types", [&] { return std::make_unique<TMatFrm>(dat, 0, &w); }},
         {"categories", [&] { return std::make_unique<TMatFrm>(dat, 1, &w); }},
         {"guarantee register", [&] { return std::make_unique<TInsFrm>(dat, &w); }},
