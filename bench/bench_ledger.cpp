@@ -9,6 +9,7 @@
 #include "datfrm.h"
 #include "format.h"
 #include "generate.h"
+#include "deletion.h"
 #include "entrycommon.h"
 #include "paymententry.h"
 #include "receiptentry.h"
@@ -289,6 +290,18 @@ int main(int argc, char **argv)
     t.restart();
     const SaveResult rr = ReceiptEntry(dat, {-1, big, 0}).Save(receipt);
     row("receipt into the bank, new (one save)", ms(t), 0);
+    receipt.billNo = QStringLiteral("B0");
+    receipt.date = QDate(fy - 543 - 1, 10, 1);
+    t.restart();
+    const SaveResult rs = ReceiptEntry(dat, {-1, big, 0}).Save(receipt);
+    row("receipt into the bank dated the year's first day (one save)", ms(t), 0);
+    receipt.amountText = QStringLiteral("260000");
+    t.restart();
+    ReceiptEntry(dat, {rs.id, big, 0}).Save(receipt);
+    row("that receipt's amount edited (one save)", ms(t), 0);
+    t.restart();
+    DeleteEntry(dat, rs.id);
+    row("that receipt deleted (one operation)", ms(t), 0);
     PaymentInput pay;
     pay.billNo = QStringLiteral("B2");
     pay.date = QDate(fy - 543, 9, 30);

@@ -582,6 +582,10 @@ bool TDataUtil::OpenDatabase(const QString &name, const QString &scriptFile, boo
         }
         if (created > 0)
             ConnectDB();   // reconnect so the new tables are seen by every statement
+        // the indexes the ordered lookups need, added to a year that has none yet
+        Transaction tx(*this);
+        CreateIndexesFromScript(script);
+        tx.commit();
     }
     if (OnConnected)
         OnConnected();
@@ -686,6 +690,8 @@ int TDataUtil::CreateTablesFromScript(const QStringList &lines)
         if (line.startsWith(QLatin1String("#N"))) {
             table = line.mid(2).trimmed();
             columns.clear();
+        } else if (line.startsWith(QLatin1String("#I"))) {
+            continue;   // indexes come once the tables are committed
         } else if (line.startsWith(QLatin1String("#E"))) {
             if (!table.isEmpty() && !TableExists(table)) {
                 checkIdentifier("CreateTablesFromScript", table);
@@ -704,6 +710,45 @@ int TDataUtil::CreateTablesFromScript(const QStringList &lines)
         } else {
             columns << line;
         }
+    }
+    return created;
+}
+
+int TDataUtil::CreateIndexesFromScript(const QStringList &lines)
+{
+    int created = 0;
+    QString table;
+    for (const QString &raw : lines) {
+        QString line = raw.trimmed();
+        const int comment = line.indexOf(QLatin1String("//"));
+        if (comment >= 0)
+            line = line.left(comment).trimmed();
+        if (line.startsWith(QLatin1String("#N"))) {
+            table = line.mid(2).trimmed();
+            continue;
+        }
+        if (!line.startsWith(QLatin1String("#I")) || table.isEmpty())
+            continue;
+        // "#I NAME [DESCENDING] COLUMN, COLUMN..."
+        QStringList words = line.mid(2).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() < 2)
+            throw DbError(QStringLiteral("<CreateIndexesFromScript>: บรรทัด \"%1\" ไม่ครบ").arg(line));
+        const QString name = words.takeFirst().toUpper();
+        const bool descending = words.first().compare(QLatin1String("DESCENDING"), Qt::CaseInsensitive) == 0;
+        if (descending)
+            words.removeFirst();
+        QStringList columns;
+        for (const QString &c : words.join(QLatin1Char(' ')).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            columns << c.trimmed();
+            checkIdentifier("CreateIndexesFromScript", columns.last());
+        }
+        checkIdentifier("CreateIndexesFromScript", name);
+        checkIdentifier("CreateIndexesFromScript", table);
+        if (HasRows(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME=?"), {name}))
+            continue;
+        QueryExecSQL(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                         .arg(descending ? QStringLiteral("DESCENDING ") : QString(), name, table, columns.join(QStringLiteral(", "))));
+        ++created;
     }
     return created;
 }

@@ -59,6 +59,9 @@ public:
                    const QString &after = QString());
     // Returns the number of tables created.
     int CreateTablesFromScript(const QStringList &lines);
+    // Creates each index of the script ("#I NAME [DESCENDING] COLUMNS" inside a table's
+    // block) that the database lacks; returns how many.
+    int CreateIndexesFromScript(const QStringList &lines);
     void ClearTable(const QString &table);
     void SetGenerator(const QString &table, qint64 value);
     // Moves the table's generator forward to at least `value` at once, inside an

@@ -40,19 +40,23 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
     Ledger ledger(dat);
     TDataUtil::Transaction tx(db);
 
-    struct Old { int id; int bankId; Amount net; };
-    std::vector<Old> old;
-    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, BKID, RECEIVE, PAY FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {entryId});
+    // the entry's movements as they stand, so each change is posted by its difference
+    std::vector<MovementPlace> old;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {entryId});
+    std::vector<int> oldIds;
     while (q.next())
-        old.push_back({q.value(0).toInt(), q.value(1).toInt(), AmountFromDb(q.value(2)) - AmountFromDb(q.value(3))});
+        oldIds.push_back(q.value(0).toInt());
     q.finish();
+    for (int oldId : oldIds)
+        old.push_back(ReadMovementPlace(db, oldId));
 
-    std::map<int, Amount> post;   // account -> change of its balance
     int keep = 0;
+    MovementPlace keepBefore;
     if (want.wanted) {
         // the entry's one movement: its first row, updated in place (moved when the account changed)
         if (!old.empty()) {
             keep = old.front().id;
+            keepBefore = old.front();
             QString sql = QStringLiteral("UPDATE TB_DEPOSIT SET BKID=?, R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, PAY=%1")
                               .arg(QLatin1String(kAmountSql));
             QVariantList binds{want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive),
@@ -64,7 +68,6 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
             sql += QStringLiteral(" WHERE ID=?");
             binds << keep;
             db.QueryExecSQL(sql, binds);
-            post[old.front().bankId] -= old.front().net;
         } else {
             keep = db.InsertReturningId(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, "
                                                        "BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
@@ -74,23 +77,17 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
                              AmountParam(want.pay), entryId, want.writeCheque ? want.chequeNo : QStringLiteral(" "),
                              want.writeCheque && !want.chequeNo.trimmed().isEmpty() ? 1 : 0});
         }
-        post[want.bankId] += want.receive - want.pay;
     }
     // any other movement of the entry goes, with its effect on its account
-    for (const Old &o : old) {
+    for (const MovementPlace &o : old) {
         if (o.id == keep)
             continue;
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {o.id});
-        post[o.bankId] -= o.net;
+        ledger.PostMovementChange(o, o.id);
     }
     db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {keep, entryId});
-    for (const auto &p : post) {
-        // a zero change still reorders the running balances when a row moved in time
-        if (p.second.isZero())
-            ledger.RefreshBankMovements(p.first);
-        else
-            ledger.PostBankMovement(p.first, p.second);
-    }
+    if (keep > 0)
+        ledger.PostMovementChange(keepBefore, keep);
     tx.commit();
     return keep;
 }
@@ -105,9 +102,12 @@ SaveResult SaveEntryWithMovement(TDatFrm &dat, EntryContext &ctx, const WantedMo
             throw Refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);
         if (!ctx.isNew() && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {id}))
             throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(id));
+        if (!dat.Util().HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {ctx.r1id}))
+            throw DbError(QStringLiteral("ไม่พบกิจกรรมหลัก รหัส %1 (อาจถูกลบไปแล้ว)").arg(ctx.r1id));
+        const EntryPlace before = ctx.isNew() ? EntryPlace() : ReadEntryPlace(db, id);
         id = writeRow(db, id);
         SyncMovement(dat, id, ctx.r1id, ctx.r2id, want);
-        Ledger(dat).RecalcActivity(ctx.r1id, ctx.r2id, id);
+        Ledger(dat).PostEntryChange(before, id, id);
         return id;
     });
     if (r.ok)

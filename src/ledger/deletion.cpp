@@ -18,20 +18,18 @@ namespace {
 // Deletes the bank movements of the given entry and posts their accounts back.
 void removeMovements(TDataUtil &db, Ledger &ledger, int entryId, bool firstOnly)
 {
-    struct Move { int id; int bkid; Amount delta; };
-    std::vector<Move> moves;
-    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, BKID, RECEIVE, PAY FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {entryId});
+    std::vector<int> ids;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {entryId});
     while (q.next()) {
-        const Amount receive = AmountFromDb(q.value(2));
-        const Amount pay = AmountFromDb(q.value(3));
-        moves.push_back({q.value(0).toInt(), q.value(1).toInt(), !receive.isZero() ? -receive : pay});
+        ids.push_back(q.value(0).toInt());
         if (firstOnly)
             break;
     }
     q.finish();
-    for (const Move &m : moves) {
-        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {m.id});
-        ledger.PostBankMovement(m.bkid, m.delta);
+    for (int id : ids) {
+        const MovementPlace place = ReadMovementPlace(db, id);
+        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {id});
+        ledger.PostMovementChange(place, id);
     }
 }
 
@@ -44,6 +42,8 @@ void DeleteEntry(TDatFrm &dat, int entryId)
     std::set<std::pair<int, int>> touched;   // activities to re-total
     {
         TDataUtil::Transaction tx(db);
+        const EntryPlace self = ReadEntryPlace(db, entryId);
+        bool alone = true;   // no other ledger row goes with it: its activity moves by the difference
         QSqlQuery e = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV3, RESERV4, MATCH, MCODE "
                                                   "FROM TB_BUDGET WHERE ID=?"), {entryId});
         if (!e.next())
@@ -56,6 +56,7 @@ void DeleteEntry(TDatFrm &dat, int entryId)
         e.finish();
 
         if (kind == EntryKind::InterActivityIn || kind == EntryKind::InterActivityOut) {
+            alone = false;
             // borrowing between activities: the whole borrowing goes, in both activities
             const int bdid = reserv2;
             QSqlQuery b = db.OpenQuery(QStringLiteral("SELECT R1ID_1, R2ID_1, R1ID_2, R2ID_2 FROM TB_BDDEBT WHERE ID=?"), {bdid});
@@ -71,6 +72,7 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BDDEBT WHERE ID=?"), {bdid});
         } else {
             touched.insert({r1, r2});
+            alone = kind != EntryKind::Payment && kind != EntryKind::AgencyTransfer;
             // a payment's tax rows (or, for a tax remittance, its tax cheque and holding receipt)
             if (kind == EntryKind::Payment)
                 RemovePaymentOwnedRows(dat, entryId, touched);
@@ -85,6 +87,7 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             // 3. a loan it made, with the loan's repayment documents and their entries
             const QVariant loan = db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEBT WHERE RESERV=? ORDER BY ID"), {entryId});
             if (loan.isValid()) {
+                alone = false;
                 const int l = loan.toInt();
                 struct Doc { int bid; int mcode; Amount match; int r1, r2; bool hasEntry; int flags; };
                 std::vector<Doc> docs;
@@ -142,9 +145,17 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {entryId});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {entryId});
         }
+        auto activityExists = [&](const std::pair<int, int> &a) {
+            return db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {a.first}) &&
+                   (a.second == 0 || db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=?"), {a.second}));
+        };
+        if (alone) {
+            touched.erase({r1, r2});
+            if (activityExists({r1, r2}))
+                ledger.PostEntryChange(self, entryId, -1);
+        }
         for (const auto &a : touched)
-            if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {a.first}) &&
-                (a.second == 0 || db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=?"), {a.second})))
+            if (activityExists(a))
                 ledger.RecalcActivity(a.first, a.second, -1);
         dat.NoteChange(-1);
         tx.commit();

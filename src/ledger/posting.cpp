@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -429,4 +430,235 @@ void Ledger::LinkLastDeposit(int entryId)
 {
     const qint64 id = m_db.LastID(QStringLiteral("TB_DEPOSIT"));
     m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {id, entryId});
+}
+
+// ---- posting by difference ------------------------------------------------------
+
+namespace {
+
+// The place condition "after (date, id)" in the ledger's own order, written so that the
+// index on the date can serve the range: binds date, date, id.
+constexpr const char *kAfterPlaceSql = "BILLDATE>=? AND (BILLDATE>? OR ID>?)";
+constexpr const char *kBeforePlaceSql = "BILLDATE<=? AND (BILLDATE<? OR ID<?)";
+
+Funds fundsOf(const EntryEffect &e)
+{
+    Funds f;
+    ApplyEntry(f, e);
+    return f;
+}
+
+Funds negated(const Funds &f)
+{
+    return {-f.cash, -f.bank, -f.goven};
+}
+
+bool isOpening(const EntryPlace &p)
+{
+    return p.exists && KindOf(p.effect) == EntryKind::OpeningEntry;
+}
+
+}  // namespace
+
+EntryPlace ReadEntryPlace(TDataUtil &db, int entryId)
+{
+    EntryPlace p;
+    p.id = entryId;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT %1, R1ID, BILLDATE FROM TB_BUDGET WHERE ID=?").arg(QLatin1String(kLedgerColumns)),
+                               {entryId});
+    if (!q.next())
+        return p;
+    const LedgerRow row = LedgerRowAt(q);
+    p.exists = true;
+    p.r2id = row.r2id;
+    p.effect = row.effect;
+    p.stored = row.stored;
+    p.storedNull = row.storedNull;
+    p.r1id = q.value(13).toInt();
+    p.billDate = q.value(14).toString();
+    return p;
+}
+
+MovementPlace ReadMovementPlace(TDataUtil &db, int movementId)
+{
+    MovementPlace p;
+    p.id = movementId;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BKID, RESERV, BILLDATE, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT WHERE ID=?"),
+                               {movementId});
+    if (!q.next())
+        return p;
+    p.exists = true;
+    p.bkid = q.value(0).toInt();
+    p.reserv = q.value(1).toInt();
+    p.billDate = q.value(2).toString();
+    p.net = amountAt(q, 3) - amountAt(q, 4);
+    p.balance = amountAt(q, 5);
+    p.balanceNull = q.value(5).isNull();
+    return p;
+}
+
+// Moves the running balances of the rows after `place` (the row itself and opening rows
+// aside) and the activity's totals by `by`. False when a total is not stored, so the
+// difference has nothing to start from.
+bool Ledger::shiftEntriesAfter(const EntryPlace &place, const Funds &by)
+{
+    if (by == Funds())
+        return true;
+    const QString set = QStringLiteral("CASH=CASH+%1, BANK=BANK+%1, GOVEN=GOVEN+%1").arg(QLatin1String(kAmountSql));
+    const QVariantList amounts{AmountParam(by.cash), AmountParam(by.bank), AmountParam(by.goven)};
+    QVariantList binds = amounts;
+    binds << place.r1id << place.r2id << place.id << place.billDate << place.billDate << place.id;
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET %1 WHERE R1ID=? AND R2ID=? AND FLAGS<>7 AND ID<>? AND %2")
+                          .arg(set, QLatin1String(kAfterPlaceSql)),
+                      binds);
+    const QString notNull = QStringLiteral(" AND CASH IS NOT NULL AND BANK IS NOT NULL AND GOVEN IS NOT NULL");
+    if (place.r2id != 0 &&
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS2 SET %1 WHERE ID=? AND R1ID=?").arg(set) + notNull,
+                          QVariantList(amounts) << place.r2id << place.r1id) != 1)
+        return false;
+    return m_db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS1 SET %1 WHERE ID=?").arg(set) + notNull,
+                             QVariantList(amounts) << place.r1id) == 1;
+}
+
+// Gives the row at `place` its running balances from the stored balances of the row
+// before it, then moves the rows after it and the totals by its effect. False when the
+// predecessor does not tell the running balances (an opening entry that is not the
+// activity's start, a balance not stored).
+bool Ledger::placeEntry(const EntryPlace &place)
+{
+    const QVariantList scope{place.r1id, place.r2id, place.id, place.billDate, place.billDate, place.id};
+    Funds before;
+    QSqlQuery pred = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 FLAGS, CASH, BANK, GOVEN FROM TB_BUDGET "
+                                                   "WHERE R1ID=? AND R2ID=? AND ID<>? AND %1 "
+                                                   "ORDER BY R1ID DESC, R2ID DESC, BILLDATE DESC, ID DESC")
+                                        .arg(QLatin1String(kBeforePlaceSql)),
+                                    scope);
+    const bool hasPred = pred.next();
+    const bool predOpening = hasPred && pred.value(0).toInt() == int(EntryKind::OpeningEntry);
+    if (hasPred && !predOpening) {
+        if (pred.value(1).isNull() || pred.value(2).isNull() || pred.value(3).isNull())
+            return false;
+        before = {amountAt(pred, 1), amountAt(pred, 2), amountAt(pred, 3)};
+        pred.finish();
+    } else {
+        pred.finish();
+        // only opening entries before it: the activity starts from its first opening entry
+        if (predOpening && m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND ID<>? AND %1 "
+                                                       "AND FLAGS<>7").arg(QLatin1String(kBeforePlaceSql)),
+                                        scope))
+            return false;
+        QSqlQuery start = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 CASH, BANK, GOVEN FROM TB_BUDGET "
+                                                        "WHERE R1ID=? AND R2ID=? AND FLAGS=7 ORDER BY ID"),
+                                         {place.r1id, place.r2id});
+        if (start.next()) {
+            if (start.value(0).isNull() || start.value(1).isNull() || start.value(2).isNull())
+                return false;
+            before = {amountAt(start, 0), amountAt(start, 1), amountAt(start, 2)};
+        }
+    }
+    const Funds effect = fundsOf(place.effect);
+    Funds own = before;
+    own += effect;
+    if (place.storedNull || place.stored != own) {
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                          {AmountParam(own.cash), AmountParam(own.bank), AmountParam(own.goven), place.id});
+        ++rowsWritten;
+    }
+    return shiftEntriesAfter(place, effect);
+}
+
+void Ledger::PostEntryChange(const EntryPlace &before, int entryId, int selectId)
+{
+    TDataUtil::Transaction tx(m_db);
+    const EntryPlace after = ReadEntryPlace(m_db, entryId);
+    std::set<std::pair<int, int>> rewalk;   // activities the difference cannot serve
+    if (isOpening(before) || isOpening(after)) {
+        if (before.exists)
+            rewalk.insert({before.r1id, before.r2id});
+        if (after.exists)
+            rewalk.insert({after.r1id, after.r2id});
+    } else {
+        if (before.exists && !shiftEntriesAfter(before, negated(fundsOf(before.effect))))
+            rewalk.insert({before.r1id, before.r2id});
+        if (after.exists && !rewalk.count({after.r1id, after.r2id}) && !placeEntry(after))
+            rewalk.insert({after.r1id, after.r2id});
+    }
+    for (const auto &a : rewalk)
+        RecalcActivity(a.first, a.second, -1);
+    m_dat.NoteChange(selectId);
+    tx.commit();
+}
+
+// Moves the balances of the account's movements newer than `place` (openings and the
+// movement itself aside) by `by`, and the account's balance with them.
+void Ledger::shiftMovementsAfter(const MovementPlace &place, Amount by)
+{
+    if (by.isZero())
+        return;
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=BALANCE+%1 WHERE BKID=? AND RESERV>=0 AND ID<>? AND %2")
+                          .arg(QLatin1String(kAmountSql), QLatin1String(kAfterPlaceSql)),
+                      {AmountParam(by), place.bkid, place.id, place.billDate, place.billDate, place.id});
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                      {AmountParam(by), place.bkid});
+}
+
+// Gives the movement its balance from the one before it (or the account's opening row),
+// then moves the newer ones and the account by its net amount. False when that balance
+// is not stored.
+bool Ledger::placeMovement(const MovementPlace &place)
+{
+    Amount before;
+    QSqlQuery pred = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV>=0 AND ID<>? AND %1 "
+                                                   "ORDER BY BKID DESC, BILLDATE DESC, ID DESC")
+                                        .arg(QLatin1String(kBeforePlaceSql)),
+                                    {place.bkid, place.id, place.billDate, place.billDate, place.id});
+    if (pred.next()) {
+        if (pred.value(0).isNull())
+            return false;
+        before = amountAt(pred, 0);
+    } else {
+        pred.finish();
+        QSqlQuery opening = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0 "
+                                                          "ORDER BY BILLDATE, ID"),
+                                           {place.bkid});
+        if (opening.next()) {
+            if (opening.value(0).isNull())
+                return false;
+            before = amountAt(opening, 0);
+        }
+    }
+    pred.finish();
+    const Amount own = before + place.net;
+    if (place.balanceNull || place.balance != own)
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                          {AmountParam(own), place.id});
+    shiftMovementsAfter(place, place.net);
+    return true;
+}
+
+void Ledger::PostMovementChange(const MovementPlace &before, int movementId)
+{
+    TDataUtil::Transaction tx(m_db);
+    const MovementPlace after = ReadMovementPlace(m_db, movementId);
+    if (before.exists)
+        requireRow("TB_BANK", before.bkid, QStringLiteral("บัญชีธนาคาร"));
+    if (after.exists)
+        requireRow("TB_BANK", after.bkid, QStringLiteral("บัญชีธนาคาร"));
+    const bool opening = (before.exists && before.reserv < 0) || (after.exists && after.reserv < 0);
+    if (opening) {
+        // an opening row moves the account's start: the walk from the balance decides
+        std::map<int, Amount> delta;
+        if (before.exists)
+            delta[before.bkid] -= before.net;
+        if (after.exists)
+            delta[after.bkid] += after.net;
+        for (const auto &d : delta)
+            postBank(d.first, d.second);
+    } else {
+        if (before.exists)
+            shiftMovementsAfter(before, -before.net);
+        if (after.exists && !placeMovement(after))
+            postBank(after.bkid, after.net);
+    }
+    tx.commit();
 }

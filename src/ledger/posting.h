@@ -95,6 +95,35 @@ Funds RunActivity(const std::vector<const LedgerRow *> &rows, std::vector<Funds>
 inline constexpr const char *kAmountSql = "CAST(? AS BIGINT)*0.0001";
 inline qint64 AmountParam(Amount a) { return a.units(); }
 
+// Where a ledger row stands in its activity and what it does there. Read before an
+// operation changes or deletes the row, it lets the posting move the running balances
+// by the difference instead of re-walking the activity.
+struct EntryPlace {
+    int id = 0;
+    bool exists = false;
+    int r1id = 0;
+    int r2id = 0;
+    QString billDate;
+    EntryEffect effect;
+    Funds stored;
+    bool storedNull = false;
+};
+// The row as it is now (exists is false when there is no such row).
+EntryPlace ReadEntryPlace(TDataUtil &db, int entryId);
+
+// The same for a bank movement: its account, its place and its net amount.
+struct MovementPlace {
+    int id = 0;
+    bool exists = false;
+    int bkid = 0;
+    int reserv = 0;
+    QString billDate;
+    Amount net;   // RECEIVE - PAY
+    Amount balance;
+    bool balanceNull = false;
+};
+MovementPlace ReadMovementPlace(TDataUtil &db, int movementId);
+
 class Ledger {
 public:
     explicit Ledger(TDatFrm &dat);
@@ -113,6 +142,19 @@ public:
     void RecalcRevenue(int rid);
     void LinkLastDeposit(int entryId);
 
+    // Posts the change of one ledger row by difference: `before` is the row as it was
+    // (not existing for a new row), the row as it is now is read (gone after a delete).
+    // Rows after the old place move back by the old effect, rows after the new place on
+    // by the new one, the row takes its balances from its predecessor, and the activity
+    // totals move by the difference. An opening entry, or stored balances the difference
+    // cannot start from, fall back to RecalcActivity of that activity. The window is
+    // asked to refresh once the outermost operation is committed.
+    void PostEntryChange(const EntryPlace &before, int entryId, int selectId);
+    // The same for one bank movement: the newer movements of its account move by the
+    // difference and the account balance with them. Opening rows (RESERV < 0) and
+    // balances the difference cannot start from fall back to PostBankMovement.
+    void PostMovementChange(const MovementPlace &before, int movementId);
+
     // Number of ledger rows written by the last re-totals (benchmarks and tests).
     qint64 rowsWritten = 0;
 
@@ -120,6 +162,10 @@ public:
 private:
     void requireRow(const char *table, int id, const QString &what);
     void postBank(int bkid, Amount delta);
+    bool shiftEntriesAfter(const EntryPlace &place, const Funds &by);
+    bool placeEntry(const EntryPlace &place);
+    void shiftMovementsAfter(const MovementPlace &place, Amount by);
+    bool placeMovement(const MovementPlace &place);
 
     TDatFrm &m_dat;
     TDataUtil &m_db;

@@ -1,7 +1,9 @@
 // Hundreds of random new, edit and delete operations of receipts, interest, bank
 // transfers and payments of every variant; afterwards every stored balance must equal
 // both a rebuild and an independent sum kept by the test, every bank-side entry must own
-// exactly one movement in its account, and every payment exactly its side rows.
+// exactly one movement in its account, and every payment exactly its side rows. The
+// second run checks every stored balance against the rebuild after each operation, so a
+// save that posts by difference and a full re-walk may never disagree.
 #include "banktransferentry.h"
 #include "deletion.h"
 #include "entryfixture.h"
@@ -70,10 +72,14 @@ Amount bankEffect(const Model &m)
     return m.bank != 0 ? m.amount : Amount();
 }
 
+// The parameter: compare with the rebuild after every operation, not only at the end.
+class EntryRandom : public testing::TestWithParam<bool> {};
+
 }  // namespace
 
-TEST(EntryRandom, ManyOperationsLeaveNoDrift)
+TEST_P(EntryRandom, ManyOperationsLeaveNoDrift)
 {
+    const bool checkEach = GetParam();
     EntryBooks b;
     std::mt19937 rng(20251);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -180,6 +186,12 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
             live.erase(it);
             ++deletes;
         }
+        if (checkEach) {
+            const std::vector<Drift> drifts = CheckBalances(b.dat);
+            for (const Drift &d : drifts)
+                ADD_FAILURE() << "after operation " << op << " (action " << action << "): " << d.describe().toStdString();
+            ASSERT_TRUE(drifts.empty());
+        }
     }
     EXPECT_GT(saves, 100);
     EXPECT_GT(edits, 30);
@@ -239,3 +251,6 @@ TEST(EntryRandom, ManyOperationsLeaveNoDrift)
         EXPECT_EQ(b.balance(bank), perBank[bank]) << bank;
     EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_DEPOSIT d WHERE NOT EXISTS (SELECT 1 FROM TB_BUDGET e WHERE e.ID=d.RESERV)"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Check, EntryRandom, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "AfterEveryOperation" : "AtTheEnd"; });

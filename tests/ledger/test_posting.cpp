@@ -1,10 +1,12 @@
 // Posting primitives: the effect of each entry kind, re-totals, bank running balances,
 // categories and state revenue.
 #include "format.h"
+#include "maintenance.h"
 #include "readlists.h"
 #include "tempyear.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -246,4 +248,132 @@ TEST(ListRows, BanksCategoriesAndActivityNames)
     InsertMovement(db, 1, "25671001", Baht(1), Amount(), entry);
     ledger.LinkLastDeposit(entry);
     EXPECT_EQ(ScalarInt(db, "SELECT RESERV2 FROM TB_BUDGET WHERE ID=?", {entry}), db.LastID("TB_DEPOSIT"));
+}
+
+namespace {
+
+// Every stored balance of the year equals the full rebuild.
+void expectRebuildAgrees(TDatFrm &dat, const char *step)
+{
+    for (const Drift &d : CheckBalances(dat))
+        ADD_FAILURE() << step << ": " << d.describe().toStdString();
+}
+
+}  // namespace
+
+TEST(PostingByDifference, EntryChangesAnywhereEqualTheRewalk)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    Ledger ledger(y.dat());
+    // main activity 1 starts from an opening entry dated after some rows (it still counts
+    // first); sub-activities 2 and 5 of main activity 11 have none
+    TestEntry open{};
+    open.flags = 7;
+    open.cash = Baht(1000);
+    open.bank = Baht(500);
+    open.date = "25671003";
+    InsertEntry(db, open);
+    TestEntry e{};
+    for (const char *date : {"25671002", "25671003", "25671010", "25680105"}) {
+        e.date = date;
+        e.receive = e.r4 = Baht(10);
+        InsertEntry(db, e);
+    }
+    RecalculateBalances(y.dat(), 1, 0, 0);
+    expectRebuildAgrees(y.dat(), "setup");
+
+    // a change: write the row (new when id is 0, deleted when remove), then post it
+    auto change = [&](int id, const char *step, const std::function<int()> &write) {
+        const EntryPlace before = id > 0 ? ReadEntryPlace(db, id) : EntryPlace();
+        const int now = write();
+        ledger.PostEntryChange(before, now, now);
+        expectRebuildAgrees(y.dat(), step);
+        return now;
+    };
+    auto insert = [&](int r1, int r2, const char *date, double amount, int flags = 1, int reserv1 = 0) {
+        TestEntry n{};
+        n.r1 = r1;
+        n.r2 = r2;
+        n.flags = flags;
+        n.reserv1 = reserv1;
+        n.date = date;
+        (flags == 2 ? n.match : n.receive) = Baht(amount);
+        n.r4 = Baht(amount);
+        return InsertEntry(db, n);
+    };
+    const int first = change(0, "before every row", [&] { return insert(1, 0, "25671001", 7); });
+    change(0, "right after the opening entry", [&] { return insert(1, 0, "25671003", 5, 1, 1); });
+    const int last = change(0, "at the end", [&] { return insert(1, 0, "25680930", 3); });
+    change(0, "a payment in the middle", [&] { return insert(1, 0, "25671010", 2, 2); });
+    change(first, "amount changed in place", [&] {
+        db.QueryExecSQL("UPDATE TB_BUDGET SET RECEIVE=70, RESERV4=70 WHERE ID=?", {first});
+        return first;
+    });
+    change(last, "re-dated to the start", [&] {
+        db.QueryExecSQL("UPDATE TB_BUDGET SET BILLDATE='25671001' WHERE ID=?", {last});
+        return last;
+    });
+    const int sub = change(0, "into a sub-activity", [&] { return insert(11, 2, "25671105", 40); });
+    change(0, "another sub-activity", [&] { return insert(11, 5, "25671101", 60, 1, 1); });
+    change(sub, "moved to the other sub-activity and re-dated", [&] {
+        db.QueryExecSQL("UPDATE TB_BUDGET SET R2ID=5, BILLDATE='25671001' WHERE ID=?", {sub});
+        return sub;
+    });
+    change(sub, "moved to another main activity", [&] {
+        db.QueryExecSQL("UPDATE TB_BUDGET SET R1ID=2, R2ID=0 WHERE ID=?", {sub});
+        return sub;
+    });
+    change(first, "deleted", [&] {
+        db.QueryExecSQL("DELETE FROM TB_BUDGET WHERE ID=?", {first});
+        return first;
+    });
+    // a predecessor whose balances were lost: the activity is re-walked instead
+    db.QueryExecSQL("UPDATE TB_BUDGET SET CASH=NULL WHERE ID=?", {last});
+    change(0, "after a damaged row", [&] { return insert(1, 0, "25671001", 1); });
+    // an opening entry changed: re-walked
+    change(0, "a second opening entry", [&] { return insert(1, 0, "25671001", 0, 7); });
+    // appending writes one ledger row
+    ledger.rowsWritten = 0;
+    change(0, "appended", [&] { return insert(1, 0, "25680930", 9); });
+    EXPECT_EQ(ledger.rowsWritten, 1);
+}
+
+TEST(PostingByDifference, MovementChangesAnywhereEqualTheRewalk)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    Ledger ledger(y.dat());
+    const int bk = InsertBank(db, "001");
+    const int other = InsertBank(db, "002");
+    InsertMovement(db, bk, "25671002", Baht(100), Amount(), 1);
+    InsertMovement(db, bk, "25671010", Amount(), Baht(30), 2);
+    ledger.PostBankMovement(bk, Baht(570));   // an opening row carries 500
+    RecalculateBalances(y.dat(), 1, 0, 0);
+    expectRebuildAgrees(y.dat(), "setup");
+
+    auto change = [&](int id, const char *step, const std::function<int()> &write) {
+        const MovementPlace before = id > 0 ? ReadMovementPlace(db, id) : MovementPlace();
+        const int now = write();
+        ledger.PostMovementChange(before, now);
+        expectRebuildAgrees(y.dat(), step);
+        return now;
+    };
+    const int a = change(0, "before every movement", [&] { return InsertMovement(db, bk, "25671001", Baht(20), Amount(), 3); });
+    const int b = change(0, "at the end", [&] { return InsertMovement(db, bk, "25680930", Amount(), Baht(5), 4); });
+    change(0, "same day as another", [&] { return InsertMovement(db, bk, "25671010", Baht(1), Amount(), 5); });
+    change(a, "re-dated to the end with a new amount", [&] {
+        db.QueryExecSQL("UPDATE TB_DEPOSIT SET BILLDATE='25680920', RECEIVE=25 WHERE ID=?", {a});
+        return a;
+    });
+    change(b, "moved to another account", [&] {
+        db.QueryExecSQL("UPDATE TB_DEPOSIT SET BKID=? WHERE ID=?", {other, b});
+        return b;
+    });
+    change(a, "deleted", [&] {
+        db.QueryExecSQL("DELETE FROM TB_DEPOSIT WHERE ID=?", {a});
+        return a;
+    });
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(571));
+    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {other}), -Baht(5));
 }
