@@ -9,10 +9,10 @@
 #include "printoutput.h"
 #include "printreport.h"
 #include "progress.h"
-#include "sheets.h"
-#include "yearclosing.h"
 #include "reconcilereport.h"
 #include "reconciliation.h"
+#include "sheets.h"
+#include "yearclosing.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,7 +53,7 @@ const char *const kUsage =
     "                                kinds without a period take neither\n"
     "  export NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--record ID] [--tab N] --xls FILE\n"
     "                                write spreadsheet NAME (.xls) of the year; dates as for report;\n"
-    "                                an existing FILE is replaced only once the new one is complete\n";
+    "                                an existing FILE is replaced only once the new one is complete\n"
     "  close --into YEAR [--replace] [--date YYYY-MM-DD] [--bill-no NO] [--script TEXT]\n"
     "                                close the year into the new year YEAR (after it): activities with\n"
     "                                their balances as opening entries and the open items carried; an\n"
@@ -295,6 +295,8 @@ int parseRecord(const QString &v)
     if (!numeric || record < 1)
         throw CliError{QStringLiteral("--record ต้องเป็นรหัสรายการ (จำนวนเต็มบวก): \"%1\"").arg(v)};
     return record;
+}
+
 QString parsePaper(const QString &v)
 {
     if (v.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
@@ -405,23 +407,6 @@ int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTe
     QString xls;
     SheetParams params;
     for (int i = 1; i < o.rest.size(); ++i) {
-
-// The month's list is brought up to date with its movements, the balances are stored as
-// printing stores them, and the statement is written to a PDF file.
-int cmdReconcile(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
-{
-    QString pdf, statementText, registerText, paper = QStringLiteral("A4");
-    int account = 0, month = 0, year = 0;
-    QDate date;
-    bool statementGiven = false, registerGiven = false;
-    auto positive = [](const QString &option, const QString &v, int max) {
-        bool ok = false;
-        const int n = v.trimmed().toInt(&ok);
-        if (!ok || n < 1 || n > max)
-            throw CliError{QStringLiteral("ค่าของ %1 ไม่ถูกต้อง: \"%2\"").arg(option, v)};
-        return n;
-    };
-    for (int i = 0; i < o.rest.size(); ++i) {
         const QString &a = o.rest[i];
         if (i + 1 >= o.rest.size())
             throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
@@ -439,26 +424,6 @@ int cmdReconcile(const Options &o, const QString &programDir, QTextStream &out, 
                 throw CliError{QStringLiteral("--tab ต้องเป็นเลขหน้า (0 ขึ้นไป): \"%1\"").arg(v)};
         } else if (a == QLatin1String("--xls")) {
             xls = v;
-        if (a == QLatin1String("--account")) {
-            account = positive(a, v, 2147483647);
-        } else if (a == QLatin1String("--month")) {
-            month = positive(a, v, 12);
-        } else if (a == QLatin1String("--year")) {
-            year = Reconciliation::YearOf(v);
-            if (year == 0)
-                throw CliError{ReconcileText::BadYear()};
-        } else if (a == QLatin1String("--statement")) {
-            statementText = v;
-            statementGiven = true;
-        } else if (a == QLatin1String("--register")) {
-            registerText = v;
-            registerGiven = true;
-        } else if (a == QLatin1String("--date")) {
-            date = parseIsoDate(a, v);
-        } else if (a == QLatin1String("--paper")) {
-            paper = parsePaper(v);
-        } else if (a == QLatin1String("--pdf")) {
-            pdf = v;
         } else {
             throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
         }
@@ -532,6 +497,53 @@ int cmdClose(const Options &o, const QString &programDir, QTextStream &out, QTex
     if (!r.replacedCopy.isEmpty())
         out << QStringLiteral("แฟ้มเดิมเก็บไว้ที่: %1\n").arg(r.replacedCopy);
     out << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
+    return 0;
+}
+
+// The month's list is brought up to date with its movements, the balances are stored as
+// printing stores them, and the statement is written to a PDF file.
+int cmdReconcile(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
+{
+    QString pdf, statementText, registerText, paper = QStringLiteral("A4");
+    int account = 0, month = 0, year = 0;
+    QDate date;
+    bool statementGiven = false, registerGiven = false;
+    auto positive = [](const QString &option, const QString &v, int max) {
+        bool ok = false;
+        const int n = v.trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > max)
+            throw CliError{QStringLiteral("ค่าของ %1 ไม่ถูกต้อง: \"%2\"").arg(option, v)};
+        return n;
+    };
+    for (int i = 0; i < o.rest.size(); ++i) {
+        const QString &a = o.rest[i];
+        if (i + 1 >= o.rest.size())
+            throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
+        const QString v = o.rest[++i];
+        if (a == QLatin1String("--account")) {
+            account = positive(a, v, 2147483647);
+        } else if (a == QLatin1String("--month")) {
+            month = positive(a, v, 12);
+        } else if (a == QLatin1String("--year")) {
+            year = Reconciliation::YearOf(v);
+            if (year == 0)
+                throw CliError{ReconcileText::BadYear()};
+        } else if (a == QLatin1String("--statement")) {
+            statementText = v;
+            statementGiven = true;
+        } else if (a == QLatin1String("--register")) {
+            registerText = v;
+            registerGiven = true;
+        } else if (a == QLatin1String("--date")) {
+            date = parseIsoDate(a, v);
+        } else if (a == QLatin1String("--paper")) {
+            paper = parsePaper(v);
+        } else if (a == QLatin1String("--pdf")) {
+            pdf = v;
+        } else {
+            throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
+        }
+    }
     if (account == 0 || month == 0 || year == 0)
         throw CliError{QStringLiteral("reconcile ต้องระบุ --account ID --month M --year Y")};
     if (!statementGiven)
@@ -616,8 +628,8 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
             {QStringLiteral("generate"), cmdGenerate},
             {QStringLiteral("report"), cmdReport},
             {QStringLiteral("export"), cmdExport},
-            {QStringLiteral("close"), cmdClose},
             {QStringLiteral("reconcile"), cmdReconcile},
+            {QStringLiteral("close"), cmdClose},
         };
         auto it = commands.find(o.command);
         if (it == commands.end())
