@@ -445,6 +445,9 @@ int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTe
     out << QStringLiteral("แผ่นงาน: %1\nแฟ้ม: %2\nเวลา: %3 ms\n")
                .arg(sheet->sheetName, QFileInfo(xls).absoluteFilePath())
                .arg(timer.elapsed());
+    return 0;
+}
+
 int cmdClose(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err)
 {
     ClosingHeader h;
