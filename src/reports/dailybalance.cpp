@@ -126,7 +126,9 @@ TDailyBalance ComputeDailyBalance(TDataUtil &db, const YearSettings &settings, c
         }
         std::vector<TDailyLine> under;
         if (main.id == settings.Reward) {
-            line.hasGoven = false;
+            // State revenue is held in cash or a bank; the cell stays empty unless the
+            // activity holds some with the parent agency all the same.
+            line.hasGoven = !line.goven.isZero();
             const auto byType = RevenueByType(db, key);
             for (const Named &type : revenueTypes) {
                 TDailyLine t;

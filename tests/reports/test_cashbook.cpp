@@ -468,6 +468,14 @@ TEST_F(SmallYear, PrintedDailyBalanceKeepsTheSignaturesTogether)
     EXPECT_TRUE(second.contains(QStringLiteral("ลงชื่อ..................................................ผู้จ่ายเงิน")));
     EXPECT_FALSE(PageTexts(c.pages, 1).contains(QStringLiteral("( นางสาวหนึ่ง )")));
 
+    // A day outside the open year is refused: it would show the opening balances as held
+    // before the year began.
+    ReportParams outside = params;
+    outside.StartDate = outside.EndDate = QDate(2024, 9, 30);
+    const Composed refused = ComposeReport(year.dat(), 7, outside);
+    EXPECT_EQ(refused.result.status, TReportResult::Failed);
+    EXPECT_EQ(refused.result.message, ReportText::OutsideYear(outside.StartDate, year.dat().FiscalYear));
+
     // More lines than a page holds: the totals so far close the first page.
     for (int i = 26; i < 40; ++i)
         main(20 + i, QStringLiteral("กิจกรรมที่ %1").arg(i));
