@@ -5,6 +5,7 @@
 #include "posting.h"
 #include "progress.h"
 #include "reportparts.h"
+#include "sheets.h"
 #include "xlsworkbook.h"
 
 QString TDailyLine::Label(const QString &indent) const
@@ -310,8 +311,9 @@ void BuildDailyBalance(TPrintControl &pc, const ReportParams &params, TDatFrm &d
 
 // ---- the sheet -------------------------------------------------------------------------
 
-void FillDailySheet(XlsWorkbook &book, TDatFrm &dat, const QDate &day)
+void FillDailySheet(XlsWorkbook &book, const SheetParams &params, TDatFrm &dat)
 {
+    const QDate day = params.StartDate;
     using S = XlsCellStyle;
     const TDailyBalance daily = ComputeDailyBalance(dat.Util(), dat.Settings, day, false);
     S centred;
