@@ -1,5 +1,6 @@
 #include "balancereports.h"
 
+#include "dailybalance.h"
 #include "datfrm.h"
 #include "format.h"
 #include "progress.h"
@@ -380,35 +381,9 @@ void BuildOpeningEntries(TPrintControl &pc, const ReportParams &params, TDatFrm 
 
 std::map<std::pair<int, int>, Amount> CashAsOf(TDataUtil &db, const QString &dateKey)
 {
-    struct Seen {
-        int openingId = 0;
-        Amount opening;
-        bool hasEntry = false;
-        Amount last;
-    };
-    std::map<std::pair<int, int>, Seen> seen;
-    // Opening entries hold the opening balances themselves (the lowest ID is the one the
-    // ledger starts from, whatever its date); every other entry holds the running
-    // balances after it, in date and ID order.
-    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID, ID, FLAGS, CASH FROM TB_BUDGET "
-                                              "WHERE FLAGS=7 OR BILLDATE<=? ORDER BY R1ID ASC, R2ID ASC, BILLDATE ASC, ID ASC"),
-                               {dateKey});
-    while (q.next()) {
-        Seen &s = seen[{q.value(0).toInt(), q.value(1).toInt()}];
-        const int id = q.value(2).toInt();
-        if (q.value(3).toInt() == 7) {
-            if (s.openingId == 0 || id < s.openingId) {
-                s.openingId = id;
-                s.opening = AmountFromDb(q.value(4));
-            }
-        } else {
-            s.hasEntry = true;
-            s.last = AmountFromDb(q.value(4));
-        }
-    }
     std::map<std::pair<int, int>, Amount> out;
-    for (const auto &[key, s] : seen)
-        out[key] = s.hasEntry ? s.last : s.opening;
+    for (const auto &[key, funds] : FundsAsOf(db, dateKey))
+        out[key] = funds.cash;
     return out;
 }
 

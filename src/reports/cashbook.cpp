@@ -5,6 +5,7 @@
 #include "moneyflow.h"
 #include "progress.h"
 #include "reportparts.h"
+#include "sheets.h"
 #include "xlsworkbook.h"
 
 #include <map>
@@ -270,8 +271,9 @@ void BuildCashBook(TPrintControl &pc, const ReportParams &params, TDatFrm &dat, 
 
 // ---- the sheet -------------------------------------------------------------------------
 
-void FillCashBookSheet(XlsWorkbook &book, TDatFrm &dat, const QDate &start, const QDate &end)
+void FillCashBookSheet(XlsWorkbook &book, const SheetParams &params, TDatFrm &dat)
 {
+    const QDate start = params.StartDate, end = params.EndDate;
     using S = XlsCellStyle;
     S titleStyle;
     titleStyle.bold = true;

@@ -65,5 +65,5 @@ private:
 void BuildCashBook(TPrintControl &pc, const ReportParams &params, TDatFrm &dat, ProgressSink *progress);
 
 // Fills the sheet "CashBook" of the period from the same computation.
-void FillCashBookSheet(XlsWorkbook &book, TDatFrm &dat, const QDate &start, const QDate &end);
-inline constexpr const char *kCashBookSheet = "CashBook";
+struct SheetParams;
+void FillCashBookSheet(XlsWorkbook &book, const SheetParams &params, TDatFrm &dat);

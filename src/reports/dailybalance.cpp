@@ -5,6 +5,7 @@
 #include "posting.h"
 #include "progress.h"
 #include "reportparts.h"
+#include "sheets.h"
 #include "xlsworkbook.h"
 
 QString TDailyLine::Label(const QString &indent) const
@@ -126,7 +127,9 @@ TDailyBalance ComputeDailyBalance(TDataUtil &db, const YearSettings &settings, c
         }
         std::vector<TDailyLine> under;
         if (main.id == settings.Reward) {
-            line.hasGoven = false;
+            // State revenue is held in cash or a bank; the cell stays empty unless the
+            // activity holds some with the parent agency all the same.
+            line.hasGoven = !line.goven.isZero();
             const auto byType = RevenueByType(db, key);
             for (const Named &type : revenueTypes) {
                 TDailyLine t;
@@ -308,8 +311,9 @@ void BuildDailyBalance(TPrintControl &pc, const ReportParams &params, TDatFrm &d
 
 // ---- the sheet -------------------------------------------------------------------------
 
-void FillDailySheet(XlsWorkbook &book, TDatFrm &dat, const QDate &day)
+void FillDailySheet(XlsWorkbook &book, const SheetParams &params, TDatFrm &dat)
 {
+    const QDate day = params.StartDate;
     using S = XlsCellStyle;
     const TDailyBalance daily = ComputeDailyBalance(dat.Util(), dat.Settings, day, false);
     S centred;

@@ -51,6 +51,6 @@ std::map<std::pair<int, int>, TDailyFunds> FundsAsOf(TDataUtil &db, const QStrin
 
 void BuildDailyBalance(TPrintControl &pc, const ReportParams &params, TDatFrm &dat, ProgressSink *progress);
 
-// Fills the sheet "Daily" of one date (lines above 0, zero cells empty).
-void FillDailySheet(XlsWorkbook &book, TDatFrm &dat, const QDate &day);
-inline constexpr const char *kDailySheet = "Daily";
+// Fills the sheet "Daily" of one date, StartDate (lines above 0, zero cells empty).
+struct SheetParams;
+void FillDailySheet(XlsWorkbook &book, const SheetParams &params, TDatFrm &dat);

@@ -97,10 +97,10 @@ TReportResult PrintReport(int kind, ReportParams &params, TDatFrm &dat, const TR
     const QString refused = unavailable(kind);
     if (!refused.isEmpty())
         return refuse(TReportResult::NotAvailable, refused, host);
-    // The safekeeping record reads the cash held on its date from this year's ledger: a
-    // day outside the year would print the opening balances as cash held before they
-    // existed, or the books of a year that is not open.
-    if (kind == 12) {
+    // The safekeeping record and the daily balance read what is held on their date from
+    // this year's ledger: a day outside the year would print the opening balances as held
+    // before they existed, or the books of a year that is not open.
+    if (kind == 12 || kind == 7) {
         const auto [first, last] = FiscalYearDates(dat.FiscalYear);
         if (!params.StartDate.isValid() || params.StartDate < first || params.StartDate > last)
             return refuse(TReportResult::Failed, ReportText::OutsideYear(params.StartDate, dat.FiscalYear), host);
@@ -180,7 +180,7 @@ TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TRe
         return PrintReport(tag, params, dat, host);
     const bool single = tag == 7 || tag == 12;
     QDate start = today(host), end = start;
-    if (tag == 12) {
+    if (single) {
         // Proposes a day of the open year (today when it lies in it).
         const auto [first, last] = FiscalYearDates(dat.FiscalYear);
         start = end = std::clamp(start, first, last);

@@ -79,7 +79,7 @@ QString NotAvailable(int kind);
 QString OutsideYear(const QDate &day, int fiscalYear);
 }
 
-// Runs report kind `kind`: kind 12 refuses a date outside the open fiscal year, then
+// Runs report kind `kind`: kinds 7 and 12 refuse a date outside the open fiscal year; 12
 // asks the finance officer's name (kept in the setting System/Money); composes with
 // the house settings; hands the pages to the output. A kind without a builder, or a builder that fails, prints nothing; the
 // message goes to the host's showError and comes back in the result.

@@ -1,5 +1,7 @@
 #include "sheets.h"
 
+#include "cashbook.h"
+#include "dailybalance.h"
 #include "xlsworkbook.h"
 
 #include <QDir>
@@ -9,6 +11,8 @@ const std::vector<TSheetKind> &SheetKinds()
 {
     // one row per sheet, in the order `quillo-cli export` lists them
     static const std::vector<TSheetKind> kinds = {
+        {QStringLiteral("cashbook"), QStringLiteral("CashBook"), TPeriodKind::Range, FillCashBookSheet},
+        {QStringLiteral("daily"), QStringLiteral("Daily"), TPeriodKind::SingleDate, FillDailySheet},
     };
     return kinds;
 }

@@ -8,10 +8,10 @@
 #include "printwindows.h"
 #include "profrm.h"
 #include "prompt.h"
-#include "sheetexports.h"
+#include "sheetdialog.h"
+#include "sheets.h"
+#include "xlsworkbook.h"
 
-#include <QFileInfo>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -69,33 +69,25 @@ void InstallReportCommands(TMainFrm &w)
     w.SetReportHandler(available, print);
 
     // The cash book and daily balance sheets: the period, then the file (the save dialog
-    // asks before replacing one), then the sheet.
-    const auto exportSheet = [&w](bool range, const QString &title,
-                                  const std::function<bool(const QDate &, const QDate &, const QString &, QString *)> &write) {
-        QDate start = QDate::currentDate(), end = start;
-        if (!ShowPeriodDialog(range, start, end, &w))
+    // asks before replacing one), then the sheet of that sheet kind.
+    const auto exportSheet = [&w](const QString &name) {
+        const TSheetKind *kind = SheetKindFor(name);
+        SheetParams params;
+        const bool range = kind->period == TPeriodKind::Range;
+        params.StartDate = params.EndDate = QDate::currentDate();
+        if (!ShowPeriodDialog(range, params.StartDate, params.EndDate, &w))
             return;
-        QString path = Prompts().SaveFile(&w, title, QString(), SheetFileFilter());
+        if (!range)
+            params.EndDate = params.StartDate;
+        const QString path = AskSheetPath(&w);
         if (path.isEmpty())
             return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".xls");
         Guarded(&w, [&] {
-            QString error;
-            if (write(start, range ? end : start, path, &error))
-                Prompts().Info(&w, SheetSavedText(path));
-            else
-                Prompts().Error(&w, error);
+            XlsWorkbook book(kind->sheetName);
+            kind->build(book, params, w.Dat());
+            SaveSheetAndTell(&w, book, path, SheetText::SavedIn(path));
         });
     };
-    w.SetCommand(QStringLiteral("MenuItem34"), [&w, exportSheet] {
-        exportSheet(true, QStringLiteral("สมุดเงินสด"), [&w](const QDate &from, const QDate &to, const QString &path, QString *error) {
-            return ExportCashBook(w.Dat(), from, to, path, error);
-        });
-    });
-    w.SetCommand(QStringLiteral("MenuItem53"), [&w, exportSheet] {
-        exportSheet(false, QStringLiteral("รายงานเงินคงเหลือประจำวัน"), [&w](const QDate &day, const QDate &, const QString &path, QString *error) {
-            return ExportDailyBalance(w.Dat(), day, path, error);
-        });
-    });
+    w.SetCommand(QStringLiteral("MenuItem34"), [exportSheet] { exportSheet(QStringLiteral("cashbook")); });
+    w.SetCommand(QStringLiteral("MenuItem53"), [exportSheet] { exportSheet(QStringLiteral("daily")); });
 }

@@ -11,6 +11,7 @@
 #include "moneyflow.h"
 #include "readback.h"
 #include "reportfixture.h"
+#include "sheets.h"
 #include "tempyear.h"
 #include "printcontrol.h"
 #include "xlsworkbook.h"
@@ -468,6 +469,14 @@ TEST_F(SmallYear, PrintedDailyBalanceKeepsTheSignaturesTogether)
     EXPECT_TRUE(second.contains(QStringLiteral("ลงชื่อ..................................................ผู้จ่ายเงิน")));
     EXPECT_FALSE(PageTexts(c.pages, 1).contains(QStringLiteral("( นางสาวหนึ่ง )")));
 
+    // A day outside the open year is refused: it would show the opening balances as held
+    // before the year began.
+    ReportParams outside = params;
+    outside.StartDate = outside.EndDate = QDate(2024, 9, 30);
+    const Composed refused = ComposeReport(year.dat(), 7, outside);
+    EXPECT_EQ(refused.result.status, TReportResult::Failed);
+    EXPECT_EQ(refused.result.message, ReportText::OutsideYear(outside.StartDate, year.dat().FiscalYear));
+
     // More lines than a page holds: the totals so far close the first page.
     for (int i = 26; i < 40; ++i)
         main(20 + i, QStringLiteral("กิจกรรมที่ %1").arg(i));
@@ -521,12 +530,13 @@ TEST_F(SmallYear, DailyBalanceAsksItsTwoOptionsAndTheSigners)
 
 // ---- the sheets ----------------------------------------------------------------------------
 
-QJsonArray sheetRows(const QString &path)
+QJsonArray sheetRows(const QString &path, const QString &sheet)
 {
     QString error;
     const QJsonObject r = readBack(path, &error);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(r["problems"].toArray(), QJsonArray());
+    EXPECT_EQ(r["sheet_names"].toArray(), QJsonArray{sheet});
     return r["values"].toArray();
 }
 
@@ -553,11 +563,12 @@ TEST_F(SmallYear, SheetsHoldThePrintedNumbers)
     recalc();
     QTemporaryDir dir;
 
-    XlsWorkbook cash(QString::fromLatin1(kCashBookSheet));
-    FillCashBookSheet(cash, year.dat(), kOct1, kOct31);
+    SheetParams sheet;
+    sheet.StartDate = kOct1;
+    sheet.EndDate = kOct31;
     const QString cashPath = dir.filePath(QStringLiteral("cash.xls"));
-    ASSERT_TRUE(cash.save(cashPath)) << cash.errorString().toStdString();
-    const QJsonArray c = sheetRows(cashPath);
+    ASSERT_EQ(ExportSheet(QStringLiteral("cashbook"), sheet, year.dat(), cashPath), QString());
+    const QJsonArray c = sheetRows(cashPath, QStringLiteral("CashBook"));
     EXPECT_EQ(text(c, 0, 0), QStringLiteral("สมุดเงินสด"));
     EXPECT_EQ(text(c, 4, 11), QStringLiteral("เงินงบประมาณ"));
     // Day 2 October: brought forward, two paired rows, totals, carried forward.
@@ -577,11 +588,10 @@ TEST_F(SmallYear, SheetsHoldThePrintedNumbers)
     EXPECT_DOUBLE_EQ(number(c, 11, 5), 12);
     EXPECT_DOUBLE_EQ(number(c, 13, 10), 1542.25);
 
-    XlsWorkbook daily(QString::fromLatin1(kDailySheet));
-    FillDailySheet(daily, year.dat(), QDate(2024, 10, 31));
+    sheet.StartDate = sheet.EndDate = QDate(2024, 10, 31);
     const QString dailyPath = dir.filePath(QStringLiteral("daily.xls"));
-    ASSERT_TRUE(daily.save(dailyPath)) << daily.errorString().toStdString();
-    const QJsonArray d = sheetRows(dailyPath);
+    ASSERT_EQ(ExportSheet(QStringLiteral("daily"), sheet, year.dat(), dailyPath), QString());
+    const QJsonArray d = sheetRows(dailyPath, QStringLiteral("Daily"));
     EXPECT_EQ(text(d, 3, 3), QStringLiteral("ส่วนราชการ"));
     const TDailyBalance printed = ComputeDailyBalance(db, year.dat().Settings, QDate(2024, 10, 31), false);
     ASSERT_EQ(printed.lines.size(), 2u);

@@ -170,7 +170,7 @@ TEST_F(Framework, HouseSettingsByKind)
 
 TEST_F(Framework, KindsWithoutBuilderAreRefusedWithAMessage)
 {
-    for (int kind : {5, 13, 20, 1234, 120034, -1}) {
+    for (int kind : {5, 15, 20, 1234, 120034, -1}) {
         SCOPED_TRACE(kind);
         errors.clear();
         const TReportResult r = PrintReport(kind, params, year.dat(), host());
@@ -284,8 +284,9 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
         {16, "", TReportResult::NotAvailable},
         {12, "single 2025-01-15 2025-01-15", TReportResult::Printed},
         {0, "range 2025-01-15 2025-01-15", TReportResult::Printed},
+        {7, "single 2025-01-15 2025-01-15", TReportResult::Printed},
+        {13, "range 2025-01-15 2025-01-15", TReportResult::Printed},
         // Not available: refused before the dates are asked for.
-        {7, "", TReportResult::NotAvailable},
         {5, "", TReportResult::NotAvailable},
     };
     for (const auto &c : cases) {
