@@ -1,6 +1,7 @@
 // quillo-shots OUTDIR: pictures of the sign-in box, the main window on a sample year,
 // a master list and the other dialogs, for looking over the screens. Runs headless.
 
+#include "chefrm.h"
 #include "datfrm.h"
 #include "generate.h"
 #include "logfrm.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QTableView>
@@ -104,6 +106,15 @@ int main(int argc, char *argv[])
     {
         TBanFrm f(w.Dat(), &w);
         save(&f, out, QStringLiteral("banks"));
+    }
+    {
+        // January of the open year, which the sample fills with movements
+        TCheFrm f(w.Dat(), &w);
+        f.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QString::number(w.Dat().FiscalYear));
+        f.findChild<QComboBox *>(QStringLiteral("ComboBox2"))->setCurrentIndex(0);
+        save(&f, out, QStringLiteral("reconciliation"));
+        f.SpeedButton3Click();
+        save(&f, out, QStringLiteral("reconciliation-edit"));
     }
     {
         TMatFrm f(w.Dat(), 1, &w);

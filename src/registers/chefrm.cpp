@@ -227,7 +227,11 @@ void TCheFrm::LoadList()
     m_model->removeRows(0, m_model->rowCount());
     m_items.clear();
     m_note->clear();
-    if (key.year == 0 || m_account->currentIndex() < 0)
+    if (m_account->currentIndex() < 0) {
+        m_note->setText(ReconcileText::NoAccount());
+        return;
+    }
+    if (key.year == 0)
         return;
     ReconcileView view;
     SaveResult loaded;

@@ -35,13 +35,16 @@ void balanceLine(TPrintControl &pc, const QString &label, Amount amount)
     pc.NewLine();
 }
 
-// A new page when `lines` more lines do not fit on this one; `columns` sets the columns
-// back up on the new page.
-void keepRoom(TPrintControl &pc, const TDatFrm &dat, int lines, void (*columns)(TPrintControl &))
+// A new page when `lines` more lines do not fit on this one: it starts with the head of
+// the continued statement, and `columns` sets the columns back up.
+void keepRoom(TPrintControl &pc, const TDatFrm &dat, const QString &head, int lines, void (*columns)(TPrintControl &))
 {
     if (!PageFull(pc, lines * pc.LineHeight()))
         return;
     NewReportPage(pc);
+    SetReportFont(pc, dat, 14, fsBold);
+    pc.WriteLineCenter(head);
+    pc.NewLineAndHalf();
     SetReportFont(pc, dat, 14, fsPlain);
     columns(pc);
 }
@@ -71,6 +74,7 @@ void BuildReconciliationStatement(TPrintControl &pc, const ReportParams &params,
     const ReconcileStatement s = Reconciliation::Compose(items, statementBalance, registerBalance);
     const QString account = db.Scalar(QStringLiteral("SELECT BACC FROM TB_BANK WHERE ID=?"), {key.accountId}).toString().trimmed();
 
+    const QString continued = QStringLiteral("งบเทียบยอดเงินฝากธนาคาร  เลขที่บัญชี  %1  (ต่อ)").arg(account);
     SetReportFont(pc, dat, 16, fsBold);
     for (const QString &line : {QStringLiteral("งบเทียบยอดเงินฝากธนาคาร"),
                                 dat.Settings.Company + QStringLiteral("    ") + dat.Settings.Owner,
@@ -88,7 +92,7 @@ void BuildReconciliationStatement(TPrintControl &pc, const ReportParams &params,
 
     for (const StatementGroup &g : s.groups) {
         // the caption goes on a page with its first item
-        keepRoom(pc, dat, 2, itemColumns);
+        keepRoom(pc, dat, continued, 2, itemColumns);
         itemColumns(pc);
         const double left = pc.ColumnLeft(2);
         if (!g.sign.isEmpty()) {
@@ -107,7 +111,7 @@ void BuildReconciliationStatement(TPrintControl &pc, const ReportParams &params,
         }
         Amount sum;
         for (size_t i = 0; i < g.items.size(); ++i) {
-            keepRoom(pc, dat, 1, itemColumns);
+            keepRoom(pc, dat, continued, 1, itemColumns);
             const ChequeItem &c = *g.items[i];
             sum += c.price;
             pc.WriteColumnRight(2, QStringLiteral("เลขที่เช็ค/ใบโอน  ") + c.chequeNo);
@@ -120,14 +124,14 @@ void BuildReconciliationStatement(TPrintControl &pc, const ReportParams &params,
         }
     }
 
-    keepRoom(pc, dat, 3, balanceColumns);
+    keepRoom(pc, dat, continued, 3, balanceColumns);
     pc.NewLine();
     balanceLine(pc, QStringLiteral("ยอดคงเหลือตามบัญชีเงินฝากธนาคารหลังปรับปรุงแล้ว"), s.adjusted);
     balanceLine(pc, QStringLiteral("ยอดคงเหลือตามทะเบียนบัญชีเงินฝาก"), s.registerBalance);
 
     // the signature block stays whole
     auto signatureColumns = [](TPrintControl &p) { CreateFittedColumns(p, {4.5, 1.8, 1.0}); };
-    keepRoom(pc, dat, 5, signatureColumns);
+    keepRoom(pc, dat, continued, 5, signatureColumns);
     signatureColumns(pc);
     pc.NewLines(2);
     const QString dots = pc.FillText(QStringLiteral("."), FittedWidth(pc, 1.7));

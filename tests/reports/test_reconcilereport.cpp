@@ -174,6 +174,9 @@ TEST_F(ReconcileReport, LongListBreaksPagesAndKeepsTheSignatureWhole)
             for (const QString &t : PageTexts(c.pages, p))
                 items += t.startsWith(QStringLiteral("เลขที่เช็ค/ใบโอน  1000"));
         EXPECT_EQ(items, 90);
+        // every later page starts with the head of the continued statement
+        for (int p = 2; p <= c.pages.Count(); ++p)
+            EXPECT_EQ(PageTexts(c.pages, p).value(0), QStringLiteral("งบเทียบยอดเงินฝากธนาคาร  เลขที่บัญชี  111-1-11111-1  (ต่อ)")) << p;
         const int last = c.pages.Count();
         EXPECT_EQ(CountText(c.pages, last, QStringLiteral("(ลงชื่อ)")), 1);
         EXPECT_EQ(CountText(c.pages, last, QStringLiteral("ตำแหน่ง")), 1);
