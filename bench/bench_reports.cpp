@@ -1,11 +1,14 @@
 // Composes the balance summary (report kind 8) of a year with enough activities for about
-// 1,000 pages, through PrintReport as the program runs it, then writes it to a PDF file.
-// Prints the time of each step and the peak memory.
+// 1,000 pages, and the register of one activity with 20,000 entries (about 800 pages),
+// through PrintReport as the program runs it, then writes each to a PDF file. Prints the
+// time of each step and the peak memory.
 //
-//   bench_reports [pages] [--keep FILE.pdf]
+//   bench_reports [pages] [--keep FILE.pdf] [--register-entries N]
 
 #include "datfrm.h"
+#include "format.h"
 #include "generate.h"
+#include "posting.h"
 #include "printoutput.h"
 #include "printreport.h"
 
@@ -77,6 +80,77 @@ void addActivities(TDatFrm &dat, int mains, int subs)
     tx.commit();
 }
 
+// One activity with n entries over the year: receipts, expenses and bank transfers.
+TActivityRef addBusyActivity(TDatFrm &dat, int n)
+{
+    TDataUtil &db = dat.Util();
+    TDataUtil::Transaction tx(db);
+    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_REGIS1 (RNAME, CASH, BANK, GOVEN, FLAGS) VALUES ('กิจกรรมใหญ่', 0, 0, 0, 0)"));
+    const int r1 = int(db.LastID(QStringLiteral("TB_REGIS1")));
+    QSqlQuery q = db.Prepare(QStringLiteral(
+        "INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
+        "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) VALUES (?, 0, ?, ?, ?, CAST(? AS BIGINT)*0.0001, 0, ?, "
+        "CAST(? AS BIGINT)*0.0001, 0, 0, 0, ?, 0, 0, CAST(? AS BIGINT)*0.0001, ' ', 0, 0, ?)"));
+    const QDate first(2024, 10, 1);
+    for (int i = 0; i < n; ++i) {
+        const int kind = i % 5 == 0 ? 1 : (i % 7 == 0 ? 3 : 2);
+        const qint64 amount = (qint64(i) * 7919 % 500000 + 100) * 100;
+        q.bindValue(0, r1);
+        q.bindValue(1, QStringLiteral("บจ %1/68").arg(i + 1));
+        q.bindValue(2, DateToKey(first.addDays(i * 365 / n)));
+        q.bindValue(3, QStringLiteral("รายการที่ %1 ค่าวัสดุการเรียนการสอน").arg(i + 1));
+        q.bindValue(4, kind == 1 ? amount * 6 : 0);
+        q.bindValue(5, kind == 2 ? 4 : 0);
+        q.bindValue(6, kind == 2 ? amount : 0);
+        q.bindValue(7, kind == 3 ? 1 : 0);
+        q.bindValue(8, amount);
+        q.bindValue(9, kind);
+        db.Exec(q);
+    }
+    Ledger(dat).RecalcActivity(r1, 0, 0);
+    tx.commit();
+    return {r1, 0};
+}
+
+struct Measured {
+    int pages = 0;
+    qint64 composeMs = 0, pdfMs = 0;
+    double megabytes = 0;
+};
+
+// Runs the kind through PrintReport into a PDF file; false on a failure (printed).
+bool measure(TDatFrm &dat, int kind, ReportParams params, const QString &pdf, Measured &m)
+{
+    QElapsedTimer timer;
+    QString error;
+    bool written = false;
+    TReportHost host;
+    host.device = [] { return std::make_unique<TVirtualPage>(); };
+    host.paper = QStringLiteral("A4");
+    host.output = [&](TPrintControl &pc) {
+        m.composeMs = timer.elapsed();
+        m.pages = pc.PageCount();
+        timer.restart();
+        written = WritePdf(pc.Pages(), pdf, &error);
+        m.pdfMs = timer.elapsed();
+    };
+    timer.start();
+    const TReportResult r = PrintReport(kind, params, dat, host);
+    if (r.status != TReportResult::Printed || !written) {
+        std::fprintf(stderr, "failed: %s %s\n", qPrintable(r.message), qPrintable(error));
+        return false;
+    }
+    m.megabytes = QFileInfo(pdf).size() / 1048576.0;
+    return true;
+}
+
+void report(const char *what, const Measured &m)
+{
+    std::printf("%s: %d pages\n", what, m.pages);
+    std::printf("  compose (read + lay out): %lld ms (goal < 3000)\n", static_cast<long long>(m.composeMs));
+    std::printf("  PDF: %lld ms (goal < 3000), %.1f MB\n", static_cast<long long>(m.pdfMs), m.megabytes);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,12 +158,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    int pages = 1000;
+    int pages = 1000, registerEntries = 20000;
     QString keep;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--keep") && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--register-entries") && i + 1 < argc)
+            registerEntries = QString::fromLocal8Bit(argv[++i]).toInt();
         else
             pages = arg.toInt();
     }
@@ -110,31 +186,22 @@ int main(int argc, char **argv)
                 static_cast<long long>(timer.elapsed()));
 
     const QString pdf = keep.isEmpty() ? dir.filePath(QStringLiteral("kind8.pdf")) : keep;
-    qint64 composeMs = 0, pdfMs = 0;
-    int composed = 0;
-    QString error;
-    bool written = false;
-    TReportHost host;
-    host.device = [] { return std::make_unique<TVirtualPage>(); };
-    host.paper = QStringLiteral("A4");
-    host.output = [&](TPrintControl &pc) {
-        composeMs = timer.elapsed();
-        composed = pc.PageCount();
-        timer.restart();
-        written = WritePdf(pc.Pages(), pdf, &error);
-        pdfMs = timer.elapsed();
-    };
-    ReportParams params;
-    timer.restart();
-    const TReportResult r = PrintReport(8, params, dat, host);
-    if (r.status != TReportResult::Printed || !written) {
-        std::fprintf(stderr, "failed: %s %s\n", qPrintable(r.message), qPrintable(error));
+    Measured summary;
+    if (!measure(dat, 8, ReportParams(), pdf, summary))
         return 1;
-    }
-    std::printf("kind 8: %d pages\n", composed);
-    std::printf("compose (read + lay out): %lld ms (goal < 3000)\n", static_cast<long long>(composeMs));
-    std::printf("PDF: %lld ms (goal < 3000), %.1f MB\n", static_cast<long long>(pdfMs),
-                QFileInfo(pdf).size() / 1048576.0);
+    report("kind 8", summary);
+
+    timer.restart();
+    const TActivityRef busy = addBusyActivity(dat, registerEntries);
+    std::printf("one activity with %d entries (%lld ms)\n", registerEntries, static_cast<long long>(timer.elapsed()));
+    ReportParams params;
+    params.StartDate = QDate(2024, 10, 1);
+    params.EndDate = QDate(2025, 9, 30);
+    params.Activity = busy;
+    Measured reg;
+    if (!measure(dat, RegisterKind(1, 0), params, dir.filePath(QStringLiteral("register.pdf")), reg))
+        return 1;
+    report("register of one activity", reg);
     std::printf("peak RSS: %.1f MB\n", peakRssKb() / 1024.0);
     return 0;
 }

@@ -84,3 +84,13 @@ void RuleAcross(TPrintControl &pc, double y, int from = 1, int to = 0);
 // A table head row: a rule across the top, the captions centred, the column rules closed
 // with a bottom rule. Returns the Y where the body starts.
 double TableHead(TPrintControl &pc, const QStringList &captions);
+
+// A caption over the columns from..to of a two-row table head.
+struct THeadGroup {
+    int from, to;
+    QString caption;
+};
+// A two-row table head over the current columns: each group's caption over its columns
+// on the first row, their own captions on the second; the captions of the other columns
+// span both rows. Rules around every cell; returns the Y where the body starts.
+double GroupedTableHead(TPrintControl &pc, const QStringList &captions, const std::vector<THeadGroup> &groups);

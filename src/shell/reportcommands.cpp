@@ -38,7 +38,7 @@ void InstallReportCommands(TMainFrm &w)
         // an activity item runs its activity's register, a kind of its own
         return ReportBuilderFor(kind) != nullptr;
     };
-    auto print = [&w](int kind) {
+    auto print = [&w](int kind, TActivityRef activity) {
         TReportHost host;
         ReportProgress progress(&w);
         host.progress = &progress;
@@ -52,10 +52,12 @@ void InstallReportCommands(TMainFrm &w)
         };
         host.showError = [&w](const QString &text) { Prompts().Error(&w, text); };
         ReportParams params;
-        if (IsRegisterKind(kind) || kind >= 10000)
+        params.Activity = activity;
+        if (IsRegisterKind(kind) || IsCategoryKind(kind))
             ActivityClick(kind, params, w.Dat(), host);
         else
             ReportClick(kind, params, w.Dat(), host);
     };
-    w.SetReportHandler(available, print);
+    w.SetReportHandler(available, [print](int kind) { print(kind, TActivityRef()); });
+    w.SetActivityReportHandler(print);
 }
