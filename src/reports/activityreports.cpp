@@ -11,20 +11,6 @@
 
 namespace {
 
-void startProgress(ProgressSink *progress, const QString &caption, size_t steps)
-{
-    if (!progress)
-        return;
-    progress->setTitle(caption);
-    progress->setMax(int(steps));
-}
-
-void step(ProgressSink *progress)
-{
-    if (progress)
-        progress->step();
-}
-
 // The activity a report is about: the one in the parameters.
 TActivityRef activityOf(const ReportParams &params)
 {
@@ -49,11 +35,6 @@ QDate yearStartOf(const QDate &date)
 QString monthYearText(int year, int month)
 {
     return MonthName(month, false) + QLatin1Char(' ') + QString::number(year + 543);
-}
-
-bool sameMonth(const QDate &a, int year, int month)
-{
-    return a.year() == year && a.month() == month;
 }
 
 } // namespace
@@ -130,24 +111,14 @@ TActivityRegister ComputeActivityRegister(TDataUtil &db, TActivityRef activity, 
     }
 
     TRegisterSums toDate = reg.before;
-    for (size_t i = 0; i < reg.rows.size(); ++i) {
-        const TRegisterRow &row = reg.rows[i];
-        if (reg.months.empty() || !sameMonth(row.date, reg.months.back().year, reg.months.back().month)) {
-            TRegisterMonth m;
-            m.year = row.date.year();
-            m.month = row.date.month();
-            m.first = i;
-            // A new fiscal year (a period over 30 September) counts from its 1 October.
-            if (m.month == 10 && i > 0)
-                toDate = TRegisterSums{Amount(), Amount(), Amount(), Amount(), toDate.balances};
-            reg.months.push_back(m);
-        }
-        TRegisterMonth &m = reg.months.back();
-        ++m.count;
+    GroupByMonth(reg.rows, reg.months, [&](TRegisterMonth &m, const TRegisterRow &row) {
+        // A new fiscal year (a period over 30 September) counts from its 1 October.
+        if (m.count == 1 && m.month == 10 && m.first > 0)
+            toDate = TRegisterSums{Amount(), Amount(), Amount(), Amount(), toDate.balances};
         m.sums.Add(row);
         toDate.Add(row);
         m.toDate = toDate;
-    }
+    });
     return reg;
 }
 
@@ -163,7 +134,7 @@ public:
 
     void Print(ProgressSink *progress)
     {
-        startProgress(progress, QStringLiteral("ทะเบียนเงินนอกงบประมาณ"), m_reg.rows.size());
+        StartReportProgress(progress, QStringLiteral("ทะเบียนเงินนอกงบประมาณ"), m_reg.rows.size());
         head();
         if (m_reg.before.Any())
             sumRow(QStringLiteral("ยอดแต่ต้นปียกมา"), m_reg.before);
@@ -188,7 +159,7 @@ public:
                 entryRow(m_reg.rows[i]);
                 month.Add(m_reg.rows[i]);
                 toDate.Add(m_reg.rows[i]);
-                step(progress);
+                StepReportProgress(progress);
             }
             RuleAcross(m_pc, m_pc.GetY(), 4, 10);
             sumRow(QStringLiteral("รวมเดือน ") + monthYearText(m.year, m.month), m.sums);
@@ -318,22 +289,13 @@ TActivityCategories ComputeActivityCategories(TDataUtil &db, TActivityRef activi
     }
 
     std::vector<Amount> toDate = out.before;
-    for (size_t i = 0; i < out.entries.size(); ++i) {
-        const TCategoryEntry &e = out.entries[i];
-        if (out.months.empty() || !sameMonth(e.date, out.months.back().year, out.months.back().month)) {
-            TCategoryMonth m;
-            m.year = e.date.year();
-            m.month = e.date.month();
-            m.first = i;
+    GroupByMonth(out.entries, out.months, [&](TCategoryMonth &m, const TCategoryEntry &e) {
+        if (m.sums.empty())
             m.sums.assign(n, Amount());
-            out.months.push_back(m);
-        }
-        TCategoryMonth &m = out.months.back();
-        ++m.count;
         m.sums[e.column] += e.amount;
         toDate[e.column] += e.amount;
         m.toDate = toDate;
-    }
+    });
     out.toDate = toDate;
     return out;
 }
@@ -349,7 +311,7 @@ public:
 
     void Print(ProgressSink *progress)
     {
-        startProgress(progress, QStringLiteral("ทะเบียนเงินนอกงบประมาณ"), m_data.entries.size());
+        StartReportProgress(progress, QStringLiteral("ทะเบียนเงินนอกงบประมาณ"), m_data.entries.size());
         std::vector<Amount> toDate = m_data.before;
         head(toDate);
         for (const TCategoryMonth &m : m_data.months) {
@@ -362,7 +324,7 @@ public:
                 }
                 PrintTableRow(m_pc, allColumns(), aligns(baLeft), texts);
                 toDate[e.column] += e.amount;
-                step(progress);
+                StepReportProgress(progress);
             }
             RuleAcross(m_pc, m_pc.GetY());
             sumRow(QStringLiteral("รวมเดือน ") + monthYearText(m.year, m.month), m.sums);
@@ -478,7 +440,7 @@ std::vector<TCategoryTotal> YearCategoryTotals(TDataUtil &db)
 void BuildYearCategorySummary(TPrintControl &pc, const ReportParams &, TDatFrm &dat, ProgressSink *progress)
 {
     const std::vector<TCategoryTotal> totals = YearCategoryTotals(dat.Util());
-    startProgress(progress, QStringLiteral("บัญชีสรุปการจ่ายเงินนอกงบประมาณ"), totals.size());
+    StartReportProgress(progress, QStringLiteral("บัญชีสรุปการจ่ายเงินนอกงบประมาณ"), totals.size());
     const auto titleBlock = [&] {
         SetReportFont(pc, dat, 16, fsBold);
         for (const QString &line : {QStringLiteral("บัญชีสรุปการจ่ายเงินนอกงบประมาณ ตามหมวดรายจ่าย"),
@@ -506,7 +468,7 @@ void BuildYearCategorySummary(TPrintControl &pc, const ReportParams &, TDatFrm &
         }
         PrintTableRow(pc, {1, 2}, {baLeft, baRight}, texts);
         all += t.amount;
-        step(progress);
+        StepReportProgress(progress);
     }
     RuleAcross(pc, pc.GetY());
     SetReportFont(pc, dat, 14, fsBold);

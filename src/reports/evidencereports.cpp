@@ -13,16 +13,7 @@ namespace {
 
 void startProgress(ProgressSink *progress, size_t steps)
 {
-    if (!progress)
-        return;
-    progress->setTitle(QStringLiteral("ทะเบียนเงินนอกงบประมาณ"));
-    progress->setMax(int(steps));
-}
-
-void step(ProgressSink *progress)
-{
-    if (progress)
-        progress->step();
+    StartReportProgress(progress, QStringLiteral("ทะเบียนเงินนอกงบประมาณ"), steps);
 }
 
 QString beYear(int gregorianYear)
@@ -110,21 +101,11 @@ TEvidenceRegister readRegister(TDataUtil &db, const QDate &start, const QDate &e
         row.date = KeyToDate(key);
         reg.rows.push_back(std::move(row));
     }
-    for (size_t i = 0; i < reg.rows.size(); ++i) {
-        const TEvidenceRow &row = reg.rows[i];
-        if (reg.months.empty() || reg.months.back().year != row.date.year() || reg.months.back().month != row.date.month()) {
-            TEvidenceMonth m;
-            m.year = row.date.year();
-            m.month = row.date.month();
-            m.first = i;
-            reg.months.push_back(m);
-        }
-        TEvidenceMonth &m = reg.months.back();
-        ++m.count;
+    GroupByMonth(reg.rows, reg.months, [](TEvidenceMonth &m, const TEvidenceRow &row) {
         m.funds += row.funds;
         m.lent += row.lent;
         m.spent += row.spent;
-    }
+    });
     return reg;
 }
 
@@ -227,7 +208,7 @@ public:
                     month[k] += a[k];
                     toDate[k] += a[k];
                 }
-                step(progress);
+                StepReportProgress(progress);
             }
             sums(QStringLiteral("รวม"), m, month, toDate);
         }
@@ -391,7 +372,7 @@ void BuildVoucherRegister(TPrintControl &pc, const ReportParams &params, TDatFrm
             const int voucher = 2 + VoucherColumn(r.billNo);
             PrintTableRow(pc, {1, voucher, 4, 5, 6}, aligns({baCenter, baCenter, baLeft, baRight, baLeft}),
                           {ThaiDateText(true, r.date), r.billNo, r.script, MoneyText(r.spent), r.contract});
-            step(progress);
+            StepReportProgress(progress);
         }
         toDate += m.spent;
         pc.DrawColumnLines(1, 6, bodyTop, false);

@@ -3,6 +3,7 @@
 #include "datfrm.h"
 #include "evidencereports.h"
 #include "format.h"
+#include "sheets.h"
 #include "xlsworkbook.h"
 
 void FillPayRegisSheet(XlsWorkbook &book, const TEvidenceRegister &reg, const TDatFrm &dat, int fiscalYear)
@@ -69,15 +70,8 @@ void FillPayRegisSheet(XlsWorkbook &book, const TEvidenceRegister &reg, const TD
         book.setBlank(r, c, closingStyle);
 }
 
-bool WritePayRegisSheet(TDatFrm &dat, const QDate &start, const QDate &end, const QString &path, QString *error)
+void BuildPayRegisSheet(XlsWorkbook &book, const SheetParams &params, TDatFrm &dat)
 {
-    const TEvidenceRegister reg = ComputePaymentRegister(dat.Util(), start, end);
-    XlsWorkbook book(QString::fromLatin1(kPayRegisSheet));
-    FillPayRegisSheet(book, reg, dat, FiscalYearOf(start));
-    if (!book.save(path)) {
-        if (error)
-            *error = book.errorString();
-        return false;
-    }
-    return true;
+    const TEvidenceRegister reg = ComputePaymentRegister(dat.Util(), params.StartDate, params.EndDate);
+    FillPayRegisSheet(book, reg, dat, FiscalYearOf(params.StartDate));
 }

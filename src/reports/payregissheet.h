@@ -7,12 +7,10 @@
 
 class TDatFrm;
 class XlsWorkbook;
+struct SheetParams;
 struct TEvidenceRegister;
 
-inline constexpr const char *kPayRegisSheet = "PayRegis";
-
-// Fills a workbook (made with the sheet name kPayRegisSheet) with the register's payments.
+// Fills a workbook (made with the sheet name "PayRegis") with the register's payments.
 void FillPayRegisSheet(XlsWorkbook &book, const TEvidenceRegister &reg, const TDatFrm &dat, int fiscalYear);
-// Computes the register of start..end and writes it to path; false with *error when the
-// file cannot be written.
-bool WritePayRegisSheet(TDatFrm &dat, const QDate &start, const QDate &end, const QString &path, QString *error);
+// The sheet of the period's payments (the row "payregis" of the spreadsheet exports).
+void BuildPayRegisSheet(XlsWorkbook &book, const SheetParams &params, TDatFrm &dat);

@@ -3,6 +3,7 @@
 #include "datfrm.h"
 #include "format.h"
 #include "printreport.h"
+#include "progress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,4 +309,18 @@ double GroupedTableHead(TPrintControl &pc, const QStringList &captions, const st
     RuleAcross(pc, bottom, 1, n);
     pc.SetY(bottom);
     return bottom;
+}
+
+void StartReportProgress(ProgressSink *progress, const QString &caption, size_t steps)
+{
+    if (!progress)
+        return;
+    progress->setTitle(caption);
+    progress->setMax(int(steps));
+}
+
+void StepReportProgress(ProgressSink *progress)
+{
+    if (progress)
+        progress->step();
 }

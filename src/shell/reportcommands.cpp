@@ -2,11 +2,15 @@
 
 #include "datfrm.h"
 #include "mainfrm.h"
+#include "payregissheet.h"
 #include "perioddialog.h"
 #include "printreport.h"
 #include "printwindows.h"
 #include "profrm.h"
 #include "prompt.h"
+#include "sheetdialog.h"
+#include "sheets.h"
+#include "xlsworkbook.h"
 
 #include <memory>
 
@@ -60,4 +64,20 @@ void InstallReportCommands(TMainFrm &w)
     };
     w.SetReportHandler(available, [print](int kind) { print(kind, TActivityRef()); });
     w.SetActivityReportHandler(print);
+
+    // The voucher register as a spreadsheet: the period (both dates today), the file, the sheet.
+    w.SetCommand(QStringLiteral("MenuItem35"), [&w] {
+        QDate start = QDate::currentDate(), end = start;
+        if (!ShowPeriodDialog(true, start, end, &w))
+            return;
+        const QString path = AskSheetPath(&w);
+        if (path.isEmpty())
+            return;
+        SheetParams params;
+        params.StartDate = start;
+        params.EndDate = end;
+        XlsWorkbook book(SheetKindFor(QStringLiteral("payregis"))->sheetName);
+        BuildPayRegisSheet(book, params, w.Dat());
+        SaveSheetAndTell(&w, book, path, SheetText::SavedIn(path));
+    });
 }

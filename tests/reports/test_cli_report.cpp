@@ -171,3 +171,15 @@ TEST_F(CliReport, NeverReplacesWhatIsNotARegularFile)
 }
 
 }  // namespace
+
+TEST_F(CliReport, ExportsTheVoucherRegisterSheet)
+{
+    const QString xls = file(QStringLiteral("payregis.xls"));
+    const CliRun r = cli({"--app-dir", dir->path(), "--year", "2568", "export", "payregis", "--from", "2024-10-01", "--to",
+                          "2025-09-30", "--xls", xls});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(8).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));   // an .xls compound file
+    EXPECT_GT(f.size(), 4096);
+}

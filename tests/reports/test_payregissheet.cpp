@@ -6,6 +6,7 @@
 #include "format.h"
 #include "maintenance.h"
 #include "payregissheet.h"
+#include "sheets.h"
 #include "reportfixture.h"
 #include "tempyear.h"
 
@@ -59,8 +60,11 @@ TEST(PayRegisSheet, HoldsThePrintedRegistersRows)
     const QDate from(2024, 11, 1), to(2024, 12, 31);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("payregis.xls"));
+    SheetParams params;
+    params.StartDate = from;
+    params.EndDate = to;
+    ASSERT_EQ(ExportSheet(QStringLiteral("payregis"), params, year.dat(), path), QString());
     QString error;
-    ASSERT_TRUE(WritePayRegisSheet(year.dat(), from, to, path, &error)) << error.toStdString();
     const QJsonObject r = readBack(path, &error);
     ASSERT_FALSE(r.isEmpty()) << error.toStdString();
     EXPECT_EQ(r["problems"].toArray(), QJsonArray());
@@ -83,10 +87,10 @@ TEST(PayRegisSheet, HoldsThePrintedRegistersRows)
     // One row per payment, as the printed register lists them, the sum the same.
     const TEvidenceRegister reg = ComputePaymentRegister(db, from, to);
     ASSERT_EQ(reg.rows.size(), 4u);
-    ReportParams params;
-    params.StartDate = from;
-    params.EndDate = to;
-    const Composed printed = ComposeReport(year.dat(), 15, params);
+    ReportParams print;
+    print.StartDate = from;
+    print.EndDate = to;
+    const Composed printed = ComposeReport(year.dat(), 15, print);
     ASSERT_EQ(printed.result.status, TReportResult::Printed);
     const QStringList texts = PageTexts(printed.pages);
     double sum = 0;
