@@ -45,12 +45,14 @@ const char *const kUsage =
     "  recalc                        rebuild every stored balance from the entries\n"
     "  check                         list every stored balance that differs from a rebuild (exit 1 on any)\n"
     "  generate --entries N [--seed S]   add a realistic sample year of N entries\n"
-    "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--officer NAME] [--paper A4|Letter] [--record ID] --pdf FILE\n"
+    "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--officer NAME] [--paper A4|Letter] [--record ID]\n"
+    "         [--activity R1/R2] --pdf FILE\n"
     "                                compose report kind KIND and write it to a PDF file; dates are\n"
     "                                Gregorian (2025-01-15); the period defaults to the fiscal year\n"
     "                                (1 October to 30 September); a one-date report (7, 12) takes\n"
     "                                --from (or --to), by default today within the fiscal year;\n"
-    "                                kinds without a period take neither\n"
+    "                                kinds without a period take neither; a register (100-9999) or\n"
+    "                                category report (from 10000) prints --activity main/sub when given\n"
     "  export NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--record ID] [--tab N] --xls FILE\n"
     "                                write spreadsheet NAME (.xls) of the year; dates as for report;\n"
     "                                an existing FILE is replaced only once the new one is complete\n"
@@ -323,6 +325,7 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
     QString officer, pdf;
     bool officerGiven = false;
     int record = 0;
+    TActivityRef activity;
     QString paper = QStringLiteral("A4");
     for (int i = 1; i < o.rest.size(); ++i) {
         const QString &a = o.rest[i];
@@ -340,6 +343,14 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
             paper = parsePaper(v);
         } else if (a == QLatin1String("--pdf")) {
             pdf = v;
+        } else if (a == QLatin1String("--activity")) {
+            const QStringList ids = v.split(QLatin1Char('/'));
+            bool okMain = false, okSub = ids.size() == 1;
+            activity.r1 = ids.value(0).toInt(&okMain);
+            if (ids.size() == 2)
+                activity.r2 = ids[1].toInt(&okSub);
+            if (ids.size() > 2 || !okMain || !okSub || activity.r1 < 1 || activity.r2 < 0)
+                throw CliError{QStringLiteral("--activity ต้องเป็นรหัสกิจกรรมหลัก/กิจกรรมย่อย เช่น 11/150: \"%1\"").arg(v)};
         } else if (a == QLatin1String("--record")) {
             record = parseRecord(v);
         } else {
@@ -358,6 +369,8 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
         throw CliError{QStringLiteral("report %1 ต้องระบุรหัสรายการด้วย --record ID").arg(kind)};
     if (recordUse == TRecordUse::None && record != 0)
         throw CliError{QStringLiteral("รายงานประเภท %1 ไม่ใช้ --record").arg(kind)};
+    if (activity.r1 != 0 && !IsRegisterKind(kind) && !IsCategoryKind(kind))
+        throw CliError{QStringLiteral("--activity ใช้กับทะเบียนเงินนอกงบประมาณ (100-9999) และรายจ่ายตามหมวดของกิจกรรม (10000 ขึ้นไป) เท่านั้น")};
     const QString refusedTarget = PdfTargetRefusal(pdf);
     if (!refusedTarget.isEmpty())
         throw CliError{refusedTarget};
@@ -365,6 +378,7 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
     auto dat = openYear(o, programDir);
     ReportParams params;
     params.ReportRecordId = record;
+    params.Activity = activity;
     std::tie(params.StartDate, params.EndDate) = periodOf(period, from, to, dat->FiscalYear);
 
     QElapsedTimer timer;

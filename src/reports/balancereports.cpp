@@ -11,20 +11,6 @@
 
 namespace {
 
-void startProgress(ProgressSink *progress, const QString &caption, size_t steps)
-{
-    if (!progress)
-        return;
-    progress->setTitle(caption);
-    progress->setMax(int(steps));
-}
-
-void step(ProgressSink *progress)
-{
-    if (progress)
-        progress->step();
-}
-
 QString kindTitle(int kind)
 {
     return ReportKindOf(kind).title;
@@ -140,7 +126,7 @@ void BuildBankBalances(TPrintControl &pc, const ReportParams &params, TDatFrm &d
     QSqlQuery q = dat.Util().OpenQuery(QStringLiteral("SELECT BACC, BNAME, BALANCE FROM TB_BANK ORDER BY ID ASC"));
     while (q.next())
         accounts.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), AmountFromDb(q.value(2))});
-    startProgress(progress, QStringLiteral("สรุปบัญชีธนาคาร"), accounts.size());
+    StartReportProgress(progress, QStringLiteral("สรุปบัญชีธนาคาร"), accounts.size());
 
     ReportHeader(pc, params, dat, kindTitle(0), false);
     CreateFittedColumns(pc, {1.5, 3, 1.5, 1.3});
@@ -155,7 +141,7 @@ void BuildBankBalances(TPrintControl &pc, const ReportParams &params, TDatFrm &d
     for (const Account &a : accounts) {
         table.Row({1, 2, 3}, {baCenter, baLeft, baRight}, {a.bacc, a.bname, MoneyText(a.balance)});
         total += a.balance;
-        step(progress);
+        StepReportProgress(progress);
     }
     const QStringList totalTexts{QStringLiteral("รวมทั้งสิ้น"), MoneyText(total)};
     table.Ensure(RowHeight(pc, {2, 3}, {baCenter, baRight}, totalTexts), 0, true);
@@ -187,13 +173,13 @@ void BuildCategorySpending(TPrintControl &pc, const ReportParams &params, TDatFr
         SetReportFont(pc, dat, 16, fsPlain);
     });
     table.Start();
-    startProgress(progress, QStringLiteral("บัญชีสรุปรายจ่าย"), categories.size());
+    StartReportProgress(progress, QStringLiteral("บัญชีสรุปรายจ่าย"), categories.size());
     Amount total;
     int n = 0;
     for (const Category &c : categories) {
         table.Row({1, 2, 3}, {baCenter, baLeft, baRight}, {QString::number(++n) + QLatin1Char('.'), c.name, MoneyText(c.balance)});
         total += c.balance;
-        step(progress);
+        StepReportProgress(progress);
     }
     const QStringList totalTexts{QStringLiteral("รวมทั้งสิ้น"), MoneyText(total)};
     SetReportFont(pc, dat, 16, fsBold);
@@ -210,7 +196,7 @@ void BuildBalanceSummary(TPrintControl &pc, const ReportParams &params, TDatFrm 
     TDataUtil &db = dat.Util();
     const std::vector<Activity> mains = readMains(db);
     const std::map<int, std::vector<Activity>> subs = readSubs(db);
-    startProgress(progress, QStringLiteral("พิมพ์สรุปยอดเงินคงเหลือ"), mains.size());
+    StartReportProgress(progress, QStringLiteral("พิมพ์สรุปยอดเงินคงเหลือ"), mains.size());
 
     ReportHeader(pc, params, dat, kindTitle(8), false);
     CreateFittedColumns(pc, {3.2, 1, 1, 1, 1});
@@ -248,7 +234,7 @@ void BuildBalanceSummary(TPrintControl &pc, const ReportParams &params, TDatFrm 
             }
             SetReportFont(pc, dat, 14, fsPlain);
         }
-        step(progress);
+        StepReportProgress(progress);
     }
     const QStringList totalTexts{QStringLiteral("รวมทั้งสิ้น"), MoneyText(total.cash), MoneyText(total.bank),
                                  MoneyText(total.goven), MoneyText(total.cash + total.bank + total.goven)};
@@ -328,7 +314,7 @@ void BuildOpeningEntries(TPrintControl &pc, const ReportParams &params, TDatFrm 
         return text.isEmpty() ? QStringLiteral("ไม่พบข้อมูล") : text;
     };
 
-    startProgress(progress, QStringLiteral("รายการเปิดบัญชี"), mains.size());
+    StartReportProgress(progress, QStringLiteral("รายการเปิดบัญชี"), mains.size());
     ReportHeader(pc, params, dat, kindTitle(10), false);
     CreateFittedColumns(pc, {4.1, 1, 3.5, 1, 1});
     RuledTable table(pc, 5, [&] {
@@ -371,7 +357,7 @@ void BuildOpeningEntries(TPrintControl &pc, const ReportParams &params, TDatFrm 
                 PrintTableRow(pc, columns, aligns, texts);
             }
         }
-        step(progress);
+        StepReportProgress(progress);
     }
     pc.SetY(pc.GetY() + 0.03);
     table.Close();
@@ -426,7 +412,7 @@ void BuildSafekeepingRecord(TPrintControl &pc, const ReportParams &params, TDatF
 {
     const QDate day = params.StartDate;
     const std::vector<TCashLine> lines = SafekeepingLines(dat.Util(), DateToKey(day));
-    startProgress(progress, kindTitle(12), lines.size());
+    StartReportProgress(progress, kindTitle(12), lines.size());
 
     SetReportFont(pc, dat, 16, fsBold);
     pc.WriteLineCenter(kindTitle(12));
@@ -483,7 +469,7 @@ void BuildSafekeepingRecord(TPrintControl &pc, const ReportParams &params, TDatF
             table.Ensure(RowHeight(pc, {1, 2}, {baLeft, baRight}, texts) + totalHeight, 0, true);
         table.Row({1, 2}, {baLeft, baRight}, texts);
         SetReportFont(pc, dat, 14, fsPlain);
-        step(progress);
+        StepReportProgress(progress);
     }
     SetReportFont(pc, dat, 14, fsBold);
     table.Ensure(totalHeight, 0, true);

@@ -1,8 +1,10 @@
 #include "printreport.h"
 
+#include "activityreports.h"
 #include "balancereports.h"
 #include "cashbook.h"
 #include "dailybalance.h"
+#include "evidencereports.h"
 #include "formreports.h"
 #include "sideregisters.h"
 #include "datfrm.h"
@@ -23,6 +25,8 @@ ReportBuilder ReportBuilderFor(int kind)
         {3, BuildLoanDebtors},
         {4, BuildCategorySpending},
         {7, BuildDailyBalance},
+        {5, BuildReceiptRegister},
+        {6, BuildPaymentRegister},
         {8, BuildBalanceSummary},
         {9, BuildGuaranteeRegister},
         {10, BuildOpeningEntries},
@@ -32,8 +36,15 @@ ReportBuilder ReportBuilderFor(int kind)
         {14, BuildActivityBorrowing},
         {18, BuildReconciliationStatement},
         {19, BuildLoanContractForm},
+        {15, BuildVoucherRegister},
+        {16, BuildYearCategorySummary},
+        {17, BuildPaymentRegister2515},
         {21, BuildTaxCertificate},
     };
+    if (IsRegisterKind(kind))
+        return BuildActivityRegister;
+    if (IsCategoryKind(kind))
+        return BuildActivityCategories;
     const auto it = builders.find(kind);
     return it == builders.end() ? nullptr : it->second;
 }
@@ -58,6 +69,14 @@ QString OutsideYear(const QDate &day, int fiscalYear)
         .arg(day.isValid() ? ThaiDateText(false, day) : QStringLiteral("(ไม่ได้ระบุ)"))
         .arg(fiscalYear)
         .arg(ThaiDateText(false, first), ThaiDateText(false, last));
+}
+
+QString NoActivity(TActivityRef activity)
+{
+    return activity.r2 == 0 ? QStringLiteral("ไม่มีกิจกรรมหลักรหัส %1 ในปีงบประมาณนี้").arg(activity.r1)
+                            : QStringLiteral("ไม่มีกิจกรรมย่อยรหัส %1 ของกิจกรรมหลักรหัส %2 ในปีงบประมาณนี้")
+                                  .arg(activity.r2)
+                                  .arg(activity.r1);
 }
 
 QString NotAvailable(int kind)
@@ -97,6 +116,17 @@ TReportResult PrintReport(int kind, ReportParams &params, TDatFrm &dat, const TR
     const QString refused = unavailable(kind);
     if (!refused.isEmpty())
         return refuse(TReportResult::NotAvailable, refused, host);
+    // A register or category report prints the activity given, else the one its kind names.
+    if (IsRegisterKind(kind) || IsCategoryKind(kind)) {
+        if (params.Activity == TActivityRef())
+            params.Activity = ActivityOfKind(kind);
+        const TActivityRef a = params.Activity;
+        const bool exists = a.r2 == 0
+            ? dat.Util().HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_REGIS1 WHERE ID=?"), {a.r1})
+            : dat.Util().HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_REGIS2 WHERE ID=? AND R1ID=?"), {a.r2, a.r1});
+        if (!exists)
+            return refuse(TReportResult::Failed, ReportText::NoActivity(a), host);
+    }
     // The safekeeping record and the daily balance read what is held on their date from
     // this year's ledger: a day outside the year would print the opening balances as held
     // before they existed, or the books of a year that is not open.
@@ -192,9 +222,10 @@ TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TRe
     return PrintReport(tag, params, dat, host);
 }
 
-std::pair<QDate, QDate> ActivityPeriod(const QDate &today)
+std::pair<QDate, QDate> ActivityPeriod(const QDate &today, int fiscalYear)
 {
-    return {QDate(today.month() >= 10 ? today.year() : today.year() - 1, 10, 1), today};
+    const auto [first, last] = FiscalYearDates(fiscalYear);
+    return {first, std::clamp(today, first, last)};
 }
 
 TReportResult ActivityClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host)
@@ -202,7 +233,9 @@ TReportResult ActivityClick(int tag, ReportParams &params, TDatFrm &dat, const T
     const QString refused = unavailable(tag);
     if (!refused.isEmpty())
         return refuse(TReportResult::NotAvailable, refused, host);
-    auto [start, end] = ActivityPeriod(today(host));
+    auto [start, end] = ActivityPeriod(today(host), dat.FiscalYear);
+    if (params.Activity == TActivityRef())
+        params.Activity = ActivityOfKind(tag);
     if (!host.askPeriod || !host.askPeriod(true, start, end))
         return {TReportResult::Cancelled, QString(), 0};
     params.StartDate = start;
@@ -234,9 +267,10 @@ TActivityMenus BuildActivityMenus(TDataUtil &db, const YearSettings &settings)
         TReportMenuItem i;
         i.caption = caption;
         i.action = TReportMenuItem::Activity;
+        // The activity travels as IDs: a tag whose encoding cannot hold them (a
+        // sub-activity from 100) still selects the right report.
         i.tag = category ? CategoryKind(r1, r2) : RegisterKind(r1, r2);
-        // A tag that would name another activity (or another report) is not offered.
-        i.enabled = category ? CanEncodeCategory(r1, r2) : CanEncodeRegister(r1, r2);
+        i.activity = {r1, r2};
         return i;
     };
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RNAME FROM TB_REGIS1 ORDER BY ID ASC"));

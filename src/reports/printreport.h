@@ -26,6 +26,9 @@ struct ReportParams {
     QString FinanceOfficerName; // kind 12; asked for by PrintReport
     int DailyLines = 0;         // kind 7: 0 only activities with money, 1 all of them
     int DailyZeros = 0;         // kind 7: a zero amount prints 0.00 (0) or blank (1)
+    // The activity of a register or category report; when left {0, 0}, PrintReport takes
+    // the one the kind names.
+    TActivityRef Activity;
 };
 
 // A report builder: reads the year and composes pages on an open document. Throws
@@ -75,6 +78,8 @@ std::pair<QDate, QDate> FiscalYearDates(int fiscalYear);
 namespace ReportText {
 QString UnknownKind(int kind);
 QString NotAvailable(int kind);
+// A register or category report of an activity the year does not have.
+QString NoActivity(TActivityRef activity);
 // A one-date report asked for a day outside the open fiscal year.
 QString OutsideYear(const QDate &day, int fiscalYear);
 }
@@ -93,9 +98,11 @@ TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, T
 // the period (one date for kinds 7 and 12) proposing today. Both clicks refuse a report
 // that is not available before asking anything.
 TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host);
-// An activity submenu item with tag K: asks for the period, proposing ActivityPeriod.
-// The proposal: 1 October of the current fiscal year (the one today belongs to) to today.
-std::pair<QDate, QDate> ActivityPeriod(const QDate &today);
+// An activity submenu item with tag K (and the activity in params.Activity, else the one
+// K names): asks for the period, proposing ActivityPeriod.
+// The proposal: 1 October of the open fiscal year to today, or to its 30 September when
+// today lies after it (to its 1 October when today lies before it).
+std::pair<QDate, QDate> ActivityPeriod(const QDate &today, int fiscalYear);
 TReportResult ActivityClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host);
 
 // ---- the per-activity submenus ----------------------------------------------------
@@ -106,7 +113,7 @@ struct TReportMenuItem {
     int tag = 0;
     Action action = None;          // what clicking runs: ReportClick or ActivityClick
     bool separator = false;
-    bool enabled = true;           // false when the tag cannot name the activity
+    TActivityRef activity;         // an Activity item's activity (its tag names the report)
     std::vector<TReportMenuItem> items;   // a submenu
 };
 

@@ -3,6 +3,7 @@
 #include "datfrm.h"
 #include "format.h"
 #include "printreport.h"
+#include "progress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -278,4 +279,48 @@ double TableHead(TPrintControl &pc, const QStringList &captions)
     }
     pc.PrintColumnArray(columns, aligns, captions);
     return pc.DrawColumnLines(1, int(captions.size()), top, true);
+}
+
+double GroupedTableHead(TPrintControl &pc, const QStringList &captions, const std::vector<THeadGroup> &groups)
+{
+    const int n = int(captions.size());
+    const double top = pc.GetY(), lh = pc.LineHeight(), middle = top + lh, bottom = middle + lh;
+    const auto groupOf = [&](int c) -> const THeadGroup * {
+        for (const THeadGroup &g : groups)
+            if (c >= g.from && c <= g.to)
+                return &g;
+        return nullptr;
+    };
+    const auto box = [&](int from, int to, double y, const QString &text) {
+        pc.WriteBox(text, baCenter, pc.ColumnLeft(from), y, pc.ColumnRight(to) - pc.ColumnLeft(from), true);
+    };
+    RuleAcross(pc, top, 1, n);
+    for (const THeadGroup &g : groups) {
+        box(g.from, g.to, top, g.caption);
+        RuleAcross(pc, middle, g.from, g.to);
+    }
+    for (int c = 1; c <= n; ++c)
+        box(c, c, groupOf(c) ? middle : top + lh / 2, captions[c - 1]);
+    pc.DrawLine(1, pc.ColumnLeft(1), top, pc.ColumnLeft(1), bottom);
+    for (int c = 1; c <= n; ++c) {
+        const THeadGroup *g = groupOf(c);
+        pc.DrawLine(1, pc.ColumnRight(c), g && c < g->to ? middle : top, pc.ColumnRight(c), bottom);
+    }
+    RuleAcross(pc, bottom, 1, n);
+    pc.SetY(bottom);
+    return bottom;
+}
+
+void StartReportProgress(ProgressSink *progress, const QString &caption, size_t steps)
+{
+    if (!progress)
+        return;
+    progress->setTitle(caption);
+    progress->setMax(int(steps));
+}
+
+void StepReportProgress(ProgressSink *progress)
+{
+    if (progress)
+        progress->step();
 }

@@ -5,15 +5,42 @@
 #include "amount.h"
 #include "printcontrol.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <vector>
 
+class ProgressSink;
 class TDatFrm;
 class TDataUtil;
 struct ReportParams;
 struct YearSettings;
+
+// A builder's progress: the caption and the number of steps, then one step at a time
+// (nothing without a sink).
+void StartReportProgress(ProgressSink *progress, const QString &caption, size_t steps);
+void StepReportProgress(ProgressSink *progress);
+
+// Splits rows in date order (each with a QDate `date`) into months: a new Month (its
+// Gregorian year and month, the index of its first row) where a row's month differs from
+// the one before, then add(month, row) for every row, the month's count already raised.
+template <typename Month, typename Row, typename Add>
+void GroupByMonth(const std::vector<Row> &rows, std::vector<Month> &months, Add add)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QDate &d = rows[i].date;
+        if (months.empty() || months.back().year != d.year() || months.back().month != d.month()) {
+            Month m;
+            m.year = d.year();
+            m.month = d.month();
+            m.first = i;
+            months.push_back(m);
+        }
+        ++months.back().count;
+        add(months.back(), rows[i]);
+    }
+}
 
 // The report font (setting Print/Font) at a size and style, black.
 void SetReportFont(TPrintControl &pc, const TDatFrm &dat, int size, uint8_t style);
@@ -84,3 +111,13 @@ void RuleAcross(TPrintControl &pc, double y, int from = 1, int to = 0);
 // A table head row: a rule across the top, the captions centred, the column rules closed
 // with a bottom rule. Returns the Y where the body starts.
 double TableHead(TPrintControl &pc, const QStringList &captions);
+
+// A caption over the columns from..to of a two-row table head.
+struct THeadGroup {
+    int from, to;
+    QString caption;
+};
+// A two-row table head over the current columns: each group's caption over its columns
+// on the first row, their own captions on the second; the captions of the other columns
+// span both rows. Rules around every cell; returns the Y where the body starts.
+double GroupedTableHead(TPrintControl &pc, const QStringList &captions, const std::vector<THeadGroup> &groups);

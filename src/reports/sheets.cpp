@@ -2,6 +2,7 @@
 
 #include "cashbook.h"
 #include "dailybalance.h"
+#include "payregissheet.h"
 #include "xlsworkbook.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@ const std::vector<TSheetKind> &SheetKinds()
     static const std::vector<TSheetKind> kinds = {
         {QStringLiteral("cashbook"), QStringLiteral("CashBook"), TPeriodKind::Range, FillCashBookSheet},
         {QStringLiteral("daily"), QStringLiteral("Daily"), TPeriodKind::SingleDate, FillDailySheet},
+        {QStringLiteral("payregis"), QStringLiteral("PayRegis"), TPeriodKind::Range, BuildPayRegisSheet},
     };
     return kinds;
 }

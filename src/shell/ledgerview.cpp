@@ -133,13 +133,13 @@ QString PopupCaption(const QString &verb, const QString &billNo)
 
 std::vector<ReportMenuItem> ActivityReportItems(TDataUtil &db, const YearSettings &settings, bool categoryMenu)
 {
-    // the report framework builds the submenus; an item whose kind cannot name its
-    // activity (its IDs do not fit the encoding) gets kind -1 and stays disabled
+    // the report framework builds the submenus
     const TActivityMenus menus = BuildActivityMenus(db, settings);
     std::function<ReportMenuItem(const TReportMenuItem &)> convert = [&](const TReportMenuItem &t) {
         ReportMenuItem item;
         item.caption = t.caption;
-        item.kind = t.enabled ? t.tag : -1;
+        item.kind = t.tag;
+        item.activity = t.activity;
         for (const TReportMenuItem &child : t.items)
             item.children.push_back(convert(child));
         return item;

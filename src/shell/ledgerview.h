@@ -5,6 +5,7 @@
 
 #include "amount.h"
 #include "posting.h"
+#include "reportkinds.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -46,10 +47,12 @@ QString PopupCaption(const QString &verb, const QString &billNo);
 struct ReportMenuItem {
     QString caption;
     int kind = 0;
+    TActivityRef activity;   // the activity an item prints, passed as IDs
     std::vector<ReportMenuItem> children;
 };
 // The activity items of the register menu (kind R1ID*100+R2ID) or the category menu
-// (R1ID*10000+R2ID), leaving out the state-revenue and guarantee activities.
+// (R1ID*10000+R2ID), leaving out the state-revenue and guarantee activities; each item
+// carries its activity's IDs, which the report takes over the kind's encoding.
 std::vector<ReportMenuItem> ActivityReportItems(TDataUtil &db, const YearSettings &settings, bool categoryMenu);
 
 // The ledger grid: columns วันที่, ที่เอกสาร, รายการ, รับ, ลูกหนี้, หมวด, ค่าใช้จ่าย, รวมจ่าย,

@@ -503,6 +503,11 @@ void TMainFrm::SetReportHandler(std::function<bool(int)> available, std::functio
     updateReportItems();
 }
 
+void TMainFrm::SetActivityReportHandler(std::function<void(int, TActivityRef)> print)
+{
+    m_activityPrint = std::move(print);
+}
+
 void TMainFrm::SetRegisterHandler(int which, std::function<void()> fn)
 {
     if (which < 1 || which > 2)
@@ -818,7 +823,15 @@ void TMainFrm::fillReportMenu(QMenu *menu, const std::vector<ReportMenuItem> &it
         a->setProperty("tag", item.kind);
         a->setEnabled(m_reportAvailable && m_reportAvailable(item.kind));
         const int kind = item.kind;
-        connect(a, &QAction::triggered, this, [this, kind] { run([&] { reportClicked(kind); }); });
+        const TActivityRef activity = item.activity;
+        connect(a, &QAction::triggered, this, [this, kind, activity] {
+            run([&] {
+                if (m_activityPrint && activity.r1 != 0)
+                    m_activityPrint(kind, activity);
+                else
+                    reportClicked(kind);
+            });
+        });
     }
 }
 

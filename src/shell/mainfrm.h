@@ -62,6 +62,8 @@ public:
     void SetEditHandler(int dialogNo, std::function<void(int entryId, int r1, int r2)> fn);
     // The report menus: available(kind) enables an item, print(kind) runs its click.
     void SetReportHandler(std::function<bool(int kind)> available, std::function<void(int kind)> print);
+    // What the per-activity items run: the kind with the item's activity.
+    void SetActivityReportHandler(std::function<void(int kind, TActivityRef activity)> print);
     // Opening the guarantee (1) or state revenue (2) register.
     void SetRegisterHandler(int which, std::function<void()> fn);
     QAction *Item(const QString &objectName) const;
@@ -136,6 +138,7 @@ private:
     std::map<int, std::function<void(int, int, int)>> m_editHandlers;
     std::function<bool(int)> m_reportAvailable;
     std::function<void(int)> m_reportPrint;
+    std::function<void(int, TActivityRef)> m_activityPrint;
     std::function<void()> m_registers[3];
     bool m_filling = false;
 };

@@ -42,7 +42,7 @@ void InstallReportCommands(TMainFrm &w)
         // an activity item runs its activity's register, a kind of its own
         return ReportBuilderFor(kind) != nullptr;
     };
-    auto print = [&w](int kind) {
+    auto print = [&w](int kind, TActivityRef activity) {
         TReportHost host;
         ReportProgress progress(&w);
         host.progress = &progress;
@@ -61,14 +61,16 @@ void InstallReportCommands(TMainFrm &w)
         };
         host.showError = [&w](const QString &text) { Prompts().Error(&w, text); };
         ReportParams params;
-        if (IsRegisterKind(kind) || kind >= 10000)
+        params.Activity = activity;
+        if (IsRegisterKind(kind) || IsCategoryKind(kind))
             ActivityClick(kind, params, w.Dat(), host);
         else
             ReportClick(kind, params, w.Dat(), host);
     };
-    w.SetReportHandler(available, print);
+    w.SetReportHandler(available, [print](int kind) { print(kind, TActivityRef()); });
+    w.SetActivityReportHandler(print);
 
-    // The cash book and daily balance sheets: the period, then the file (the save dialog
+    // The cash book, daily balance and voucher register sheets: the period, then the file (the save dialog
     // asks before replacing one), then the sheet of that sheet kind.
     const auto exportSheet = [&w](const QString &name) {
         const TSheetKind *kind = SheetKindFor(name);
@@ -90,4 +92,5 @@ void InstallReportCommands(TMainFrm &w)
     };
     w.SetCommand(QStringLiteral("MenuItem34"), [exportSheet] { exportSheet(QStringLiteral("cashbook")); });
     w.SetCommand(QStringLiteral("MenuItem53"), [exportSheet] { exportSheet(QStringLiteral("daily")); });
+    w.SetCommand(QStringLiteral("MenuItem35"), [exportSheet] { exportSheet(QStringLiteral("payregis")); });
 }

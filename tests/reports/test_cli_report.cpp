@@ -63,6 +63,13 @@ TEST_F(CliReport, WritesEachBuiltKindAsPdf)
         {"8", "A4", "บัญชีสรุปยอดเงินคงเหลือ", 595, 842},
         {"10", "Letter", "รายการเปิดบัญชี", 792, 612},
         {"12", "A4", "บันทึกการรับเงินเพื่อเก็บรักษา", 595, 842},
+        {"5", "A4", "ทะเบียนคุมหลักฐานการรับเงิน", 842, 595},
+        {"6", "Letter", "ทะเบียนคุมหลักฐานการจ่ายเงิน", 792, 612},
+        {"15", "A4", "ทะเบียนคุมใบสำคัญคู่จ่าย", 595, 842},
+        {"16", "A4", "บัญชีสรุปการจ่ายเงินนอกงบประมาณ ตามหมวดรายจ่าย", 595, 842},
+        {"17", "A4", "ทะเบียนคุมหลักฐานการจ่ายเงิน", 842, 595},
+        {"100", "A4", "ทะเบียนเงินนอกงบประมาณ", 842, 595},
+        {"10000", "Letter", "บัญชีจ่ายเงินนอกงบประมาณ", 792, 612},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -96,7 +103,11 @@ TEST_F(CliReport, RefusesWhatItCannotPrint)
         QStringList args;
         const char *message;   // a piece of the message on standard error
     } cases[] = {
-        {{"5", "--pdf", pdf}, "ยังไม่พร้อมใช้งาน"},
+        {{"20", "--pdf", pdf}, "ยังไม่พร้อมใช้งาน"},
+        // an activity the year does not have, or given to a kind of no activity
+        {{"100", "--activity", "1/999", "--pdf", pdf}, "ไม่มีกิจกรรมย่อยรหัส 999"},
+        {{"100", "--activity", "x", "--pdf", pdf}, "--activity"},
+        {{"6", "--activity", "1", "--pdf", pdf}, "--activity"},
         {{"abc", "--pdf", pdf}, "ไม่มีรายงานประเภท"},
         {{"-3", "--pdf", pdf}, "ไม่มีรายงานประเภท"},
         {{"8", "--from", "2024-13-01", "--pdf", pdf}, "--from"},
@@ -160,3 +171,15 @@ TEST_F(CliReport, NeverReplacesWhatIsNotARegularFile)
 }
 
 }  // namespace
+
+TEST_F(CliReport, ExportsTheVoucherRegisterSheet)
+{
+    const QString xls = file(QStringLiteral("payregis.xls"));
+    const CliRun r = cli({"--app-dir", dir->path(), "--year", "2568", "export", "payregis", "--from", "2024-10-01", "--to",
+                          "2025-09-30", "--xls", xls});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(8).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));   // an .xls compound file
+    EXPECT_GT(f.size(), 4096);
+}

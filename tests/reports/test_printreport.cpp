@@ -170,7 +170,7 @@ TEST_F(Framework, HouseSettingsByKind)
 
 TEST_F(Framework, KindsWithoutBuilderAreRefusedWithAMessage)
 {
-    for (int kind : {5, 15, 20, 1234, 120034, -1}) {
+    for (int kind : {20, -1}) {
         SCOPED_TRACE(kind);
         errors.clear();
         const TReportResult r = PrintReport(kind, params, year.dat(), host());
@@ -281,13 +281,13 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
     } cases[] = {
         {8, "", TReportResult::Printed},
         {10, "", TReportResult::Printed},
-        {16, "", TReportResult::NotAvailable},
+        {16, "", TReportResult::Printed},
         {12, "single 2025-01-15 2025-01-15", TReportResult::Printed},
         {0, "range 2025-01-15 2025-01-15", TReportResult::Printed},
         {7, "single 2025-01-15 2025-01-15", TReportResult::Printed},
         {13, "range 2025-01-15 2025-01-15", TReportResult::Printed},
         // Not available: refused before the dates are asked for.
-        {5, "", TReportResult::NotAvailable},
+        {5, "range 2025-01-15 2025-01-15", TReportResult::Printed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tag);
@@ -310,24 +310,27 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
     EXPECT_EQ(outputs, before);
 }
 
-TEST_F(Framework, ActivityClickProposesTheFiscalYearSoFar)
+TEST_F(Framework, ActivityClickProposesTheOpenYearSoFar)
 {
+    // The open year is 2568: 1 October 2024 to 30 September 2025, whatever today is.
     const struct {
-        QDate today, start;
+        QDate today, end;
     } cases[] = {
-        {QDate(2025, 1, 15), QDate(2024, 10, 1)},
-        {QDate(2025, 9, 30), QDate(2024, 10, 1)},
-        {QDate(2025, 10, 3), QDate(2025, 10, 1)},
+        {QDate(2025, 1, 15), QDate(2025, 1, 15)},
+        {QDate(2025, 9, 30), QDate(2025, 9, 30)},
+        {QDate(2025, 10, 3), QDate(2025, 9, 30)},   // a later year: up to the open year's end
+        {QDate(2024, 5, 3), QDate(2024, 10, 1)},    // an earlier one: its first day
     };
     for (const auto &c : cases) {
-        const auto [start, end] = ActivityPeriod(c.today);
-        EXPECT_EQ(start, c.start);
-        EXPECT_EQ(end, c.today);
+        const auto [start, end] = ActivityPeriod(c.today, year.year());
+        EXPECT_EQ(start, QDate(2024, 10, 1));
+        EXPECT_EQ(end, c.end);
     }
-    // The activity registers are not available yet: refused before any question.
-    EXPECT_EQ(ActivityClick(1101, params, year.dat(), host()).status, TReportResult::NotAvailable);
-    EXPECT_TRUE(asked.isEmpty());
-    EXPECT_EQ(errors.size(), 1);
+    // The register of an activity the year does not have is refused after the dates.
+    periodAnswer = {QDate(2024, 10, 1), QDate(2024, 12, 31)};
+    EXPECT_EQ(ActivityClick(9901, params, year.dat(), host()).status, TReportResult::Failed);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], ReportText::NoActivity({99, 1}));
 }
 
 TEST_F(Framework, ActivitySubmenusLeaveOutRevenueAndGuaranteeAndEncodeTheirTags)
@@ -358,13 +361,16 @@ TEST_F(Framework, ActivitySubmenusLeaveOutRevenueAndGuaranteeAndEncodeTheirTags)
     EXPECT_EQ(school.items[15].tag, 1116);
     EXPECT_EQ(menus.categories[10].items[15].tag, 110016);
 
-    // A sub-activity whose ID the register's tag cannot hold is offered there disabled.
+    EXPECT_EQ(school.items[15].activity, (TActivityRef{11, 16}));
+
+    // A sub-activity whose ID the register's tag cannot hold carries its IDs.
     year.db().QueryExecSQL(QStringLiteral("INSERT INTO TB_REGIS2 (ID, R1ID, RNAME, CASH, BANK, GOVEN, FLAGS) "
                                           "VALUES (150, 1, 'ย่อยใหม่', 0, 0, 0, 0)"));
     menus = BuildActivityMenus(year.db(), year.dat().Settings);
     ASSERT_EQ(menus.registers[0].items.size(), 1u);
-    EXPECT_FALSE(menus.registers[0].items[0].enabled);
-    EXPECT_TRUE(menus.categories[2].items[0].enabled);
+    EXPECT_EQ(menus.registers[0].items[0].activity, (TActivityRef{1, 150}));
+    EXPECT_TRUE(IsRegisterKind(menus.registers[0].items[0].tag));
+    EXPECT_EQ(menus.categories[2].items[0].activity, (TActivityRef{1, 150}));
     EXPECT_EQ(menus.categories[2].items[0].tag, 10150);
 }
 

@@ -1,7 +1,10 @@
 // What the main window reads: the ledger of an activity with its calculated columns, the
 // status text of an entry, the dialog that edits it, the borrowing note and the
 // per-activity report menus.
+#include "activityreports.h"
 #include "datfrm.h"
+#include "format.h"
+#include "generate.h"
 #include "ledgerview.h"
 #include "tempyear.h"
 
@@ -119,13 +122,61 @@ TEST(LedgerView, ActivityReportMenusLeaveOutRevenueAndGuarantee)
     EXPECT_EQ(cit->children[0].kind, 110000 + firstSub);
 
     // a sub-activity whose ID does not fit the register encoding (11*100+150 would name
-    // activity 12's register) is offered disabled there, and normally in the category menu
+    // activity 12's register) carries its IDs, which the report takes
     y.db().QueryExecSQL("INSERT INTO TB_REGIS2 (ID, R1ID, RNAME, CASH, BANK, GOVEN, FLAGS) VALUES (150, 11, 'wide', 0, 0, 0, 0)");
     const auto again = ActivityReportItems(y.db(), s, false);
     const auto main11 = std::find_if(again.begin(), again.end(), [](const ReportMenuItem &i) { return !i.children.empty(); });
     EXPECT_EQ(main11->children.back().caption, "wide");
-    EXPECT_EQ(main11->children.back().kind, -1);
+    EXPECT_TRUE(IsRegisterKind(main11->children.back().kind));
+    EXPECT_EQ(main11->children.back().activity, (TActivityRef{11, 150}));
     const auto againCat = ActivityReportItems(y.db(), s, true);
     const auto cat11 = std::find_if(againCat.begin(), againCat.end(), [](const ReportMenuItem &i) { return !i.children.empty(); });
     EXPECT_EQ(cat11->children.back().kind, 110150);
+}
+
+// The register of one activity prints the grid's rows: same entries in the same order,
+// the same amounts and running balances, column by column.
+TEST(LedgerView, ActivityRegisterRowsAreTheGridsRows)
+{
+    TempYear y;
+    GenerateOptions options;
+    options.entries = 300;
+    options.seed = 5;
+    GenerateSampleYear(y.dat(), options);
+    const auto [first, last] = FiscalYearDates(y.year());
+    QSqlQuery q = y.db().OpenQuery("SELECT DISTINCT R1ID, R2ID FROM TB_BUDGET");
+    std::vector<std::pair<int, int>> activities;
+    while (q.next())
+        activities.push_back({q.value(0).toInt(), q.value(1).toInt()});
+    q.finish();
+    ASSERT_GE(activities.size(), 3u);
+    for (const auto &[r1, r2] : activities) {
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(r1).arg(r2).toStdString());
+        const std::vector<LedgerLine> grid = LoadLedger(y.db(), r1, r2);
+        const TActivityRegister reg = ComputeActivityRegister(y.db(), {r1, r2}, first, last);
+        ASSERT_EQ(reg.rows.size(), grid.size());
+        for (size_t i = 0; i < grid.size(); ++i) {
+            const LedgerLine &l = grid[i];
+            const TRegisterRow &r = reg.rows[i];
+            EXPECT_EQ(r.id, l.id);
+            EXPECT_EQ(DateToKey(r.date), l.billDate);
+            EXPECT_EQ(r.billNo, l.billNo);
+            EXPECT_EQ(r.script, l.script);
+            EXPECT_EQ(r.receive, l.receive);
+            EXPECT_EQ(r.debt, l.debt);
+            EXPECT_EQ(r.match, l.match);
+            EXPECT_EQ(r.after, (Funds{l.cash, l.bank, l.goven}));
+            // The payment total is the grid's where the entry pays out; a revenue
+            // remittance or a loan from another activity repaid pays nothing out here.
+            if (l.flags == 2 || l.flags == 5 || l.flags == 6 || l.flags == 14) {
+                if (l.debt.isZero() || l.match.isZero() || l.flags == 6)
+                    EXPECT_EQ(r.total, l.totalMatch());
+            } else {
+                EXPECT_EQ(r.total, Amount());
+            }
+        }
+        // and it ends with the activity's stored balances
+        if (!reg.months.empty())
+            EXPECT_EQ(reg.months.back().toDate.balances, ActivityFunds(y.db(), r2 == 0 ? 1 : 2, r2 == 0 ? r1 : r2));
+    }
 }

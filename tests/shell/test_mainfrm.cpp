@@ -143,6 +143,15 @@ TEST(MainWindow, StartsOnAnEmptyFolderAndShowsEverything)
     registers->actions().first()->trigger();
     categories->actions().first()->trigger();
     EXPECT_EQ(printed, (std::vector<int>{100, 16}));
+    // with the activity handler the item hands over its activity's IDs
+    std::vector<std::pair<int, TActivityRef>> activities;
+    w->SetActivityReportHandler([&](int kind, TActivityRef a) { activities.push_back({kind, a}); });
+    registers->actions().first()->trigger();
+    categories->actions().first()->trigger();   // the year's summary is no activity's
+    ASSERT_EQ(activities.size(), 1u);
+    EXPECT_EQ(activities[0].first, 100);
+    EXPECT_EQ(activities[0].second, (TActivityRef{1, 0}));
+    EXPECT_EQ(printed, (std::vector<int>{100, 16, 16}));
 }
 
 TEST(MainWindow, SignInRetriesAfterAWrongPasswordAndCancelEnds)

@@ -1,0 +1,207 @@
+// Composes the balance summary (report kind 8) of a year with enough activities for about
+// 1,000 pages, and the register of one activity with 20,000 entries (about 800 pages),
+// through PrintReport as the program runs it, then writes each to a PDF file. Prints the
+// time of each step and the peak memory.
+//
+//   bench_registers [pages] [--keep FILE.pdf] [--register-entries N]
+
+#include "datfrm.h"
+#include "format.h"
+#include "generate.h"
+#include "posting.h"
+#include "printoutput.h"
+#include "printreport.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+long peakRssKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+const char *const kMainNames[] = {
+    "เงินอุดหนุนการจัดการศึกษาขั้นพื้นฐาน - รายหัว", "เงินอุดหนุนปัจจัยพื้นฐาน", "เงินอุดหนุนอาหารกลางวัน",
+    "เงินรายได้สถานศึกษา", "เงินอุดหนุนโครงการเรียนฟรี 15 ปี อย่างมีคุณภาพ",
+};
+const char *const kSubNames[] = {
+    "บำรุงการศึกษา - ระดมทรัพยากร", "บริจาคไม่ระบุวัตถุประสงค์", "บริจาคค่าอาหารกลางวัน", "บริจาคทุนการศึกษา",
+    "เงินใช้จ่ายเพื่อกิจการอาหารกลางวัน", "เงินบำรุงลูกเสือ เนตรนารี ยุวกาชาด", "ค่าหนังสือเรียน", "ค่าเครื่องแบบนักเรียน",
+};
+
+// Main activities with subs sub-activities each, with balances of every size.
+void addActivities(TDatFrm &dat, int mains, int subs)
+{
+    TDataUtil &db = dat.Util();
+    TDataUtil::Transaction tx(db);
+    QSqlQuery main = db.Prepare(QStringLiteral(
+        "INSERT INTO TB_REGIS1 (RNAME, CASH, BANK, GOVEN, FLAGS) VALUES (?, CAST(? AS BIGINT)*0.0001, "
+        "CAST(? AS BIGINT)*0.0001, CAST(? AS BIGINT)*0.0001, 0)"));
+    QSqlQuery sub = db.Prepare(QStringLiteral(
+        "INSERT INTO TB_REGIS2 (R1ID, RNAME, CASH, BANK, GOVEN, FLAGS) VALUES (?, ?, CAST(? AS BIGINT)*0.0001, "
+        "CAST(? AS BIGINT)*0.0001, CAST(? AS BIGINT)*0.0001, 0)"));
+    for (int m = 0; m < mains; ++m) {
+        qint64 cash = 0, bank = 0, goven = 0;
+        std::vector<qint64> sc(static_cast<size_t>(subs)), sb(static_cast<size_t>(subs)), sg(static_cast<size_t>(subs));
+        for (int s = 0; s < subs; ++s) {
+            sc[size_t(s)] = (qint64(m * 7919 + s * 104729) % 2000000) * 100 - 50000000;
+            sb[size_t(s)] = (qint64(m * 15485863 + s * 32452843) % 900000000) * 10;
+            sg[size_t(s)] = s % 3 == 0 ? qint64(m + s) * 1000000 : 0;
+            cash += sc[size_t(s)];
+            bank += sb[size_t(s)];
+            goven += sg[size_t(s)];
+        }
+        main.bindValue(0, QStringLiteral("%1 ที่ %2").arg(QString::fromUtf8(kMainNames[m % 5])).arg(m + 1));
+        main.bindValue(1, cash);
+        main.bindValue(2, bank);
+        main.bindValue(3, goven);
+        db.Exec(main);
+        const qint64 id = db.LastID(QStringLiteral("TB_REGIS1"));
+        for (int s = 0; s < subs; ++s) {
+            sub.bindValue(0, id);
+            sub.bindValue(1, QString::fromUtf8(kSubNames[(m + s) % 8]));
+            sub.bindValue(2, sc[size_t(s)]);
+            sub.bindValue(3, sb[size_t(s)]);
+            sub.bindValue(4, sg[size_t(s)]);
+            db.Exec(sub);
+        }
+    }
+    tx.commit();
+}
+
+// One activity with n entries over the year: receipts, expenses and bank transfers.
+TActivityRef addBusyActivity(TDatFrm &dat, int n)
+{
+    TDataUtil &db = dat.Util();
+    TDataUtil::Transaction tx(db);
+    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_REGIS1 (RNAME, CASH, BANK, GOVEN, FLAGS) VALUES ('กิจกรรมใหญ่', 0, 0, 0, 0)"));
+    const int r1 = int(db.LastID(QStringLiteral("TB_REGIS1")));
+    QSqlQuery q = db.Prepare(QStringLiteral(
+        "INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
+        "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) VALUES (?, 0, ?, ?, ?, CAST(? AS BIGINT)*0.0001, 0, ?, "
+        "CAST(? AS BIGINT)*0.0001, 0, 0, 0, ?, 0, 0, CAST(? AS BIGINT)*0.0001, ' ', 0, 0, ?)"));
+    const QDate first(2024, 10, 1);
+    for (int i = 0; i < n; ++i) {
+        const int kind = i % 5 == 0 ? 1 : (i % 7 == 0 ? 3 : 2);
+        const qint64 amount = (qint64(i) * 7919 % 500000 + 100) * 100;
+        q.bindValue(0, r1);
+        q.bindValue(1, QStringLiteral("บจ %1/68").arg(i + 1));
+        q.bindValue(2, DateToKey(first.addDays(i * 365 / n)));
+        q.bindValue(3, QStringLiteral("รายการที่ %1 ค่าวัสดุการเรียนการสอน").arg(i + 1));
+        q.bindValue(4, kind == 1 ? amount * 6 : 0);
+        q.bindValue(5, kind == 2 ? 4 : 0);
+        q.bindValue(6, kind == 2 ? amount : 0);
+        q.bindValue(7, kind == 3 ? 1 : 0);
+        q.bindValue(8, amount);
+        q.bindValue(9, kind);
+        db.Exec(q);
+    }
+    Ledger(dat).RecalcActivity(r1, 0, 0);
+    tx.commit();
+    return {r1, 0};
+}
+
+struct Measured {
+    int pages = 0;
+    qint64 composeMs = 0, pdfMs = 0;
+    double megabytes = 0;
+};
+
+// Runs the kind through PrintReport into a PDF file; false on a failure (printed).
+bool measure(TDatFrm &dat, int kind, ReportParams params, const QString &pdf, Measured &m)
+{
+    QElapsedTimer timer;
+    QString error;
+    bool written = false;
+    TReportHost host;
+    host.device = [] { return std::make_unique<TVirtualPage>(); };
+    host.paper = QStringLiteral("A4");
+    host.output = [&](TPrintControl &pc) {
+        m.composeMs = timer.elapsed();
+        m.pages = pc.PageCount();
+        timer.restart();
+        written = WritePdf(pc.Pages(), pdf, &error);
+        m.pdfMs = timer.elapsed();
+    };
+    timer.start();
+    const TReportResult r = PrintReport(kind, params, dat, host);
+    if (r.status != TReportResult::Printed || !written) {
+        std::fprintf(stderr, "failed: %s %s\n", qPrintable(r.message), qPrintable(error));
+        return false;
+    }
+    m.megabytes = QFileInfo(pdf).size() / 1048576.0;
+    return true;
+}
+
+void report(const char *what, const Measured &m)
+{
+    std::printf("%s: %d pages\n", what, m.pages);
+    std::printf("  compose (read + lay out): %lld ms (goal < 3000)\n", static_cast<long long>(m.composeMs));
+    std::printf("  PDF: %lld ms (goal < 3000), %.1f MB\n", static_cast<long long>(m.pdfMs), m.megabytes);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int pages = 1000, registerEntries = 20000;
+    QString keep;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--keep") && i + 1 < argc)
+            keep = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--register-entries") && i + 1 < argc)
+            registerEntries = QString::fromLocal8Bit(argv[++i]).toInt();
+        else
+            pages = arg.toInt();
+    }
+
+    QTemporaryDir dir;
+    TDatFrm dat(dir.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
+    dat.OpenYear(2568);
+    QElapsedTimer timer;
+    timer.start();
+    GenerateOptions g;
+    g.entries = 5000;
+    GenerateSampleYear(dat, g);
+    // About 27 rows fit an A4 page under the head, fewer where a name takes two lines:
+    // a main activity with 26 sub-activities fills about 1.4 pages.
+    const int mains = std::max(1, pages * 7 / 10);
+    addActivities(dat, mains, 26);
+    std::printf("year: %d main activities with 26 sub-activities each, 5,000 entries (%lld ms)\n", mains,
+                static_cast<long long>(timer.elapsed()));
+
+    const QString pdf = keep.isEmpty() ? dir.filePath(QStringLiteral("kind8.pdf")) : keep;
+    Measured summary;
+    if (!measure(dat, 8, ReportParams(), pdf, summary))
+        return 1;
+    report("kind 8", summary);
+
+    timer.restart();
+    const TActivityRef busy = addBusyActivity(dat, registerEntries);
+    std::printf("one activity with %d entries (%lld ms)\n", registerEntries, static_cast<long long>(timer.elapsed()));
+    ReportParams params;
+    params.StartDate = QDate(2024, 10, 1);
+    params.EndDate = QDate(2025, 9, 30);
+    params.Activity = busy;
+    Measured reg;
+    if (!measure(dat, RegisterKind(1, 0), params, dir.filePath(QStringLiteral("register.pdf")), reg))
+        return 1;
+    report("register of one activity", reg);
+    std::printf("peak RSS: %.1f MB\n", peakRssKb() / 1024.0);
+    return 0;
+}
