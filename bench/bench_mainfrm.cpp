@@ -6,6 +6,7 @@
 
 #include "datfrm.h"
 #include "generate.h"
+#include "ledgerview.h"
 #include "mainfrm.h"
 
 #include <QApplication>
@@ -70,6 +71,22 @@ int main(int argc, char *argv[])
                 static_cast<long long>(statements));
     (void)combo;
     (void)rows;
+
+    // the parts of a selection: the whole read the grid used to do, and what it reads now
+    TDataUtil &db = w.Dat().Util();
+    t.restart();
+    const size_t whole = LoadLedger(db, mainId, 0).size();
+    std::printf("  whole ledger read (%zu rows, as before): %.1f ms\n", whole, ms(t));
+    t.restart();
+    ReadLedgerShape(db, mainId, 0);
+    std::printf("  column shape from aggregates: %.1f ms\n", ms(t));
+    t.restart();
+    LedgerModel lazy;
+    lazy.LoadActivity(db, mainId, 0);
+    std::printf("  row order: %.1f ms\n", ms(t));
+    t.restart();
+    lazy.Line(0);
+    std::printf("  first page of rows: %.1f ms\n", ms(t));
 
     t.restart();
     grid->viewport()->grab();

@@ -33,6 +33,14 @@ void checkIdentifier(const char *operation, const QString &name)
         throw DbError(QStringLiteral("<%1>: Invalid name \"%2\"").arg(QLatin1String(operation), name));
 }
 
+// A line of the schema script without its comment and surrounding blanks.
+QString scriptLine(const QString &raw)
+{
+    QString line = raw.trimmed();
+    const int comment = line.indexOf(QLatin1String("//"));
+    return comment >= 0 ? line.left(comment).trimmed() : line;
+}
+
 QString generatorName(const QString &table)
 {
     QString t = table.toUpper();
@@ -681,10 +689,7 @@ int TDataUtil::CreateTablesFromScript(const QStringList &lines)
     for (const QString &raw : lines) {
         if (progress)
             progress->step();
-        QString line = raw.trimmed();
-        const int comment = line.indexOf(QLatin1String("//"));
-        if (comment >= 0)
-            line = line.left(comment).trimmed();
+        const QString line = scriptLine(raw);
         if (line.isEmpty())
             continue;
         if (line.startsWith(QLatin1String("#N"))) {
@@ -719,10 +724,7 @@ int TDataUtil::CreateIndexesFromScript(const QStringList &lines)
     int created = 0;
     QString table;
     for (const QString &raw : lines) {
-        QString line = raw.trimmed();
-        const int comment = line.indexOf(QLatin1String("//"));
-        if (comment >= 0)
-            line = line.left(comment).trimmed();
+        const QString line = scriptLine(raw);
         if (line.startsWith(QLatin1String("#N"))) {
             table = line.mid(2).trimmed();
             continue;
@@ -814,10 +816,7 @@ QStringList TDataUtil::ScriptTables(const QStringList &lines)
 {
     QStringList tables;
     for (const QString &raw : lines) {
-        QString line = raw.trimmed();
-        const int comment = line.indexOf(QLatin1String("//"));
-        if (comment >= 0)
-            line = line.left(comment).trimmed();
+        const QString line = scriptLine(raw);
         if (line.startsWith(QLatin1String("#N")))
             tables << line.mid(2).trimmed().toUpper();
     }

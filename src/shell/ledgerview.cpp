@@ -6,6 +6,7 @@
 #include "datfrm.h"
 #include "format.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <functional>
 #include <map>
@@ -19,40 +20,141 @@ QString money(Amount a)
 
 }  // namespace
 
+namespace {
+
+constexpr const char *kLineColumns = "ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
+                                     "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS";
+
+LedgerLine lineAt(const QSqlQuery &q)
+{
+    LedgerLine l;
+    l.id = q.value(0).toInt();
+    l.r1 = q.value(1).toInt();
+    l.r2 = q.value(2).toInt();
+    l.billNo = q.value(3).toString().trimmed();
+    l.billDate = q.value(4).toString().trimmed();
+    l.script = q.value(5).toString().trimmed();
+    l.receive = AmountFromDb(q.value(6));
+    l.debt = AmountFromDb(q.value(7));
+    l.mcode = q.value(8).toInt();
+    l.match = AmountFromDb(q.value(9));
+    l.cash = AmountFromDb(q.value(10));
+    l.bank = AmountFromDb(q.value(11));
+    l.goven = AmountFromDb(q.value(12));
+    l.reserv1 = q.value(13).toInt();
+    l.reserv2 = q.value(14).toInt();
+    l.reserv3 = q.value(15).toInt();
+    l.reserv4 = AmountFromDb(q.value(16));
+    l.matName = q.value(17).toString().trimmed();
+    l.tid = q.value(18).toInt();
+    l.flagx = q.value(19).toInt();
+    l.flags = q.value(20).toInt();
+    return l;
+}
+
+// The amount columns of the grid, in order, as values of a row.
+Amount amountOf(const LedgerLine &l, int column)
+{
+    switch (column) {
+    case LedgerModel::Receive: return l.receive;
+    case LedgerModel::Debt: return l.debt;
+    case LedgerModel::Match: return l.match;
+    case LedgerModel::TotalMatch: return l.totalMatch();
+    case LedgerModel::Cash: return l.cash;
+    case LedgerModel::Bank: return l.bank;
+    default: return l.goven;
+    }
+}
+constexpr int kAmountColumns[] = {LedgerModel::Receive, LedgerModel::Debt, LedgerModel::Match, LedgerModel::TotalMatch,
+                                  LedgerModel::Cash, LedgerModel::Bank, LedgerModel::Goven};
+
+// Texts within four characters of the longest (longest first, at most a few dozen).
+QStringList longTexts(QStringList texts)
+{
+    int longest = 0;
+    for (const QString &t : texts)
+        longest = qMax(longest, int(t.size()));
+    QStringList out;
+    for (const QString &t : texts)
+        if (t.size() + 4 >= longest && !out.contains(t) && out.size() < 40)
+            out << t;
+    return out;
+}
+
+}  // namespace
+
 std::vector<LedgerLine> LoadLedger(TDataUtil &db, int r1, int r2)
 {
     std::vector<LedgerLine> lines;
-    QSqlQuery q = db.OpenQuery(QStringLiteral(
-                                   "SELECT ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
-                                   "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS FROM TB_BUDGET "
-                                   "WHERE R1ID=? AND R2ID=? ORDER BY BILLDATE ASC, ID ASC"),
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT %1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=? ORDER BY BILLDATE ASC, ID ASC")
+                                   .arg(QLatin1String(kLineColumns)),
                                {r1, r2});
-    while (q.next()) {
-        LedgerLine l;
-        l.id = q.value(0).toInt();
-        l.r1 = q.value(1).toInt();
-        l.r2 = q.value(2).toInt();
-        l.billNo = q.value(3).toString().trimmed();
-        l.billDate = q.value(4).toString().trimmed();
-        l.script = q.value(5).toString().trimmed();
-        l.receive = AmountFromDb(q.value(6));
-        l.debt = AmountFromDb(q.value(7));
-        l.mcode = q.value(8).toInt();
-        l.match = AmountFromDb(q.value(9));
-        l.cash = AmountFromDb(q.value(10));
-        l.bank = AmountFromDb(q.value(11));
-        l.goven = AmountFromDb(q.value(12));
-        l.reserv1 = q.value(13).toInt();
-        l.reserv2 = q.value(14).toInt();
-        l.reserv3 = q.value(15).toInt();
-        l.reserv4 = AmountFromDb(q.value(16));
-        l.matName = q.value(17).toString().trimmed();
-        l.tid = q.value(18).toInt();
-        l.flagx = q.value(19).toInt();
-        l.flags = q.value(20).toInt();
-        lines.push_back(std::move(l));
-    }
+    while (q.next())
+        lines.push_back(lineAt(q));
     return lines;
+}
+
+LedgerShape ShapeOf(const std::vector<LedgerLine> &lines)
+{
+    LedgerShape s;
+    s.empty = lines.empty();
+    if (s.empty)
+        return s;
+    QStringList billNos, matNames;
+    QSet<QString> seen;
+    for (const LedgerLine &l : lines) {
+        if (!seen.contains(l.billDate)) {
+            seen.insert(l.billDate);
+            s.dates << l.billDate;
+        }
+        billNos << l.billNo;
+        matNames << l.matName;
+    }
+    s.billNos = longTexts(billNos);
+    s.matNames = longTexts(matNames);
+    for (int c : kAmountColumns) {
+        Amount lo = amountOf(lines.front(), c), hi = lo;
+        for (const LedgerLine &l : lines) {
+            lo = qMin(lo, amountOf(l, c));
+            hi = qMax(hi, amountOf(l, c));
+        }
+        s.amounts.push_back(lo);
+        s.amounts.push_back(hi);
+    }
+    return s;
+}
+
+LedgerShape ReadLedgerShape(TDataUtil &db, int r1, int r2)
+{
+    LedgerShape s;
+    const QString where = QStringLiteral(" FROM TB_BUDGET WHERE R1ID=? AND R2ID=?");
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT COUNT(*), MIN(RECEIVE), MAX(RECEIVE), MIN(DEBT), MAX(DEBT), MIN(MATCH), "
+                                              "MAX(MATCH), MIN(DEBT+MATCH), MAX(DEBT+MATCH), MIN(CASH), MAX(CASH), MIN(BANK), "
+                                              "MAX(BANK), MIN(GOVEN), MAX(GOVEN), MAX(CHAR_LENGTH(TRIM(BILLNO))), "
+                                              "MAX(CHAR_LENGTH(TRIM(MATNAME)))") + where,
+                               {r1, r2});
+    if (!q.next() || q.value(0).toInt() == 0)
+        return s;
+    s.empty = false;
+    for (int i = 1; i <= 14; ++i)
+        s.amounts.push_back(AmountFromDb(q.value(i)));
+    const int billNoLength = q.value(15).toInt(), matNameLength = q.value(16).toInt();
+    q.finish();
+    auto texts = [&](const char *column, int longest) {
+        QStringList out;
+        QSqlQuery t = db.OpenQuery(QStringLiteral("SELECT DISTINCT TRIM(%1)").arg(QLatin1String(column)) + where +
+                                       QStringLiteral(" AND CHAR_LENGTH(TRIM(%1))+4>=?").arg(QLatin1String(column)),
+                                   {r1, r2, longest});
+        while (t.next() && out.size() < 40)
+            out << t.value(0).toString();
+        return out;
+    };
+    s.billNos = texts("BILLNO", billNoLength);
+    s.matNames = texts("MATNAME", matNameLength);
+    QSqlQuery d = db.OpenQuery(QStringLiteral("SELECT DISTINCT TRIM(BILLDATE)") + where, {r1, r2});
+    while (d.next())
+        s.dates << d.value(0).toString();
+    return s;
 }
 
 Funds ActivityFunds(TDataUtil &db, int level, int id)
@@ -158,8 +260,66 @@ std::vector<ReportMenuItem> ActivityReportItems(TDataUtil &db, const YearSetting
 void LedgerModel::Load(std::vector<LedgerLine> lines)
 {
     beginResetModel();
+    m_db = nullptr;
     m_lines = std::move(lines);
+    m_ids.clear();
+    m_dates.clear();
+    for (const LedgerLine &l : m_lines) {
+        m_ids.push_back(l.id);
+        m_dates.push_back(l.billDate);
+    }
+    m_pageLoaded.assign((m_lines.size() + kPage - 1) / kPage, true);
     endResetModel();
+}
+
+void LedgerModel::LoadActivity(TDataUtil &db, int r1, int r2)
+{
+    std::vector<int> ids;
+    std::vector<QString> dates;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, BILLDATE FROM TB_BUDGET WHERE R1ID=? AND R2ID=? ORDER BY BILLDATE ASC, ID ASC"),
+                               {r1, r2});
+    while (q.next()) {
+        ids.push_back(q.value(0).toInt());
+        dates.push_back(q.value(1).toString());
+    }
+    q.finish();
+    beginResetModel();
+    m_db = &db;
+    m_r1 = r1;
+    m_r2 = r2;
+    m_ids = std::move(ids);
+    m_dates = std::move(dates);
+    m_lines.assign(m_ids.size(), LedgerLine());
+    m_pageLoaded.assign((m_ids.size() + kPage - 1) / kPage, false);
+    endResetModel();
+}
+
+void LedgerModel::loadPage(size_t page) const
+{
+    m_pageLoaded[page] = true;
+    const size_t first = page * kPage, last = qMin(m_ids.size(), first + kPage) - 1;
+    // the page's rows by their place: from the first row's (date, ID) to the last one's
+    QSqlQuery q = m_db->OpenQuery(QStringLiteral("SELECT %1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND BILLDATE>=? AND BILLDATE<=? "
+                                                 "AND (BILLDATE>? OR ID>=?) AND (BILLDATE<? OR ID<=?) ORDER BY BILLDATE ASC, ID ASC")
+                                      .arg(QLatin1String(kLineColumns)),
+                                  {m_r1, m_r2, m_dates[first], m_dates[last], m_dates[first], m_ids[first], m_dates[last], m_ids[last]});
+    size_t row = first;
+    while (q.next()) {
+        LedgerLine l = lineAt(q);
+        while (row <= last && m_ids[row] != l.id)
+            ++row;   // a row gone since the order was read stays empty
+        if (row > last)
+            break;
+        m_lines[row++] = std::move(l);
+    }
+}
+
+const LedgerLine &LedgerModel::Line(int row) const
+{
+    const size_t page = size_t(row) / kPage;
+    if (!m_pageLoaded[page])
+        loadPage(page);
+    return m_lines[size_t(row)];
 }
 
 void LedgerModel::Clear()
@@ -169,15 +329,15 @@ void LedgerModel::Clear()
 
 int LedgerModel::RowOf(int entryId) const
 {
-    for (size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].id == entryId)
+    for (size_t i = 0; i < m_ids.size(); ++i)
+        if (m_ids[i] == entryId)
             return int(i);
     return -1;
 }
 
 int LedgerModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 int LedgerModel::columnCount(const QModelIndex &parent) const
@@ -203,19 +363,34 @@ QString LedgerModel::CellText(const LedgerLine &l, int column)
     }
 }
 
+QString LedgerModel::DateText(const QString &key)
+{
+    try {
+        return KeyToThaiDate(key);
+    } catch (const std::exception &) {
+        return key;   // a damaged date key is shown as it is stored
+    }
+}
+
+QString LedgerModel::MoneyText(Amount a)
+{
+    return money(a);
+}
+
 QVariant LedgerModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_lines.size()))
+    if (!index.isValid() || index.row() >= int(m_ids.size()))
         return QVariant();
-    const LedgerLine &l = m_lines[size_t(index.row())];
+    const LedgerLine *line = nullptr;
+    try {
+        line = &Line(index.row());
+    } catch (const std::exception &) {
+        return QVariant();   // the year went away under the grid; the window reloads it
+    }
+    const LedgerLine &l = *line;
     if (role == Qt::DisplayRole) {
-        if (index.column() == Date) {
-            try {
-                return CellText(l, Date);
-            } catch (const std::exception &) {
-                return l.billDate;   // a damaged date key is shown as it is stored
-            }
-        }
+        if (index.column() == Date)
+            return DateText(l.billDate);
         return CellText(l, index.column());
     }
     if (role == Qt::TextAlignmentRole) {

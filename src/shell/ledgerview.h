@@ -27,6 +27,21 @@ struct LedgerLine {
 
 // Every ledger row of the activity, oldest first (BILLDATE, then ID).
 std::vector<LedgerLine> LoadLedger(TDataUtil &db, int r1, int r2);
+
+// What the widths of the grid's columns depend on: the distinct dates, the document
+// numbers and category names within four characters of the longest, and the smallest
+// and largest value of each amount column.
+struct LedgerShape {
+    QStringList dates;
+    QStringList billNos;
+    QStringList matNames;
+    std::vector<Amount> amounts;   // per amount column (Receive..Goven): min, max
+    bool empty = true;
+};
+// The shape of an activity's ledger read with a few aggregate queries, not row by row.
+LedgerShape ReadLedgerShape(TDataUtil &db, int r1, int r2);
+// The same from rows in memory.
+LedgerShape ShapeOf(const std::vector<LedgerLine> &lines);
 // Stored balances of a main (level 1) or sub-activity (level 2); zero when missing.
 Funds ActivityFunds(TDataUtil &db, int level, int id);
 // Whether the main activity has entries of its own (R2ID 0).
@@ -64,8 +79,11 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
     void Load(std::vector<LedgerLine> lines);
+    // The activity's ledger read as the grid needs it: the order of every row (its date
+    // and ID) at once, the rows themselves a page at a time when first shown.
+    void LoadActivity(TDataUtil &db, int r1, int r2);
     void Clear();
-    const LedgerLine &Line(int row) const { return m_lines[size_t(row)]; }
+    const LedgerLine &Line(int row) const;
     int RowOf(int entryId) const;   // -1 when not listed
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -74,7 +92,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     static QString CellText(const LedgerLine &line, int column);
+    // A date key as the grid shows it (a damaged key as it is stored).
+    static QString DateText(const QString &key);
+    static QString MoneyText(Amount a);
 
 private:
-    std::vector<LedgerLine> m_lines;
+    static constexpr int kPage = 128;
+    void loadPage(size_t page) const;
+
+    // where the rows are read from a page at a time (none when loaded whole)
+    TDataUtil *m_db = nullptr;
+    int m_r1 = 0, m_r2 = 0;
+    std::vector<int> m_ids;
+    std::vector<QString> m_dates;
+    mutable std::vector<LedgerLine> m_lines;
+    mutable std::vector<bool> m_pageLoaded;
 };

@@ -340,7 +340,7 @@ void TMainFrm::buildPanels()
     m_grid->horizontalHeader()->setMinimumHeight(fontMetrics().height() + 10);
     QHeaderView *h = m_grid->horizontalHeader();
     h->setMinimumSectionSize(40);
-    fitLedgerColumns();
+    fitLedgerColumns(LedgerShape());
     // the description takes the width the other columns leave, but never so little that
     // it cannot be read: below that the grid scrolls sideways
     m_grid->viewport()->installEventFilter(this);
@@ -683,20 +683,23 @@ void TMainFrm::RefreshBalances(int selectId)
         // read everything first: a failed query leaves the window as it was
         Funds mainFunds, subFunds;
         QString note;
-        std::vector<LedgerLine> lines;
+        LedgerShape shape;
         if (mainSelected) {
             mainFunds = ActivityFunds(db, 1, main);
             if (subSelected)
                 subFunds = ActivityFunds(db, 2, sub);
             note = BorrowingNote(db, main, sub);
-            lines = LoadLedger(db, main, sub);
+            shape = ReadLedgerShape(db, main, sub);
+            // the order of the rows now, the rows themselves as the grid shows them
+            m_model->LoadActivity(db, main, sub);
+        } else {
+            m_model->Clear();
         }
         setMoneyLabels(m_mainLabels, mainFunds, mainSelected);
         setMoneyLabels(m_subLabels, subFunds, subSelected);
         m_label16->setText(note);
         m_label16->setVisible(!note.isEmpty());
-        m_model->Load(std::move(lines));
-        fitLedgerColumns();
+        fitLedgerColumns(shape);
         int row = selectId != -1 ? m_model->RowOf(selectId) : -1;
         if (row < 0 && m_model->rowCount() > 0)
             row = 0;
@@ -966,61 +969,45 @@ QString TMainFrm::StatusText(int panel) const
     return panel >= 0 && panel < 6 ? m_status[panel]->text() : QString();
 }
 
-void TMainFrm::fitLedgerColumns()
+void TMainFrm::fitLedgerColumns(const LedgerShape &shape)
 {
     QHeaderView *h = m_grid->horizontalHeader();
     const QFontMetrics fm = m_grid->fontMetrics();
     const int padding = 12;
-    const int rows = m_model->rowCount();
     auto fit = [&](int column, int content) { h->resizeSection(column, qMax(h->sectionSizeHint(column), content + padding)); };
 
     // dates: each distinct one measured
     int widest = fm.horizontalAdvance(QStringLiteral("28 มี.ค.68"));
-    QSet<QString> seen;
-    for (int r = 0; r < rows; ++r)
-        if (!seen.contains(m_model->Line(r).billDate)) {
-            seen.insert(m_model->Line(r).billDate);
-            widest = qMax(widest, fm.horizontalAdvance(m_model->index(r, LedgerModel::Date).data().toString()));
-        }
+    for (const QString &date : shape.dates)
+        widest = qMax(widest, fm.horizontalAdvance(LedgerModel::DateText(date)));
     fit(LedgerModel::Date, widest);
 
     // document numbers and categories: the longest texts measured, up to a readable limit
     const int textLimit = fm.averageCharWidth() * 24;
-    auto fitText = [&](int column, const QString &sample, const std::function<const QString &(const LedgerLine &)> &text) {
-        int longest = 0;
-        for (int r = 0; r < rows; ++r)
-            longest = qMax(longest, int(text(m_model->Line(r)).size()));
+    auto fitText = [&](int column, const QString &sample, const QStringList &longest) {
         int w = fm.horizontalAdvance(sample);
-        for (int r = 0; r < rows && w < textLimit; ++r)
-            if (text(m_model->Line(r)).size() + 4 >= longest)
-                w = qMax(w, fm.horizontalAdvance(text(m_model->Line(r))));
+        for (const QString &text : longest) {
+            if (w >= textLimit)
+                break;
+            w = qMax(w, fm.horizontalAdvance(text));
+        }
         fit(column, qMin(w, textLimit));
     };
-    fitText(LedgerModel::BillNo, QStringLiteral("ที่เอกสาร"), [](const LedgerLine &l) -> const QString & { return l.billNo; });
-    fitText(LedgerModel::MatName, QStringLiteral("ค่าสาธารณูปโภค"), [](const LedgerLine &l) -> const QString & { return l.matName; });
+    fitText(LedgerModel::BillNo, QStringLiteral("ที่เอกสาร"), shape.billNos);
+    fitText(LedgerModel::MatName, QStringLiteral("ค่าสาธารณูปโภค"), shape.matNames);
 
     // amounts: the value with the most digits (a negative one shows in parentheses); a
     // column without amounts keeps the width of its title
     auto key = [](Amount a) { return a.isNegative() ? (-a).units() * 2 + 1 : a.units() * 2; };
-    auto value = [](const LedgerLine &l, int column) {
-        switch (column) {
-        case LedgerModel::Receive: return l.receive;
-        case LedgerModel::Debt: return l.debt;
-        case LedgerModel::Match: return l.match;
-        case LedgerModel::TotalMatch: return l.totalMatch();
-        case LedgerModel::Cash: return l.cash;
-        case LedgerModel::Bank: return l.bank;
-        default: return l.goven;
+    const int amountColumns[] = {LedgerModel::Receive, LedgerModel::Debt, LedgerModel::Match, LedgerModel::TotalMatch,
+                                 LedgerModel::Cash, LedgerModel::Bank, LedgerModel::Goven};
+    for (size_t i = 0; i < std::size(amountColumns); ++i) {
+        int w = 0;
+        if (!shape.empty && shape.amounts.size() >= 2 * i + 2) {
+            const Amount lo = shape.amounts[2 * i], hi = shape.amounts[2 * i + 1];
+            w = fm.horizontalAdvance(LedgerModel::MoneyText(key(hi) >= key(lo) ? hi : lo));
         }
-    };
-    for (int c : {LedgerModel::Receive, LedgerModel::Debt, LedgerModel::Match, LedgerModel::TotalMatch, LedgerModel::Cash,
-                  LedgerModel::Bank, LedgerModel::Goven}) {
-        int best = -1;
-        for (int r = 0; r < rows; ++r)
-            if (best < 0 || key(value(m_model->Line(r), c)) > key(value(m_model->Line(best), c)))
-                best = r;
-        const int w = best < 0 ? 0 : fm.horizontalAdvance(LedgerModel::CellText(m_model->Line(best), c));
-        fit(c, w);
+        fit(amountColumns[i], w);
     }
     stretchDescription();
 }

@@ -105,7 +105,7 @@ private:
     void ledgerRowChanged();
     // Date, document, category and amount columns as wide as their widest value; the
     // description takes the rest.
-    void fitLedgerColumns();
+    void fitLedgerColumns(const LedgerShape &shape);
     void stretchDescription();
     void ledgerDoubleClicked();
     void openActivityList(int level);

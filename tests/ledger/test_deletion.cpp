@@ -101,6 +101,7 @@ TEST(DeleteEntry, RefundAddsItsAmountBackToTheCategory)
     refund.mcode = 4;
     const int id = InsertEntry(b.db, refund);
     b.ledger.PostCategoryAmount(4, -Baht(30));
+    b.ledger.RecalcActivity(1, 0, id);   // posted like every saved entry
     EXPECT_EQ(b.category(4), Baht(70));
     DeleteEntry(b.y.dat(), id);
     EXPECT_EQ(b.category(4), Baht(100));

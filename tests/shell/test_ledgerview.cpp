@@ -180,3 +180,46 @@ TEST(LedgerView, ActivityRegisterRowsAreTheGridsRows)
             EXPECT_EQ(reg.months.back().toDate.balances, ActivityFunds(y.db(), r2 == 0 ? 1 : 2, r2 == 0 ? r1 : r2));
     }
 }
+
+TEST(LedgerView, ActivityReadPageByPageShowsWhatAWholeReadShows)
+{
+    TempYear y;
+    // several pages of rows, many on the same day (same date: ID order), some elsewhere
+    for (int i = 0; i < 300; ++i) {
+        TestEntry e;
+        e.date = QStringLiteral("2567%1").arg(1001 + (i * 7) % 29);
+        e.billNo = QStringLiteral("B%1").arg(i, i % 5 == 0 ? 12 : 2, 10, QLatin1Char('0'));
+        e.flags = i % 3 == 0 ? 2 : 1;
+        (e.flags == 2 ? e.match : e.receive) = Baht(i % 17 == 0 ? 123456.75 : 10 + i);
+        e.cash = Baht(-i);
+        e.r2 = i % 10 == 0 ? 3 : 0;
+        InsertEntry(y.db(), e);
+    }
+    const auto whole = LoadLedger(y.db(), 1, 0);
+    LedgerModel lazy;
+    lazy.LoadActivity(y.db(), 1, 0);
+    ASSERT_EQ(lazy.rowCount(), int(whole.size()));
+    for (int row : {int(whole.size()) - 1, 0, 129, 128, 127, 200}) {   // pages out of order
+        EXPECT_EQ(lazy.Line(row).id, whole[size_t(row)].id) << row;
+        for (int c = 0; c < LedgerModel::ColumnCount; ++c)
+            EXPECT_EQ(lazy.data(lazy.index(row, c)).toString(), LedgerModel::CellText(whole[size_t(row)], c)) << row << "/" << c;
+    }
+    EXPECT_EQ(lazy.RowOf(whole[250].id), 250);
+
+    // the shape read with aggregates is the shape of the rows
+    const LedgerShape read = ReadLedgerShape(y.db(), 1, 0), counted = ShapeOf(whole);
+    EXPECT_FALSE(read.empty);
+    auto sorted = [](QStringList l) { l.sort(); return l; };
+    EXPECT_EQ(sorted(read.dates), sorted(counted.dates));
+    EXPECT_EQ(sorted(read.billNos), sorted(counted.billNos));
+    EXPECT_EQ(read.amounts, counted.amounts);
+    EXPECT_TRUE(ReadLedgerShape(y.db(), 4, 0).empty);
+
+    // a row deleted after the order was read leaves its place empty, the others in theirs
+    LedgerModel stale;
+    stale.LoadActivity(y.db(), 1, 0);
+    y.db().QueryExecSQL("DELETE FROM TB_BUDGET WHERE ID=?", {whole[130].id});
+    EXPECT_EQ(stale.Line(130).id, 0);
+    EXPECT_EQ(stale.Line(131).id, whole[131].id);
+    EXPECT_EQ(stale.Line(129).id, whole[129].id);
+}
