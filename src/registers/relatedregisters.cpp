@@ -241,6 +241,17 @@ bool RelatedRegisters::WriteSheet(RegisTab tab, const QString &path, QString *er
 bool WriteRegisSheet(const RegisSheet &sheet, const QString &sheetName, const QString &path, QString *error)
 {
     XlsWorkbook book(sheetName);
+    FillRegisWorkbook(book, sheet);
+    if (!book.save(path)) {
+        if (error)
+            *error = book.errorString();
+        return false;
+    }
+    return true;
+}
+
+void FillRegisWorkbook(XlsWorkbook &book, const RegisSheet &sheet)
+{
     XlsCellStyle title;
     title.bold = true;
     XlsCellStyle head;
@@ -276,10 +287,4 @@ bool WriteRegisSheet(const RegisSheet &sheet, const QString &sheetName, const QS
     // Thai text takes about two-thirds of a digit's width per character.
     for (size_t c = 0; c < widths.size(); ++c)
         book.setColumnWidth(int(c), std::min(60.0, std::max(8.0, widths[c] * 0.8 + 2)));
-    if (!book.save(path)) {
-        if (error)
-            *error = book.errorString();
-        return false;
-    }
-    return true;
 }

@@ -106,7 +106,10 @@ private:
     TDataUtil &m_db;
 };
 
+class XlsWorkbook;
+
 // The spreadsheet of a sheet table: a bold title row, a bold bordered row of column
-// titles and one bordered row per row, amounts as numbers in the money pattern. False
-// with the reason when the file cannot be written.
+// titles and one bordered row per row, amounts as numbers in the money pattern.
+void FillRegisWorkbook(XlsWorkbook &book, const RegisSheet &sheet);
+// The same saved at path; false with the reason when the file cannot be written.
 bool WriteRegisSheet(const RegisSheet &sheet, const QString &sheetName, const QString &path, QString *error);

@@ -5,7 +5,10 @@
 #include "perioddialog.h"
 #include "printwindows.h"
 #include "prompt.h"
+#include "sheetdialog.h"
+#include "sheets.h"
 #include "uihelpers.h"
+#include "xlsworkbook.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -355,18 +358,13 @@ void TShwFrm::SpeedButton1Click()
 
 void TShwFrm::SpeedButton3Click()
 {
-    const QString path = Prompts().SaveFile(this, QStringLiteral("บันทึกเป็นไฟล์ Excel"),
-                                            QDir::home().filePath(QStringLiteral("Regis data.xls")),
-                                            QStringLiteral("Spread Sheet File(s). (*.xls);;All File(s). (*.*)"));
+    const QString path = AskSheetPath(this, QDir::home().filePath(QStringLiteral("Regis data.xls")));
     if (path.isEmpty())
         return;
     Guarded(this, [&] {
-        QString error;
-        if (!m_registers.WriteSheet(CurrentTab(), path, &error)) {
-            Prompts().Error(this, QStringLiteral("บันทึกลง \"%1\" ไม่ได้: %2").arg(path, error));
-            return;
-        }
-        Prompts().Info(this, QStringLiteral("บันทึกลง \"%1\" เสร็จแล้ว").arg(path));
+        XlsWorkbook book(RelatedRegisters::SheetName());
+        FillRegisWorkbook(book, m_registers.Sheet(CurrentTab()));
+        SaveSheetAndTell(this, book, path, SheetText::SavedTo(path));
     });
 }
 

@@ -264,7 +264,8 @@ TEST_F(Related, ViewerJourney)
     // An unwritable one: the reason, nothing written.
     prompt.Text(QStringLiteral("/nonexistent-folder/regis.xls"));
     Child<QPushButton>(&f, "SpeedButton3")->click();
-    EXPECT_TRUE(prompt.LastText(ScriptedPrompt::ErrorBox).contains(QStringLiteral("ไม่ได้")));
+    EXPECT_TRUE(prompt.LastText(ScriptedPrompt::ErrorBox).contains(QStringLiteral("/nonexistent-folder/regis.xls")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/nonexistent-folder/regis.xls")));
     EXPECT_EQ(prompt.Unanswered(), 0);
 }
 
