@@ -12,6 +12,7 @@
 #include "pasfrm.h"
 #include "passwordstore.h"
 #include "profrm.h"
+#include "shwfrm.h"
 #include "printdevices.h"
 #include "programsettings.h"
 #include "prompt.h"
@@ -433,6 +434,7 @@ void TMainFrm::buildMenus()
     SetCommand(QStringLiteral("MenuItem3"), [this] { close(); });
     SetCommand(QStringLiteral("MenuItem38"), [this] { Recalculate(); });
     SetCommand(QStringLiteral("MenuItem46"), [this] { EditAgencySettings(*m_dat, this); });
+    SetCommand(QStringLiteral("MenuItem19"), [this] { OpenRelatedRegisters(this, *m_dat); });
     SetCommand(QStringLiteral("MenuItem48"), [this] { OpenBankList(this, *m_dat); });
     SetCommand(QStringLiteral("MenuItem49"), [this] { OpenCategoryList(this, *m_dat, 0); });
     SetCommand(QStringLiteral("MenuItem50"), [this] { OpenCategoryList(this, *m_dat, 1); });

@@ -18,6 +18,7 @@
 #include "profrm.h"
 #include "recfrm.h"
 #include "selfrm.h"
+#include "shwfrm.h"
 #include "tempyear.h"
 #include "venfrm.h"
 #include "widfrm.h"
@@ -139,6 +140,7 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
         {"main activities", [&] { return std::make_unique<TRegFrm>(dat, 11, -1, &w); }},
         {"sub-activities", [&] { return std::make_unique<TRegFrm>(dat, 11, 0, &w); }},
         {"bank accounts", [&] { return std::make_unique<TBanFrm>(dat, &w); }},
+        {"related registers", [&] { return std::make_unique<TShwFrm>(dat, &w); }},
         {"revenue types", [&] { return std::make_unique<TMatFrm>(dat, 0, &w); }},
         {"categories", [&] { return std::make_unique<TMatFrm>(dat, 1, &w); }},
         {"agency settings", [&] { return std::make_unique<TOwnFrm>(dat, &w); }},
