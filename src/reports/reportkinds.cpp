@@ -46,7 +46,7 @@ TRecordUse ReportRecordUse(int kind)
 {
     // one row per kind that prints a chosen record
     static const std::map<int, TRecordUse> uses = {
-        {1, TRecordUse::Required},
+        {1, TRecordUse::Required},   // the bank account whose movements are listed
         {19, TRecordUse::Required},
         {21, TRecordUse::Required},
     };

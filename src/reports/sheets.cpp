@@ -3,10 +3,25 @@
 #include "cashbook.h"
 #include "dailybalance.h"
 #include "payregissheet.h"
+#include "dberror.h"
+#include "relatedregisters.h"
 #include "xlsworkbook.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// The related-registers viewer's tabs, 0 to 4 as the window orders them.
+void buildRegisData(XlsWorkbook &book, const SheetParams &params, TDatFrm &dat)
+{
+    if (params.Tab < 0 || params.Tab > 4)
+        throw DbError(QStringLiteral("ทะเบียนที่เกี่ยวข้องมีหน้า 0 ถึง 4 (บัญชีเงินฝาก, หมวดรายจ่าย, ลูกหนี้เงินยืม, "
+                                     "ส่งฝากต้นสังกัด, ยืมระหว่างกิจกรรม): ไม่มีหน้า %1").arg(params.Tab));
+    FillRegisWorkbook(book, RelatedRegisters(dat).Sheet(RegisTab(params.Tab)));
+}
+
+} // namespace
 
 const std::vector<TSheetKind> &SheetKinds()
 {
@@ -15,6 +30,7 @@ const std::vector<TSheetKind> &SheetKinds()
         {QStringLiteral("cashbook"), QStringLiteral("CashBook"), TPeriodKind::Range, FillCashBookSheet},
         {QStringLiteral("daily"), QStringLiteral("Daily"), TPeriodKind::SingleDate, FillDailySheet},
         {QStringLiteral("payregis"), QStringLiteral("PayRegis"), TPeriodKind::Range, BuildPayRegisSheet},
+        {QStringLiteral("regis"), RelatedRegisters::SheetName(), TPeriodKind::None, buildRegisData},
     };
     return kinds;
 }

@@ -1,13 +1,13 @@
 #include "sideregisters.h"
 
 #include "datfrm.h"
+#include "fieldsbyname.h"
 #include "format.h"
 #include "progress.h"
 #include "reportparts.h"
 
 #include <algorithm>
 #include <functional>
-#include <QSqlRecord>
 #include <map>
 #include <stdexcept>
 
@@ -32,21 +32,6 @@ QString SideDateText(const QString &key)
 }
 
 namespace {
-
-// The columns of a query's rows by name. The driver looks a row's fields up in the
-// system tables each time it is asked for them, so the names are resolved once.
-class Fields {
-public:
-    explicit Fields(const QSqlQuery &q) : m_q(q), m_record(q.record()) {}
-    QVariant value(const char *column) const { return m_q.value(m_record.indexOf(QLatin1String(column))); }
-    QString text(const char *column) const { return value(column).toString().trimmed(); }
-    int integer(const char *column) const { return value(column).toInt(); }
-    Amount amount(const char *column) const { return AmountFromDb(value(column)); }
-
-private:
-    const QSqlQuery &m_q;
-    QSqlRecord m_record;
-};
 
 void startProgress(ProgressSink *progress, const QString &caption, size_t steps)
 {
@@ -214,7 +199,7 @@ void BuildBankMovements(TPrintControl &pc, const ReportParams &params, TDatFrm &
     bool found = false;
     {
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BACC, BNAME, BALANCE FROM TB_BANK WHERE ID=?"), {bkid});
-        const Fields f(q);
+        const FieldsByName f(q);
         if (q.next()) {
             found = true;
             bacc = f.text("BACC");
@@ -237,7 +222,7 @@ void BuildBankMovements(TPrintControl &pc, const ReportParams &params, TDatFrm &
                                                   // the opening row first, as the balances are walked
                                                   "ORDER BY CASE WHEN RESERV<0 THEN 0 ELSE 1 END, BILLDATE ASC, ID ASC"),
                                    {periodKey(params.StartDate), periodKey(params.EndDate), bkid});
-        const Fields f(q);
+        const FieldsByName f(q);
         while (q.next())
             rows.push_back({f.integer("R1ID"), f.integer("R2ID"), f.text("BILLDATE"), f.text("SCRIPT"),
                             f.amount("RECEIVE"), f.amount("PAY"), f.amount("BALANCE")});
@@ -302,7 +287,7 @@ std::vector<TAgencyDeposit> AgencyDeposits(TDataUtil &db, const QDate &start, co
     std::vector<TAgencyDeposit> carried, inPeriod;
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, WITHDRAWAL, "
                                               "WNUMB, WDATE, FLAGS1, FLAGS2 FROM TB_GOVEN ORDER BY BILLDATE ASC, ID ASC"));
-    const Fields f(q);
+    const FieldsByName f(q);
     while (q.next()) {
         TAgencyDeposit d;
         d.id = f.integer("ID");
@@ -399,7 +384,7 @@ std::vector<TLoan> LoanDebtors(TDataUtil &db, const QDate &start, const QDate &e
     {
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT DID, BILLDATE, BILLNO, RECEIVE, BALANCE, FLAGS FROM TB_DOCUMENT "
                                                   "ORDER BY BILLDATE ASC, ID ASC"));
-        const Fields f(q);
+        const FieldsByName f(q);
         while (q.next()) {
             TLoanDocument d;
             d.date = SideDate(f.text("BILLDATE"));
@@ -413,7 +398,7 @@ std::vector<TLoan> LoanDebtors(TDataUtil &db, const QDate &start, const QDate &e
     std::vector<TLoan> out;
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, BILLDATE, BILLNO, BILLNO2, SCRIPT, RECEIVE FROM TB_DEBT "
                                               "ORDER BY BILLDATE ASC, ID ASC"));
-    const Fields f(q);
+    const FieldsByName f(q);
     while (q.next()) {
         TLoan loan;
         loan.id = f.integer("ID");
@@ -529,7 +514,7 @@ void BuildGuaranteeRegister(TPrintControl &pc, const ReportParams &params, TDatF
         QSqlQuery q = dat.Util().OpenQuery(QStringLiteral(
             "SELECT SCRIPT, BILLDATE, BILLNO, WITHDATE, WITHNO, SDATE, EDATE, RECEIVE, PAY, TBILL, RESERV, RESERV4 "
             "FROM TB_INSURE ORDER BY ID ASC"));
-        const Fields f(q);
+        const FieldsByName f(q);
         while (q.next())
             rows.push_back({f.text("SCRIPT"), f.text("BILLDATE"), f.text("BILLNO"), f.text("WITHDATE"),
                             f.text("WITHNO"), f.text("SDATE"), f.text("EDATE"), f.amount("RECEIVE"),
@@ -625,7 +610,7 @@ void BuildRevenueRegister(TPrintControl &pc, const ReportParams &params, TDatFrm
     std::vector<Type> types;
     {
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RNAME FROM TB_RREWD ORDER BY ID ASC"));
-        const Fields f(q);
+        const FieldsByName f(q);
         while (q.next())
             types.push_back({f.integer("ID"), f.text("RNAME")});
     }
@@ -633,7 +618,7 @@ void BuildRevenueRegister(TPrintControl &pc, const ReportParams &params, TDatFrm
     {
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT RID, BILLDATE, BILLNO, SCRIPT, RECEIVE, PAY, BALANCE, SBALANCE "
                                                   "FROM TB_RDETAIL ORDER BY BILLDATE ASC, ID ASC"));
-        const Fields f(q);
+        const FieldsByName f(q);
         while (q.next())
             lines.push_back({f.integer("RID"), SideDate(f.text("BILLDATE")), f.text("BILLNO"), f.text("SCRIPT"),
                              f.amount("RECEIVE"), f.amount("PAY"), f.amount("BALANCE"), f.amount("SBALANCE")});
@@ -780,7 +765,7 @@ void BuildActivityBorrowing(TPrintControl &pc, const ReportParams &params, TDatF
         QSqlQuery q = dat.Util().OpenQuery(QStringLiteral(
             "SELECT R1ID_1, R2ID_1, R1NM_1, R2NM_1, R1NM_2, R2NM_2, BILLNO, BILLDATE, PAYNO, PAYDATE, CASH, FLAGS "
             "FROM TB_BDDEBT ORDER BY R1ID_1 ASC, R2ID_1 ASC, ID ASC"));
-        const Fields f(q);
+        const FieldsByName f(q);
         while (q.next())
             rows.push_back({f.integer("R1ID_1"), f.integer("R2ID_1"), f.text("R1NM_1"), f.text("R2NM_1"),
                             f.text("R1NM_2"), f.text("R2NM_2"), f.text("BILLNO"), f.text("BILLDATE"),

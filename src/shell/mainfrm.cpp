@@ -15,6 +15,7 @@
 #include "pasfrm.h"
 #include "passwordstore.h"
 #include "profrm.h"
+#include "shwfrm.h"
 #include "printdevices.h"
 #include "programsettings.h"
 #include "prompt.h"
@@ -438,6 +439,7 @@ void TMainFrm::buildMenus()
     SetCommand(QStringLiteral("MenuItem37"), [this] { OpenYearClosing(this, *m_dat, [this](int year) { SwitchYear(year); }); });
     SetCommand(QStringLiteral("MenuItem38"), [this] { Recalculate(); });
     SetCommand(QStringLiteral("MenuItem46"), [this] { EditAgencySettings(*m_dat, this); });
+    SetCommand(QStringLiteral("MenuItem19"), [this] { OpenRelatedRegisters(this, *m_dat); });
     SetCommand(QStringLiteral("MenuItem48"), [this] { OpenBankList(this, *m_dat); });
     SetCommand(QStringLiteral("MenuItem26"), [this] { OpenReconciliation(this, *m_dat); });
     SetCommand(QStringLiteral("MenuItem49"), [this] { OpenCategoryList(this, *m_dat, 0); });

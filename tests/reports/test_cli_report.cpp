@@ -85,6 +85,57 @@ TEST_F(CliReport, WritesEachBuiltKindAsPdf)
     }
 }
 
+TEST_F(CliReport, WritesEachSideRegisterAsPdf)
+{
+    const struct {
+        QStringList args;
+        const char *title;   // empty: the sample year has no rows to print a title over
+        double width;        // points: landscape or portrait A4
+    } cases[] = {
+        {{"1", "--record", "1"}, "รายละเอียดฝาก - ถอนบัญชีเงินฝากธนาคาร", 842},
+        {{"2", "--from", "2024-10-01", "--to", "2025-03-31"}, "บัญชีเงินฝากต้นสังกัด", 842},
+        {{"3"}, "บัญชีลูกหนี้เงินยืม", 842},
+        {{"9"}, "ทะเบียนเงินรับฝากประกันสัญญา", 842},
+        {{"11"}, "", 842},
+        {{"14"}, "ทะเบียนการยืมเงินระหว่างกิจกรรม", 595},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString pdf = file(QStringLiteral("side%1.pdf").arg(c.args.first()));
+        const CliRun r = cli(base() + c.args + QStringList{"--pdf", pdf});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        ASSERT_GE(PdfPageCount(pdf), 1);
+        EXPECT_NEAR(PdfPageSize(pdf).width(), c.width, 1);
+        if (*c.title) {
+            EXPECT_TRUE(ThaiConsonants(PdfText(pdf)).contains(ThaiConsonants(QString::fromUtf8(c.title))));
+        }
+    }
+    // The account movements need their account; other kinds take none.
+    const QString pdf = file(QStringLiteral("side-refused.pdf"));
+    for (const QStringList &args : {QStringList{"1"}, QStringList{"14", "--record", "1"}}) {
+        const CliRun r = cli(base() + args + QStringList{"--pdf", pdf});
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--record"))) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+}
+
+TEST_F(CliReport, ExportsEachTabOfTheRelatedRegisters)
+{
+    for (int tab = 0; tab <= 4; ++tab) {
+        const QString xls = file(QStringLiteral("regis%1.xls").arg(tab));
+        const CliRun r = cli({"--app-dir", dir->path(), "--year", "2568", "export", "regis", "--tab", QString::number(tab),
+                              "--xls", xls});
+        ASSERT_EQ(r.code, 0) << tab << r.err.toStdString();
+        EXPECT_GT(QFileInfo(xls).size(), 0) << tab;
+    }
+    const QString xls = file(QStringLiteral("regis-refused.xls"));
+    const CliRun r = cli({"--app-dir", dir->path(), "--year", "2568", "export", "regis", "--tab", "5", "--xls", xls});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ไม่มีหน้า 5"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(xls));
+}
+
 TEST_F(CliReport, SafekeepingTakesItsDateAndTheOfficer)
 {
     const QString pdf = file(QStringLiteral("safekeeping.pdf"));

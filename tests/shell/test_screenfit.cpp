@@ -23,6 +23,7 @@
 #include "recfrm.h"
 #include "rewfrm.h"
 #include "selfrm.h"
+#include "shwfrm.h"
 #include "tempyear.h"
 #include "venfrm.h"
 #include "widfrm.h"
@@ -147,6 +148,7 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
         {"year-end closing", [&] { return std::make_unique<TCloFrm>(dat, &w); }},
         {"bank accounts", [&] { return std::make_unique<TBanFrm>(dat, &w); }},
         {"bank reconciliation", [&] { return std::make_unique<TCheFrm>(dat, &w); }},
+        {"related registers", [&] { return std::make_unique<TShwFrm>(dat, &w); }},
         {"revenue types", [&] { return std::make_unique<TMatFrm>(dat, 0, &w); }},
         {"categories", [&] { return std::make_unique<TMatFrm>(dat, 1, &w); }},
         {"guarantee register", [&] { return std::make_unique<TInsFrm>(dat, &w); }},
