@@ -1,6 +1,8 @@
 // quillo-shots OUTDIR: pictures of the sign-in box, the main window on a sample year,
 // a master list and the other dialogs, for looking over the screens. Runs headless.
 
+#include "clofrm.h"
+#include "opefrm.h"
 #include "datfrm.h"
 #include "generate.h"
 #include "logfrm.h"
@@ -112,6 +114,12 @@ int main(int argc, char *argv[])
             f.findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->index(0, 0));
         f.OpenCurrentRow();
         save(&f, out, QStringLiteral("category-edit"));
+    }
+    {
+        TOpeFrm f(w.Dat(), &w);
+        save(&f, out, QStringLiteral("opening"));
+        TCloFrm c(w.Dat(), &w);
+        save(&c, out, QStringLiteral("closing"));
     }
     {
         TOwnFrm f(w.Dat(), &w);
