@@ -2,6 +2,8 @@
 // a master list and the other dialogs, for looking over the screens. Runs headless.
 
 #include "chefrm.h"
+#include "clofrm.h"
+#include "opefrm.h"
 #include "datfrm.h"
 #include "generate.h"
 #include "logfrm.h"
@@ -123,6 +125,12 @@ int main(int argc, char *argv[])
             f.findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->index(0, 0));
         f.OpenCurrentRow();
         save(&f, out, QStringLiteral("category-edit"));
+    }
+    {
+        TOpeFrm f(w.Dat(), &w);
+        save(&f, out, QStringLiteral("opening"));
+        TCloFrm c(w.Dat(), &w);
+        save(&c, out, QStringLiteral("closing"));
     }
     {
         TOwnFrm f(w.Dat(), &w);

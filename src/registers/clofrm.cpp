@@ -1,5 +1,6 @@
 #include "clofrm.h"
 
+#include "cyclewidgets.h"
 #include "dateedit.h"
 #include "datfrm.h"
 #include "profrm.h"
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <set>
 
 TCloFrm::TCloFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m_closing(dat)
 {
@@ -24,29 +26,16 @@ TCloFrm::TCloFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
     resize(900, 600);
     auto *outer = new QVBoxLayout(this);
 
-    auto *header = new TPanel(QStringLiteral("รายละเอียดรายการปิดบัญชี .-"), 0, this);
-    header->setObjectName(QStringLiteral("Panel1"));
-    auto *hl = new QGridLayout(header);
-    hl->setContentsMargins(10, header->titleHeight() + 8, 10, 8);
-    m_edit1 = new QLineEdit(header);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_date1 = new TDateEdit(header);
-    m_date1->setObjectName(QStringLiteral("Date1"));
-    m_edit2 = new QLineEdit(header);
-    m_edit2->setObjectName(QStringLiteral("Edit2"));
-    m_edit3 = new QLineEdit(header);
+    const DocumentHeader header = AddDocumentHeader(this, QStringLiteral("รายละเอียดรายการปิดบัญชี .-"));
+    m_edit1 = header.edit1;
+    m_date1 = header.date1;
+    m_edit2 = header.edit2;
+    m_edit3 = new QLineEdit(header.panel);
     m_edit3->setObjectName(QStringLiteral("Edit3"));
     m_edit3->setMaxLength(4);
-    hl->addWidget(new QLabel(QStringLiteral("ที่เอกสาร"), header), 0, 0);
-    hl->addWidget(m_edit1, 0, 1);
-    hl->addWidget(new QLabel(QStringLiteral("ลงวันที่"), header), 0, 2);
-    hl->addWidget(m_date1, 0, 3);
-    hl->addWidget(new QLabel(QStringLiteral("ปิดไปสร้างรายการเปิดบัญชีใหม่ให้ปี"), header), 0, 4);
-    hl->addWidget(m_edit3, 0, 5);
-    hl->addWidget(new QLabel(QStringLiteral("คำอธิบาย"), header), 1, 0);
-    hl->addWidget(m_edit2, 1, 1, 1, 5);
-    hl->setColumnStretch(1, 1);
-    outer->addWidget(header);
+    header.layout->addWidget(new QLabel(QStringLiteral("ปิดไปสร้างรายการเปิดบัญชีใหม่ให้ปี"), header.panel), 0, 4);
+    header.layout->addWidget(m_edit3, 0, 5);
+    outer->addWidget(header.panel);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -61,31 +50,20 @@ TCloFrm::TCloFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
     const QStringList tabTitles{"ทะเบียนคุมงบประมาณ", "เงินรายได้แผ่นดิน", "เงินประกันสัญญา", "ลูกหนี้เงินยืม", "เงินฝากต้นสังกัด",
                                 "บัญชีเงินฝากธนาคาร"};
     for (int t = 0; t < 6; ++t) {
-        auto *grid = new QTableWidget(0, int(titles[t].size()), m_tabs);
-        grid->setObjectName(QLatin1String(names[t]));
-        grid->setHorizontalHeaderLabels(titles[t]);
-        grid->verticalHeader()->hide();
+        QTableWidget *grid = AddGridTab(m_tabs, names[t], tabTitles[t], titles[t]);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_grids[t] = grid;
-        m_tabs->addTab(grid, tabTitles[t]);
     }
     outer->addWidget(m_tabs, 1);
 
     auto *bar = new QHBoxLayout;
     m_check = new QCheckBox(QStringLiteral("เมื่อปิดบัญชีเสร็จแล้ว ให้เปิดแฟ้มข้อมูลของปีใหม่ด้วยเลย"), this);
     m_check->setObjectName(QStringLiteral("CheckBox1"));
-    bar->addWidget(m_check, 1);
-    auto *save = new QPushButton(this);
-    save->setObjectName(QStringLiteral("SpeedButton2"));
-    SetActionButton(save, 3);
-    save->setText(QStringLiteral("บันทึก"));
-    auto *cancel = new QPushButton(this);
-    cancel->setObjectName(QStringLiteral("SpeedButton1"));
-    SetActionButton(cancel, 2);
-    cancel->setText(QStringLiteral("ยกเลิก"));
-    bar->addWidget(save);
-    bar->addWidget(cancel);
+    bar->addWidget(m_check);
+    bar->addStretch(1);
+    QPushButton *save = AddBarButton(this, bar, "SpeedButton2", 3, QStringLiteral("บันทึก"));
+    QPushButton *cancel = AddBarButton(this, bar, "SpeedButton1", 2, QStringLiteral("ยกเลิก"));
     outer->addLayout(bar);
     connect(save, &QPushButton::clicked, this, &TCloFrm::SpeedButton2Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -103,14 +81,19 @@ void TCloFrm::load()
     const ClosingPreview p = m_closing.Load();
     const std::vector<QStringList> *rows[] = {&p.budget, &p.revenue, &p.guarantees, &p.loans, &p.deposits, &p.banks};
     static const int textColumn[] = {1, 1, 3, 3, 3, 1};
+    static const std::set<int> amountColumns[] = {{2, 3, 4}, {2}, {4}, {4, 5, 6}, {4}, {2}};
     for (int t = 0; t < 6; ++t) {
         QTableWidget *g = m_grids[t];
         g->setRowCount(int(rows[t]->size()));
         for (int r = 0; r < g->rowCount(); ++r)
-            for (int c = 0; c < (*rows[t])[r].size() && c < g->columnCount(); ++c)
-                g->setItem(r, c, new QTableWidgetItem((*rows[t])[r][c]));
+            for (int c = 0; c < (*rows[t])[r].size() && c < g->columnCount(); ++c) {
+                auto *item = new QTableWidgetItem((*rows[t])[r][c]);
+                if (amountColumns[t].count(c))
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                g->setItem(r, c, item);
+            }
         g->resizeColumnsToContents();
-        StretchColumn(g, textColumn[t]);
+        g->horizontalHeader()->setSectionResizeMode(textColumn[t], QHeaderView::Stretch);
     }
     m_tabs->setCurrentIndex(0);
     m_edit1->clear();

@@ -1,5 +1,6 @@
 #include "opefrm.h"
 
+#include "cyclewidgets.h"
 #include "dateedit.h"
 #include "datfrm.h"
 #include "format.h"
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -99,26 +101,14 @@ TOpeFrm::TOpeFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
     resize(900, 600);
     auto *outer = new QVBoxLayout(this);
 
-    auto *header = new TPanel(QStringLiteral("รายละเอียดบันทึกรายการเปิดบัญชี .-"), 0, this);
-    header->setObjectName(QStringLiteral("Panel1"));
-    auto *hl = new QHBoxLayout(header);
-    hl->setContentsMargins(10, header->titleHeight() + 8, 10, 8);
-    m_edit1 = new QLineEdit(header);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_date1 = new TDateEdit(header);
-    m_date1->setObjectName(QStringLiteral("Date1"));
-    m_edit2 = new QLineEdit(header);
-    m_edit2->setObjectName(QStringLiteral("Edit2"));
-    m_button3 = new QPushButton(header);
+    const DocumentHeader header = AddDocumentHeader(this, QStringLiteral("รายละเอียดบันทึกรายการเปิดบัญชี .-"));
+    m_edit1 = header.edit1;
+    m_date1 = header.date1;
+    m_edit2 = header.edit2;
+    m_button3 = new QPushButton(header.panel);
     m_button3->setObjectName(QStringLiteral("SpeedButton3"));
-    hl->addWidget(new QLabel(QStringLiteral("ที่เอกสาร"), header));
-    hl->addWidget(m_edit1);
-    hl->addWidget(new QLabel(QStringLiteral("ลงวันที่"), header));
-    hl->addWidget(m_date1);
-    hl->addWidget(new QLabel(QStringLiteral("คำอธิบาย"), header));
-    hl->addWidget(m_edit2, 1);
-    hl->addWidget(m_button3);
-    outer->addWidget(header);
+    header.layout->addWidget(m_button3, 0, 5);
+    outer->addWidget(header.panel);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -131,10 +121,7 @@ TOpeFrm::TOpeFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
         {"วันที่", "ที่เอกสาร", "รายละเอียด", "จำนวนเงิน", "ประเภท", "กิจกรรม", "กิจกรรมย่อย"}};
     const QStringList tabTitles{"ทะเบียนคุมงบประมาณ", "เงินรายได้แผ่นดิน", "เงินประกันสัญญา", "ลูกหนี้เงินยืม", "เงินฝากต้นสังกัด"};
     for (int t = 0; t < 5; ++t) {
-        auto *grid = new QTableWidget(0, int(titles[t].size()), m_tabs);
-        grid->setObjectName(QLatin1String(names[t]));
-        grid->setHorizontalHeaderLabels(titles[t]);
-        grid->verticalHeader()->hide();
+        QTableWidget *grid = AddGridTab(m_tabs, names[t], tabTitles[t], titles[t]);
         grid->installEventFilter(this);
         if (t != Budget)
             grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -148,7 +135,8 @@ TOpeFrm::TOpeFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
             menu.exec(grid->viewport()->mapToGlobal(pos));
         });
         m_grids[t] = grid;
-        m_tabs->addTab(grid, tabTitles[t]);
+        static const int textColumn[] = {OName, 3, 2, 2, 2};
+        grid->horizontalHeader()->setSectionResizeMode(textColumn[t], QHeaderView::Stretch);
     }
     auto banks = [this] { return m_ope.BankItems(); };
     auto mains = [this] { return m_ope.MainItems(); };
@@ -176,17 +164,10 @@ TOpeFrm::TOpeFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
 
     auto *bar = new QHBoxLayout;
     m_hint = new QLabel(QStringLiteral("(กดแป้นลูกศรลงเพื่อเพิ่มบรรทัดในตาราง, คลิกบรรทัดที่ต้องการลบแล้วคลิกขวา)"), this);
-    bar->addWidget(m_hint, 1);
-    auto *save = new QPushButton(this);
-    save->setObjectName(QStringLiteral("SpeedButton1"));
-    SetActionButton(save, 3);
-    save->setText(QStringLiteral("บันทึก"));
-    auto *cancel = new QPushButton(this);
-    cancel->setObjectName(QStringLiteral("SpeedButton2"));
-    SetActionButton(cancel, 2);
-    cancel->setText(QStringLiteral("ยกเลิก"));
-    bar->addWidget(save);
-    bar->addWidget(cancel);
+    bar->addWidget(m_hint);
+    bar->addStretch(1);
+    QPushButton *save = AddBarButton(this, bar, "SpeedButton1", 3, QStringLiteral("บันทึก"));
+    QPushButton *cancel = AddBarButton(this, bar, "SpeedButton2", 2, QStringLiteral("ยกเลิก"));
     outer->addLayout(bar);
 
     connect(save, &QPushButton::clicked, this, &TOpeFrm::SpeedButton1Click);
@@ -219,6 +200,10 @@ void TOpeFrm::setCell(QTableWidget *grid, int row, int column, const QString &te
         grid->setItem(row, column, item);
     }
     item->setText(text);
+    static const int amountColumns[][3] = {{OCash, OBank, OGoven}, {4, -1, -1}, {3, -1, -1}, {3, -1, -1}, {3, -1, -1}};
+    const int tab = m_tabs->indexOf(grid);
+    if (tab >= 0 && std::find(std::begin(amountColumns[tab]), std::end(amountColumns[tab]), column) != std::end(amountColumns[tab]))
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (readOnly)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
 }
@@ -502,19 +487,10 @@ bool TOpeFrm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TOpeFrm::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    stretch();
-}
-
 void TOpeFrm::stretch()
 {
-    static const int textColumn[] = {OName, 3, 2, 2, 2};
-    for (int t = 0; t < 5; ++t) {
-        m_grids[t]->resizeColumnsToContents();
-        StretchColumn(m_grids[t], textColumn[t]);
-    }
+    for (QTableWidget *g : m_grids)
+        g->resizeColumnsToContents();
 }
 
 void OpenOpeningEntries(QWidget *parent, TDatFrm &dat)

@@ -144,7 +144,7 @@ QString OpeningEntries::NoBankMessage()
 QStringList OpeningEntries::BankItems()
 {
     return m_db.FillList(QStringLiteral("SELECT ID, BACC, BNAME FROM TB_BANK ORDER BY BACC ASC, ID ASC"),
-                         {QStringLiteral("ID"), QStringLiteral("BACC"), QStringLiteral(">:: "), QStringLiteral("BNAME")});
+                         {QStringLiteral("ID"), QStringLiteral("BACC"), QStringLiteral("> :: "), QStringLiteral("BNAME")});
 }
 
 QStringList OpeningEntries::RevenueTypeItems()

@@ -50,32 +50,33 @@ struct Balances {
     Funds funds;
 };
 
-// The carrying activities of a year in ID order (main activities without sub-activities
-// and sub-activities), with their stored funds.
-std::vector<Balances> Activities(TDataUtil &db)
+// Named funds read by a query of (name, cash, bank, goven).
+std::vector<Balances> NamedFunds(TDataUtil &db, const QString &sql)
 {
     std::vector<Balances> out;
-    QSqlQuery q = db.OpenQuery(QStringLiteral(
-        "SELECT R.RNAME, R.CASH, R.BANK, R.GOVEN, R.ID, 0 FROM TB_REGIS1 R WHERE NOT EXISTS (SELECT 1 FROM TB_REGIS2 S WHERE S.R1ID=R.ID) "
-        "UNION ALL SELECT M.RNAME || ' / ' || S.RNAME, S.CASH, S.BANK, S.GOVEN, M.ID, S.ID FROM TB_REGIS2 S JOIN TB_REGIS1 M ON M.ID=S.R1ID "
-        "ORDER BY 5, 6"));
+    QSqlQuery q = db.OpenQuery(sql);
     while (q.next())
         out.push_back({q.value(0).toString().trimmed(), {AmountFromDb(q.value(1)), AmountFromDb(q.value(2)), AmountFromDb(q.value(3))}});
     return out;
 }
 
-// Opening entries of a year, keyed like Activities.
+// The carrying activities of a year (main activities without sub-activities and
+// sub-activities), with their stored funds.
+std::vector<Balances> Activities(TDataUtil &db)
+{
+    return NamedFunds(db, QStringLiteral(
+        "SELECT R.RNAME, R.CASH, R.BANK, R.GOVEN FROM TB_REGIS1 R WHERE NOT EXISTS (SELECT 1 FROM TB_REGIS2 S WHERE S.R1ID=R.ID) "
+        "UNION ALL SELECT M.RNAME || ' / ' || S.RNAME, S.CASH, S.BANK, S.GOVEN FROM TB_REGIS2 S JOIN TB_REGIS1 M ON M.ID=S.R1ID"));
+}
+
+// The same activities with the funds of their opening entries.
 std::vector<Balances> OpeningBalances(TDataUtil &db)
 {
-    std::vector<Balances> out;
-    QSqlQuery q = db.OpenQuery(QStringLiteral(
+    return NamedFunds(db, QStringLiteral(
         "SELECT R.RNAME, B.CASH, B.BANK, B.GOVEN FROM TB_REGIS1 R LEFT JOIN TB_BUDGET B ON B.R1ID=R.ID AND B.R2ID=0 AND B.FLAGS=7 "
         "WHERE NOT EXISTS (SELECT 1 FROM TB_REGIS2 S WHERE S.R1ID=R.ID) "
         "UNION ALL SELECT M.RNAME || ' / ' || S.RNAME, B.CASH, B.BANK, B.GOVEN FROM TB_REGIS2 S JOIN TB_REGIS1 M ON M.ID=S.R1ID "
         "LEFT JOIN TB_BUDGET B ON B.R1ID=M.ID AND B.R2ID=S.ID AND B.FLAGS=7"));
-    while (q.next())
-        out.push_back({q.value(0).toString().trimmed(), {AmountFromDb(q.value(1)), AmountFromDb(q.value(2)), AmountFromDb(q.value(3))}});
-    return out;
 }
 
 void ExpectSameActivities(TDataUtil &oldDb, TDataUtil &newDb)
@@ -368,8 +369,10 @@ TEST(YearClosing, KilledClosingLeavesNoHalfBuiltYear)
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QStringLiteral(QUILLO_CLI), {"--app-dir", f.y.dir(), "--year", "2568", "close", "--into", "2569", "--replace"});
         EXPECT_TRUE(child.waitForStarted());
+        // the closing's title, then a line at every tenth of its steps, each naming it
+        const QByteArray title = QStringLiteral("ปิดบัญชีประจำปี").toUtf8();
         QByteArray seen;
-        while (seen.count('\n') < afterLines && child.state() == QProcess::Running) {
+        while (seen.count(title) < afterLines && child.state() == QProcess::Running) {
             if (!child.waitForReadyRead(30000))
                 break;
             seen += child.readAll();

@@ -121,12 +121,12 @@ TEST(MainWindow, StartsOnAnEmptyFolderAndShowsEverything)
                                    "ธนาคาร", "ต้นสังกัด"}));
 
     // menus: the shell's commands work, later ones are there but disabled, hidden ones hidden
-    for (const char *on : {"MenuItem2", "MenuItem3", "MenuItem38", "MenuItem46", "MenuItem48", "MenuItem49", "MenuItem50",
-                           "MenuItem51", "MenuItem52", "MenuItem54", "MenuItem58", "MenuItem59", "MenuItem26",
-                           "MenuItem19"})
+    for (const char *on : {"MenuItem2", "MenuItem3", "MenuItem36", "MenuItem37", "MenuItem38", "MenuItem46", "MenuItem48",
+                           "MenuItem49", "MenuItem50", "MenuItem51", "MenuItem52", "MenuItem54", "MenuItem58", "MenuItem59",
+                           "MenuItem26", "MenuItem19"})
         EXPECT_TRUE(w->Item(on)->isEnabled()) << on;
     for (const char *off : {"MenuItem7", "MenuItem8", "MenuItem10", "MenuItem16", "MenuItem17", "MenuItem21",
-                            "MenuItem24", "MenuItem36", "MenuItem37", "MenuItem60"})
+                            "MenuItem24", "MenuItem60"})
         EXPECT_FALSE(w->Item(off)->isEnabled()) << off;
     EXPECT_EQ(U(w->Item("MenuItem10")->text()), "จ่ายเป็นค่าใช้จ่ายหรือเงินยืม");
     for (const char *hidden : {"MenuItem56", "MenuItem57", "MenuItem53"})
