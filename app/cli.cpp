@@ -4,6 +4,7 @@
 #include "format.h"
 #include "generate.h"
 #include "generatepayments.h"
+#include "generateside.h"
 #include "maintenance.h"
 #include "printoutput.h"
 #include "printreport.h"
@@ -229,10 +230,16 @@ int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out, Q
     // then payments of every kind, written through the payment entry as the dialog writes
     // them (each its own operation, as an officer would save them)
     const PaymentSampleResult p = GeneratePayments(*dat, g.seed, std::clamp(g.entries / 25, 8, 120));
+    // and the kinds with side registers: parent agency, refunds, loan settlements, borrowing
+    const SideSampleResult side = GenerateSideEntries(*dat, g.seed, std::clamp(g.entries / 20, 10, 150));
     out << QStringLiteral("รายการ: %1\nรายการเงินฝากธนาคาร: %2\nรายการเงินรายได้แผ่นดิน: %3\nบัญชีธนาคาร: %4\n"
                           "รายการจ่ายผ่านหน้าจอจ่ายเงิน: %5 (เงินยืม %6, หักภาษี %7, หนังสือรับรอง %8, สัญญายืมเงิน %9)\n")
                .arg(r.entries).arg(r.bankMovements).arg(r.revenueMovements).arg(r.bankAccounts)
                .arg(p.payments).arg(p.loans).arg(p.withTax).arg(p.certificates).arg(p.forms)
+        << QStringLiteral("ส่งฝากต้นสังกัด: %1 (ถอนคืน %2)\nรับคืนเงินจ่ายไม่หมด: %3\nส่งใช้เงินยืม: เงินสด %4, ใบสำคัญ %5\n"
+                          "ยืมระหว่างกิจกรรม: %6 (ส่งคืนแล้ว %7)\n")
+               .arg(side.deposits).arg(side.withdrawals).arg(side.refunds).arg(side.cashSettlements)
+               .arg(side.documentSettlements).arg(side.borrowings).arg(side.borrowingsRepaid)
         << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
     return 0;
 }
@@ -302,10 +309,10 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
     if (officerGiven && kind != 12)
         throw CliError{QStringLiteral("--officer ใช้กับรายงานประเภท 12 เท่านั้น")};
     // the one-record forms print the row named by --record
-    if ((kind == 19 || kind == 21) && record == 0)
+    if ((kind == 19 || kind == 20 || kind == 21) && record == 0)
         throw CliError{QStringLiteral("report %1 ต้องระบุรหัสรายการด้วย --record ID").arg(kind)};
-    if (record != 0 && kind != 19 && kind != 21)
-        throw CliError{QStringLiteral("--record ใช้กับรายงานประเภท 19 และ 21 เท่านั้น")};
+    if (record != 0 && kind != 19 && kind != 20 && kind != 21)
+        throw CliError{QStringLiteral("--record ใช้กับรายงานประเภท 19, 20 และ 21 เท่านั้น")};
     if (from.isValid() && to.isValid() && from > to)
         throw CliError{QStringLiteral("วันที่เริ่มต้น (--from) อยู่หลังวันที่สิ้นสุด (--to)")};
     const QString refusedTarget = PdfTargetRefusal(pdf);

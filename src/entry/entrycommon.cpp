@@ -83,7 +83,8 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {o.id});
         post[o.bankId] -= o.net;
     }
-    db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {keep, entryId});
+    if (want.linkEntry)
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {keep, entryId});
     for (const auto &p : post) {
         // a zero change still reorders the running balances when a row moved in time
         if (p.second.isZero())

@@ -2,6 +2,7 @@
 
 #include "balancereports.h"
 #include "formreports.h"
+#include "repaymentlist.h"
 #include "datfrm.h"
 #include "dberror.h"
 #include "format.h"
@@ -19,6 +20,7 @@ ReportBuilder ReportBuilderFor(int kind)
         {10, BuildOpeningEntries},
         {12, BuildSafekeepingRecord},
         {19, BuildLoanContractForm},
+        {20, BuildRepaymentList},
         {21, BuildTaxCertificate},
     };
     const auto it = builders.find(kind);
