@@ -22,6 +22,17 @@ SaveResult checkTexts(const QString &billNo, const QString &script, const QStrin
     return m.isEmpty() ? r : SaveResult::refused(m, Field::Cheque);
 }
 
+// The typed amount, or the refusal of one that is 0 (or not a number) or below 0.
+SaveResult checkAmount(const QString &text, const QString &zeroMessage, Amount *amount)
+{
+    *amount = TextToAmount(text);
+    if (amount->isZero())
+        return SaveResult::refused(zeroMessage, Field::Amount);
+    if (amount->isNegative())
+        return SaveResult::refused(AgencyText::NotPositive, Field::Amount);
+    return SaveResult::saved(0);
+}
+
 // The movement of a kind-4 entry: money out of (deposit) or into (withdrawal) an account.
 WantedMovement movementFor(int bankId, bool out, Amount amount, const QString &billNo, const QString &date, const QString &script,
                            const QString &chequeNo)
@@ -139,11 +150,10 @@ AgencyDepositInput AgencyDepositEntry::Load()
 
 SaveResult AgencyDepositEntry::Save(const AgencyDepositInput &in)
 {
-    const Amount amount = TextToAmount(in.amountText);
-    if (amount.isZero())
-        return SaveResult::refused(AgencyText::NoAmount, Field::Amount);
-    if (amount.isNegative())
-        return SaveResult::refused(AgencyText::NotPositive, Field::Amount);
+    Amount amount;
+    const SaveResult typed = checkAmount(in.amountText, AgencyText::NoAmount, &amount);
+    if (!typed.ok)
+        return typed;
     const SaveResult texts = checkTexts(in.billNo, in.script, in.chequeNo);
     if (!texts.ok)
         return texts;
@@ -235,11 +245,10 @@ std::vector<GovenRow> AgencyWithdrawalEntry::Deposits()
 
 SaveResult AgencyWithdrawalEntry::Save(const AgencyWithdrawalInput &in)
 {
-    const Amount amount = TextToAmount(in.amountText);
-    if (amount.isZero())
-        return SaveResult::refused(AgencyText::BadWithdrawal, Field::Amount);
-    if (amount.isNegative())
-        return SaveResult::refused(AgencyText::NotPositive, Field::Amount);
+    Amount amount;
+    const SaveResult typed = checkAmount(in.amountText, AgencyText::BadWithdrawal, &amount);
+    if (!typed.ok)
+        return typed;
     if (m_ctx.isNew() && in.depositRowId < 1)
         return SaveResult::refused(AgencyText::BadWithdrawal, Field::Rows);
     const SaveResult texts = checkTexts(in.billNo, in.script, in.chequeNo);

@@ -10,6 +10,7 @@
 #include "repaymententry.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -38,10 +39,12 @@ SideSampleResult GenerateSideEntries(TDatFrm &dat, unsigned seed, int count)
         switch (i % 5) {
         case 0: {
             // a deposit with the parent agency from cash or an account; often part of it drawn back
+            // from whichever of its cash and its bank money is larger, a part of it in thousands
             const Funds f = fundsOf(a);
-            const int bank = !banks.empty() && uniform(0, 1) ? banks[size_t(uniform(0, int(banks.size()) - 1))].id : 0;
-            const Amount amount = Amount::fromBaht(uniform(2, 20) * 1000);
-            if ((bank ? BankBalance(dat, bank) : f.cash) < amount || (bank && f.bank < amount))
+            const int bank = !banks.empty() && f.bank > f.cash ? banks[size_t(uniform(0, int(banks.size()) - 1))].id : 0;
+            const Amount room = bank ? std::min(f.bank, BankBalance(dat, bank)) : f.cash;
+            const Amount amount = Amount::fromBaht(room.units() / Amount::kScale / uniform(3, 8) / 1000 * 1000);
+            if (amount < Amount::fromBaht(1000))
                 break;
             AgencyDepositInput in;
             in.billNo = QStringLiteral("ฝ.") + no;
@@ -55,7 +58,7 @@ SideSampleResult GenerateSideEntries(TDatFrm &dat, unsigned seed, int count)
             if (!d.ok)
                 break;
             ++result.deposits;
-            if (uniform(0, 2) == 0)
+            if (uniform(0, 3) == 0)
                 break;
             AgencyWithdrawalInput w;
             w.depositRowId = int(db.Scalar(QStringLiteral("SELECT RESERV3 FROM TB_BUDGET WHERE ID=?"), {d.id}).toInt());
@@ -85,31 +88,30 @@ SideSampleResult GenerateSideEntries(TDatFrm &dat, unsigned seed, int count)
         }
         case 2:
         case 3: {
-            // a loan of the activity settled: part in cash, the rest by documents
-            for (const LoanRow &l : LoansOf(db, a.r1, a.r2)) {
-                if (l.balance() <= Amount())
-                    continue;
-                QString last = l.billDate;
-                Amount left = l.balance();
-                const Amount cash = Amount::fromUnits(left.units() / uniform(2, 6) / 10000 * 10000);
-                for (int kind : {RepayCash, RepayDocuments}) {
-                    const Amount amount = kind == RepayCash ? cash : left;
-                    if (amount <= Amount())
-                        continue;
-                    RepaymentInput in;
-                    in.loanId = l.id;
-                    in.billNo = QStringLiteral("ส.%1-%2").arg(no).arg(kind);
-                    in.date = dateAfter(last);
-                    in.amountText = amount.toSqlText();
-                    in.kind = kind;
-                    in.script = LoanRepaymentEntry::Description(l.borrower, kind, in.billNo, in.date);
-                    if (!LoanRepaymentEntry(dat, {-1, a.r1, a.r2}).Save(in).ok)
-                        break;
-                    (kind == RepayCash ? result.cashSettlements : result.documentSettlements) += 1;
-                    left -= amount;
-                    last = DateToKey(in.date);
-                }
+            // an open loan settled: part in cash, the rest by documents
+            const QVariant open = db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEBT WHERE RECEIVE>CASH+DOCU ORDER BY ID"));
+            if (!open.isValid())
                 break;
+            const LoanRow l = *FindLoan(db, open.toInt());
+            QString last = l.billDate;
+            Amount left = l.balance();
+            const Amount cash = Amount::fromUnits(left.units() / uniform(2, 6) / 10000 * 10000);
+            for (int kind : {RepayCash, RepayDocuments}) {
+                const Amount amount = kind == RepayCash ? cash : left;
+                if (amount <= Amount())
+                    continue;
+                RepaymentInput in;
+                in.loanId = l.id;
+                in.billNo = QStringLiteral("ส.%1-%2").arg(no).arg(kind);
+                in.date = dateAfter(last);
+                in.amountText = amount.toSqlText();
+                in.kind = kind;
+                in.script = LoanRepaymentEntry::Description(l.borrower, kind, in.billNo, in.date);
+                if (!LoanRepaymentEntry(dat, {-1, l.r1, l.r2}).Save(in).ok)
+                    break;
+                (kind == RepayCash ? result.cashSettlements : result.documentSettlements) += 1;
+                left -= amount;
+                last = DateToKey(in.date);
             }
             break;
         }
@@ -120,8 +122,9 @@ SideSampleResult GenerateSideEntries(TDatFrm &dat, unsigned seed, int count)
                 break;
             const Funds f = fundsOf(lender);
             const int fund = f.bank > f.cash ? BorrowBank : BorrowCash;
-            const Amount amount = Amount::fromBaht(uniform(1, 10) * 1000);
-            if ((fund == BorrowBank ? f.bank : f.cash) < amount)
+            const Amount room = fund == BorrowBank ? f.bank : f.cash;
+            const Amount amount = Amount::fromBaht(room.units() / Amount::kScale / uniform(3, 10) / 1000 * 1000);
+            if (amount < Amount::fromBaht(1000))
                 break;
             BorrowInput in;
             in.lenderR1 = lender.r1;
