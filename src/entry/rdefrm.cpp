@@ -32,7 +32,7 @@ QTableWidget *readOnlyGrid(QWidget *parent, const char *name, const QStringList 
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->horizontalHeader()->setSectionResizeMode(stretch, QHeaderView::Stretch);
-    g->setMinimumHeight(110);
+    g->setMinimumHeight(80);
     return g;
 }
 
