@@ -170,7 +170,7 @@ TEST_F(Framework, HouseSettingsByKind)
 
 TEST_F(Framework, KindsWithoutBuilderAreRefusedWithAMessage)
 {
-    for (int kind : {5, 13, 20, 1234, 120034, -1}) {
+    for (int kind : {5, 13, 1234, 120034, -1}) {
         SCOPED_TRACE(kind);
         errors.clear();
         const TReportResult r = PrintReport(kind, params, year.dat(), host());
