@@ -5,6 +5,7 @@
 #include "generate.h"
 #include "generatepayments.h"
 #include "generateregisters.h"
+#include "generateside.h"
 #include "maintenance.h"
 #include "printoutput.h"
 #include "printreport.h"
@@ -247,11 +248,17 @@ int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out, Q
     const PaymentSampleResult p = GeneratePayments(*dat, g.seed, std::clamp(g.entries / 25, 8, 120));
     // guarantees in every state and revenue in every movement, through the registers
     const RegisterSampleResult s = GenerateRegisters(*dat, g.seed, std::clamp(g.entries / 50, 8, 60));
+    // and the kinds with side registers: parent agency, refunds, loan settlements, borrowing
+    const SideSampleResult side = GenerateSideEntries(*dat, g.seed, std::clamp(g.entries / 20, 10, 150));
     out << QStringLiteral("รายการ: %1\nรายการเงินฝากธนาคาร: %2\nรายการเงินรายได้แผ่นดิน: %3\nบัญชีธนาคาร: %4\n"
                           "รายการจ่ายผ่านหน้าจอจ่ายเงิน: %5 (เงินยืม %6, หักภาษี %7, หนังสือรับรอง %8, สัญญายืมเงิน %9)\n")
                .arg(r.entries).arg(r.bankMovements).arg(r.revenueMovements).arg(r.bankAccounts)
                .arg(p.payments).arg(p.loans).arg(p.withTax).arg(p.certificates).arg(p.forms)
         << QStringLiteral("เงินประกันสัญญา: %1\nรายการทะเบียนเงินรายได้แผ่นดิน: %2\n").arg(s.guarantees).arg(s.revenueRows)
+        << QStringLiteral("ส่งฝากต้นสังกัด: %1 (ถอนคืน %2)\nรับคืนเงินจ่ายไม่หมด: %3\nส่งใช้เงินยืม: เงินสด %4, ใบสำคัญ %5\n"
+                          "ยืมระหว่างกิจกรรม: %6 (ส่งคืนแล้ว %7)\n")
+               .arg(side.deposits).arg(side.withdrawals).arg(side.refunds).arg(side.cashSettlements)
+               .arg(side.documentSettlements).arg(side.borrowings).arg(side.borrowingsRepaid)
         << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
     return 0;
 }

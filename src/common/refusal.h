@@ -39,6 +39,8 @@ enum class Field {
     Purpose,
     Lines,
     Days,
+    // the list of rows an entry is made against (a deposit, a payment, a loan)
+    Rows,
 };
 
 struct Refusal {

@@ -85,7 +85,8 @@ int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMove
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {o.id});
         ledger.PostMovementChange(o, o.id);
     }
-    db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {keep, entryId});
+    if (want.linkEntry)
+        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {keep, entryId});
     if (keep > 0)
         ledger.PostMovementChange(keepBefore, keep);
     tx.commit();

@@ -39,11 +39,13 @@ struct WantedMovement {
     Amount pay;
     bool writeCheque = false;   // receipts by transfer keep a cheque number
     QString chequeNo;
+    bool linkEntry = true;      // the entry's RESERV2 names its movement (not so for kind 4)
 };
 
 // Makes the bank movements of entry `entryId` match `want`: creates, updates, moves to
 // another account or removes the row, posts every account whose balance changes, and
-// keeps the entry's RESERV2 pointing at its movement. Runs in the caller's transaction.
+// keeps the entry's RESERV2 pointing at its movement (when want.linkEntry). Runs in the
+// caller's transaction.
 // Returns the movement's ID, 0 when there is none.
 int SyncMovement(TDatFrm &dat, int entryId, int r1id, int r2id, const WantedMovement &want);
 

@@ -178,6 +178,24 @@ QComboBox *TEntryFrm::AddBankList(const char *name, const QString &label)
     return list;
 }
 
+QComboBox *TEntryFrm::AddCategoryList(const QString &label)
+{
+    auto *row = new QWidget(m_details);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *list = new QComboBox(row);
+    list->setObjectName(QStringLiteral("ComboBox1"));
+    auto *button = new QToolButton(row);
+    button->setObjectName(QStringLiteral("SpeedButton2"));
+    button->setToolTip(QStringLiteral("เพิ่ม/แก้ไขหมวดรายจ่าย"));
+    SetButtonIcon(1, button);
+    h->addWidget(list, 1);
+    h->addWidget(button);
+    AddRow(label, row);
+    connect(button, &QToolButton::clicked, this, [this, list] { OfferList(Field::Category, list); });
+    return list;
+}
+
 QLabel *TEntryFrm::AddBalance(const char *name, const QString &label)
 {
     auto *l = new QLabel(m_details);

@@ -47,6 +47,9 @@ protected:
     QLineEdit *AddEdit(const char *name, const QString &label, bool amount = false);
     TDateEdit *AddDate(const char *name, const QString &label);
     QComboBox *AddBankList(const char *name, const QString &label);
+    // The expense category list (ComboBox1) with its list button (SpeedButton2), which
+    // calls OfferList(Field::Category, ...).
+    QComboBox *AddCategoryList(const QString &label);
     QLabel *AddBalance(const char *name, const QString &label);
     void AddRow(const QString &label, QWidget *input, const QString &after = QString());
 

@@ -12,6 +12,20 @@
 #include <random>
 #include <vector>
 
+std::vector<SampleActivity> SampleActivities(TDatFrm &dat)
+{
+    std::vector<SampleActivity> acts;
+    const YearSettings &s = dat.Settings;
+    QSqlQuery q = dat.Util().OpenQuery(QStringLiteral("SELECT m.ID, COALESCE(s.ID, 0) FROM TB_REGIS1 m LEFT OUTER JOIN TB_REGIS2 s "
+                                                      "ON s.R1ID=m.ID ORDER BY m.ID, s.ID"));
+    while (q.next()) {
+        const int r1 = q.value(0).toInt();
+        if (r1 != s.TaxID && r1 != s.Insure && r1 != s.Reward)
+            acts.push_back({r1, q.value(1).toInt()});
+    }
+    return acts;
+}
+
 PaymentSampleResult GeneratePayments(TDatFrm &dat, unsigned seed, int count)
 {
     PaymentSampleResult result;
@@ -19,18 +33,9 @@ PaymentSampleResult GeneratePayments(TDatFrm &dat, unsigned seed, int count)
     std::mt19937 rng(seed);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 
-    // activities that may pay: not the tax, guarantee or state revenue ones, no main activity with sub-activities
-    struct Act { int r1, r2; };
-    std::vector<Act> acts;
+    using Act = SampleActivity;
+    const std::vector<Act> acts = SampleActivities(dat);
     const YearSettings &s = dat.Settings;
-    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT m.ID, COALESCE(s.ID, 0) FROM TB_REGIS1 m LEFT OUTER JOIN TB_REGIS2 s ON s.R1ID=m.ID "
-                                              "ORDER BY m.ID, s.ID"));
-    while (q.next()) {
-        const int r1 = q.value(0).toInt();
-        if (r1 != s.TaxID && r1 != s.Insure && r1 != s.Reward)
-            acts.push_back({r1, q.value(1).toInt()});
-    }
-    q.finish();
     const std::vector<BankRow> banks = BankRows(db);
     if (acts.empty() || count <= 0)
         return result;

@@ -5,7 +5,16 @@
 // forms. Runs on a year that already has money in its activities and accounts; a payment
 // the activity or account cannot pay for is left out.
 
+#include <vector>
+
 class TDatFrm;
+
+// The activities a sample entry may use: not the withholding-tax, guarantee or state
+// revenue ones, and no main activity that has sub-activities (its sub-activities instead).
+struct SampleActivity {
+    int r1, r2;
+};
+std::vector<SampleActivity> SampleActivities(TDatFrm &dat);
 
 struct PaymentSampleResult {
     int payments = 0;

@@ -79,19 +79,7 @@ TPayFrm::TPayFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
            sideBySide(m_details, {m_amount, new QLabel(QStringLiteral("บาท   \"เป็นจำนวนเงินรวมค่าพัสดุ+ภาษี (ถ้ามี) แล้ว\""))}, 0));
 
     // the category with its list button
-    auto *catRow = new QWidget(m_details);
-    auto *ch = new QHBoxLayout(catRow);
-    ch->setContentsMargins(0, 0, 0, 0);
-    m_category = new QComboBox(catRow);
-    m_category->setObjectName(QStringLiteral("ComboBox1"));
-    auto *catButton = new QToolButton(catRow);
-    catButton->setObjectName(QStringLiteral("SpeedButton2"));
-    catButton->setToolTip(QStringLiteral("เพิ่ม/แก้ไขหมวดรายจ่าย"));
-    SetButtonIcon(1, catButton);
-    ch->addWidget(m_category, 1);
-    ch->addWidget(catButton);
-    AddRow(QStringLiteral("จ่ายจากหมวดรายจ่าย"), catRow);
-    connect(catButton, &QToolButton::clicked, this, [this] { OfferList(Field::Category, m_category); });
+    m_category = AddCategoryList(QStringLiteral("จ่ายจากหมวดรายจ่าย"));
 
     // how and what: the two choices on one row
     auto *modes = new QButtonGroup(this);

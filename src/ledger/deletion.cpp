@@ -1,6 +1,7 @@
 #include "deletion.h"
 
 #include "datfrm.h"
+#include "loanrows.h"
 #include "paymentrows.h"
 #include "posting.h"
 
@@ -85,7 +86,9 @@ void DeleteEntry(TDatFrm &dat, int entryId)
                                     .arg(QLatin1String(kAmountSql)),
                                 {AmountParam(reserv4), mcode});
             // 3. a loan it made, with the loan's repayment documents and their entries
-            const QVariant loan = db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEBT WHERE RESERV=? ORDER BY ID"), {entryId});
+            // (a carried loan's RESERV is the mark 7, not an entry: entry 7 takes only the loan it names)
+            const QVariant loan = db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEBT WHERE RESERV=? AND (ID=? OR RESERV<>?) ORDER BY ID"),
+                                            {entryId, reserv3, kCarriedLoanMark});
             if (loan.isValid()) {
                 alone = false;
                 const int l = loan.toInt();
@@ -111,13 +114,12 @@ void DeleteEntry(TDatFrm &dat, int entryId)
                 // 4. or the repayment document it stands for
                 QSqlQuery d = db.OpenQuery(QStringLiteral("SELECT FIRST 1 ID, DID, FLAGS FROM TB_DOCUMENT WHERE BID=? ORDER BY ID"), {entryId});
                 if (d.next()) {
-                    const int docId = d.value(0).toInt(), did = d.value(1).toInt(), docFlags = d.value(2).toInt();
+                    const int docId = d.value(0).toInt(), did = d.value(1).toInt();
                     d.finish();
-                    if (docFlags == 1)
-                        db.QueryExecSQL(QStringLiteral("UPDATE TB_DEBT SET DOCU=0, DNUMB='', DDATE='' WHERE ID=?"), {did});
-                    else
-                        db.QueryExecSQL(QStringLiteral("UPDATE TB_DEBT SET CASH=0, CNUMB='', CDATE='' WHERE ID=?"), {did});
+                    // the loan's totals follow from the documents that remain
+                    const LoanCarried carried = CarriedSettlement(db, did);
                     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DOCUMENT WHERE ID=?"), {docId});
+                    RecomputeLoan(db, did, carried);
                 }
             }
             // 5. a parent-agency transfer

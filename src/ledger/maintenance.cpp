@@ -1,4 +1,5 @@
 #include "maintenance.h"
+#include "sidelinks.h"
 
 #include "datfrm.h"
 #include "format.h"
@@ -416,6 +417,7 @@ YearCheck CheckYear(TDatFrm &dat, ProgressSink *progress)
     TDataUtil::Transaction tx(db);
     c.drifts = CheckBalances(dat, progress);
     checkLinks(db, c.faults);
+    CheckSideRegisters(db, c.faults);
     auto generatorLine = [](const TDataUtil::GeneratorLag &lag, bool repaired) {
         return QStringLiteral("ตัวนับรหัสของ %1 อยู่ที่ %2 ต่ำกว่ารหัสสูงสุด %3%4")
             .arg(lag.table).arg(lag.generator).arg(lag.maxId)

@@ -7,6 +7,7 @@
 #include "evidencereports.h"
 #include "formreports.h"
 #include "sideregisters.h"
+#include "repaymentlist.h"
 #include "datfrm.h"
 #include "dberror.h"
 #include "format.h"
@@ -39,6 +40,7 @@ ReportBuilder ReportBuilderFor(int kind)
         {15, BuildVoucherRegister},
         {16, BuildYearCategorySummary},
         {17, BuildPaymentRegister2515},
+        {20, BuildRepaymentList},
         {21, BuildTaxCertificate},
     };
     if (IsRegisterKind(kind))

@@ -48,6 +48,7 @@ TRecordUse ReportRecordUse(int kind)
     static const std::map<int, TRecordUse> uses = {
         {1, TRecordUse::Required},   // the bank account whose movements are listed
         {19, TRecordUse::Required},
+        {20, TRecordUse::Required},   // the loan whose repayments are listed
         {21, TRecordUse::Required},
     };
     const auto it = uses.find(kind);

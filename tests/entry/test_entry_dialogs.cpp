@@ -21,6 +21,10 @@
 #include "f85frm.h"
 #include "payfrm.h"
 #include "venfrm.h"
+#include "agencyentry.h"
+#include "dbtfrm.h"
+#include "paymententry.h"
+#include "repaymententry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -514,4 +518,207 @@ TEST(EntryDialogs, LoanWithItsContractFormAndExpenseWithItsCertificate)
     const int expense = int(ScalarInt(db, "SELECT MIN(ID) FROM TB_BUDGET WHERE FLAGS=2 AND MATCH=10593"));
     EXPECT_EQ(ScalarInt(db, "SELECT BDID FROM TB_TAX"), expense);
     EXPECT_EQ(win.label("Label7"), "7,800.00");
+}
+
+namespace {
+
+// Activity 1 gets cash by a receipt; activity 2 as well when asked.
+void FundCashOf(TMainFrm &w, int r1, const QString &amount)
+{
+    ReceiptInput in;
+    in.billNo = "IN";
+    in.date = QDate(2024, 10, 2);
+    in.amountText = amount;
+    ASSERT_TRUE(ReceiptEntry(w.Dat(), {-1, r1, 0}).Save(in).ok);
+    w.RefreshBalances(-1);
+}
+
+int PayOf(TMainFrm &w, int type, const QString &amount)
+{
+    PaymentInput in;
+    in.billNo = "P1";
+    in.date = QDate(2024, 11, 5);
+    in.amountText = amount;
+    in.categoryId = 4;
+    in.type = type;
+    in.borrower = QStringLiteral("ครูสมศรี");
+    in.script = "pay";
+    const SaveResult r = PaymentEntry(w.Dat(), {-1, 1, 0}).Save(in);
+    EXPECT_TRUE(r.ok);
+    w.RefreshBalances(-1);
+    return r.id;
+}
+
+QTableWidget *Grid(QWidget *f, const char *name)
+{
+    return Child<QTableWidget>(f, name);
+}
+
+}  // namespace
+
+TEST(EntryDialogs, ParentAgencyDepositThenWithdrawal)
+{
+    Window win;
+    FundCashOf(*win.w, 1, "10000");
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("บันทึกส่งฝากต้นสังกัด"));
+        EXPECT_EQ(Child<QLabel>(f, "StatusLabel")->text(), "Tag: 5, ID: -1");
+        EXPECT_EQ(Child<QComboBox>(f, "ComboBox1")->currentText(), QStringLiteral("เงินสด   [0]"));
+        EXPECT_FALSE(Child<QLineEdit>(f, "Edit3")->isEnabled());   // no cheque from cash
+        set(f, "Edit1", "ฝ.1");
+        Child<TDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 11, 1));
+        set(f, "Edit2", "5000");
+        Child<QRadioButton>(f, "RadioButton2")->click();
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit4")->text(), QStringLiteral("ส่งเช็คธนาคารฝากต้นสังกัด ตามเอกสารเลขที่ ฝ.1 ลว.1 พ.ย.67"));
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem12");
+    EXPECT_EQ(win.label("Label7"), "5,000.00");
+    EXPECT_EQ(win.label("Label9"), "5,000.00");
+
+    // the only deposit comes ticked with what it holds; 2,000 is drawn back
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("บันทึกถอนคืนการส่งฝากต้นสังกัด"));
+        QTableWidget *g = Grid(f, "StringGrid1");
+        ASSERT_EQ(g->rowCount(), 1);
+        EXPECT_EQ(g->item(0, 0)->checkState(), Qt::Checked);
+        EXPECT_EQ(g->item(0, 9)->text(), QStringLiteral("เช็คธนาคาร"));
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit2")->text(), "5000");
+        set(f, "Edit1", "ถ.1");
+        set(f, "Edit2", "2000");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem13");
+    EXPECT_EQ(win.label("Label9"), "3,000.00");
+    EXPECT_EQ(win.label("Label7"), "7,000.00");
+
+    // edit the withdrawal from the grid: above what is held is refused, 2,500 is taken
+    win.prompt.Yes().Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(Child<QLabel>(f, "StatusLabel")->text(), QStringLiteral("Tag: 6, ID: %1").arg(f->EntryId()));
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit2")->text(), "2000");
+        EXPECT_FALSE(Grid(f, "StringGrid1")->isEnabled());
+        set(f, "Edit2", "5000.01");
+        Child<QPushButton>(f, "BitBtn1")->click();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(win.prompt.LastText(ScriptedPrompt::ErrorBox), AgencyText::BadWithdrawal);
+        set(f, "Edit2", "2500");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.w->EditCurrentEntry();
+    EXPECT_EQ(win.label("Label9"), "2,500.00");
+    win.prompt.Yes();
+    win.w->DeleteCurrentEntry();
+    EXPECT_EQ(win.label("Label9"), "5,000.00");
+}
+
+TEST(EntryDialogs, RefundOfAnExpense)
+{
+    Window win;
+    FundCashOf(*win.w, 1, "10000");
+    PayOf(*win.w, PayExpense, "1000");
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("รับคืนเงินจ่ายไม่หมด"));
+        QTableWidget *g = Grid(f, "StringGrid1");
+        ASSERT_EQ(g->rowCount(), 1);
+        EXPECT_EQ(g->item(0, 0)->checkState(), Qt::Checked);
+        EXPECT_EQ(ItemID(Child<QComboBox>(f, "ComboBox1")->currentText()), 4);
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit3")->text(), QStringLiteral("คืนเงินจ่ายไม่หมดจากเอกสารเลขที่ P1 ลว.5 พ.ย.67"));
+        set(f, "Edit1", "ค.1");
+        set(f, "Edit2", "150");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem14");
+    EXPECT_EQ(win.label("Label7"), "9,150.00");
+    EXPECT_EQ(ScalarAmount(win.w->Dat().Util(), "SELECT BALANCE FROM TB_MATH WHERE ID=4"), Baht(850));
+
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        set(f, "Edit3", QStringLiteral("คืนค่าวัสดุ"));
+        set(f, "Edit2", "100");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.w->EditCurrentEntry();
+    EXPECT_EQ(win.label("Label7"), "9,100.00");
+    EXPECT_EQ(win.w->Dat().Util().Scalar("SELECT SCRIPT FROM TB_BUDGET WHERE FLAGS=5").toString(), QStringLiteral("คืนค่าวัสดุ"));
+    win.prompt.Yes();
+    win.w->DeleteCurrentEntry();
+    EXPECT_EQ(win.label("Label7"), "9,000.00");
+}
+
+TEST(EntryDialogs, LoanRepaymentWithItsList)
+{
+    Window win;
+    FundCashOf(*win.w, 1, "10000");
+    PayOf(*win.w, PayLoan, "5000");
+    QStringList printed;
+    win.prompt.Yes().Yes();   // print? yes; save? yes
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("บันทึกส่งใช้เงินยืม"));
+        ASSERT_EQ(Grid(f, "DBGrid1")->rowCount(), 1);
+        EXPECT_EQ(Grid(f, "DBGrid1")->item(0, 6)->text(), "5,000.00");
+        EXPECT_TRUE(Child<QRadioButton>(f, "RadioButton2")->isChecked());   // documents while none is settled
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit2")->text(), "5000");
+        set(f, "Edit1", "ส.1");
+        Child<QRadioButton>(f, "RadioButton1")->click();
+        set(f, "Edit2", "1000");
+        EXPECT_TRUE(Child<QLineEdit>(f, "Edit3")->text().startsWith(QStringLiteral("ครูสมศรี ส่งใช้เงินยืมเป็นเงินสด")));
+        WhenPreviewShows(&printed);
+        Child<QPushButton>(f, "BitBtn3")->click();
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.menu("MenuItem15");
+    EXPECT_TRUE(printed.join('\n').contains(QStringLiteral("รายการส่งใช้เงินยืม")));
+    EXPECT_EQ(win.label("Label7"), "6,000.00");
+
+    win.prompt.Yes();
+    WhenDialogShows([&](TEntryFrm *f) {
+        EXPECT_EQ(Child<QLabel>(f, "StatusLabel")->text(), QStringLiteral("Tag: 8, ID: %1").arg(f->EntryId()));
+        EXPECT_EQ(Grid(f, "DBGrid2")->rowCount(), 1);
+        set(f, "Edit2", "800");
+        Child<QPushButton>(f, "BitBtn1")->click();
+    });
+    win.w->EditCurrentEntry();
+    EXPECT_EQ(win.label("Label7"), "5,800.00");
+    win.prompt.Yes();
+    win.w->DeleteCurrentEntry();
+    EXPECT_EQ(win.label("Label7"), "5,000.00");
+    EXPECT_EQ(FindLoan(win.w->Dat().Util(), 1)->balance(), Baht(5000));
+}
+
+TEST(EntryDialogs, BorrowingFromAnotherActivityStaysOpen)
+{
+    Window win;
+    FundCashOf(*win.w, 2, "3000");
+    win.prompt.Yes().Yes();
+    WhenModal<TDbtFrm>([&](TDbtFrm *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("ยืม/รับคืนเงินจากกิจกรรมอื่น"));
+        EXPECT_TRUE(Child<QRadioButton>(f, "RadioButton1")->isChecked());
+        EXPECT_FALSE(Child<QRadioButton>(f, "RadioButton2")->isEnabled());
+        SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 2);
+        EXPECT_TRUE(Child<QRadioButton>(f, "RadioButton3")->isChecked());
+        EXPECT_FALSE(Child<QRadioButton>(f, "RadioButton4")->isEnabled());   // the lender has no bank money
+        set(f, "Edit1", "ย.1");
+        set(f, "Edit2", "2000");
+        Child<QPushButton>(f, "BitBtn1")->click();
+        // still open, on the new loan with its repayment offered
+        EXPECT_TRUE(f->isVisible());
+        ASSERT_EQ(Grid(f, "DBGrid1")->rowCount(), 1);
+        EXPECT_TRUE(Child<QRadioButton>(f, "RadioButton2")->isChecked());
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit2")->text(), "2000");
+        set(f, "Edit1", "ย.2");
+        Child<QPushButton>(f, "BitBtn1")->click();
+        EXPECT_EQ(Grid(f, "DBGrid1")->item(0, 5)->text().isEmpty(), false);
+        EXPECT_FALSE(Child<QRadioButton>(f, "RadioButton2")->isEnabled());
+        Child<QPushButton>(f, "BitBtn2")->click();
+    });
+    win.menu("MenuItem16");
+    EXPECT_EQ(win.prompt.Texts(ScriptedPrompt::InfoBox).count(EntryText::Saved), 2);
+    EXPECT_EQ(win.rows(), 2);   // the loan and its repayment in this activity
+    EXPECT_TRUE(ScalarAmount(win.w->Dat().Util(), "SELECT CASH FROM TB_REGIS1 WHERE ID=1").isZero());
+    EXPECT_EQ(ScalarInt(win.w->Dat().Util(), "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS IN (13, 14)"), 4);
+    EXPECT_EQ(ScalarAmount(win.w->Dat().Util(), "SELECT CASH FROM TB_REGIS1 WHERE ID=2"), Baht(3000));
 }

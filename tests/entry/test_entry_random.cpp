@@ -1,14 +1,19 @@
 // Hundreds of random new, edit and delete operations of receipts, interest, bank
-// transfers and payments of every variant; afterwards every stored balance must equal
+// transfers and payments of every variant (and, in a second run, of the kinds with side
+// registers); afterwards every stored balance must equal
 // both a rebuild and an independent sum kept by the test, every bank-side entry must own
 // exactly one movement in its account, and every payment exactly its side rows. The
 // second run checks every stored balance against the rebuild after each operation, so a
 // save that posts by difference and a full re-walk may never disagree.
+#include "agencyentry.h"
 #include "banktransferentry.h"
+#include "borrowentry.h"
 #include "deletion.h"
 #include "entryfixture.h"
 #include "paymententry.h"
 #include "receiptentry.h"
+#include "refundentry.h"
+#include "repaymententry.h"
 
 #include <map>
 #include <random>
@@ -254,3 +259,380 @@ TEST_P(EntryRandom, ManyOperationsLeaveNoDrift)
 
 INSTANTIATE_TEST_SUITE_P(Check, EntryRandom, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &i) { return i.param ? "AfterEveryOperation" : "AtTheEnd"; });
+
+// The kinds that keep side registers, among receipts and payments that give them money,
+// loans and expenses: parent-agency deposits and withdrawals, refunds, loan repayments
+// and borrowing between activities. The test keeps each live entry's effect and what it
+// hangs on; deletions take what hangs on an entry with it, as the program does.
+namespace {
+
+enum SideKind { SReceipt, SPayment, SDeposit, SWithdrawal, SRefund, SRepayment, SBorrow };
+
+struct SideModel {
+    SideKind kind;
+    int r1, r2;
+    Funds effect;
+    int bank = 0;           // the account it moves, 0 for none
+    Amount bankEffect;
+    int category = 0;       // the category it moves, 0 for none
+    Amount categoryEffect;
+    int owner = 0;          // what it hangs on: a deposit, a loan payment, a borrowing row
+    Amount amount;
+    bool loan = false;      // a payment that made a loan
+    bool docs = false;      // a repayment by documents
+    int depositRow = 0;     // a deposit's TB_GOVEN row
+    int loanId = 0;         // a loan payment's TB_DEBT row
+};
+
+}  // namespace
+
+TEST(EntryRandomSide, SideRegisterKindsLeaveNoDrift)
+{
+    EntryBooks b;
+    std::mt19937 rng(4713);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto money = [&](int maxBaht) { return Amount::fromUnits(pick(1, maxBaht * 100) * 100LL); };
+    auto date = [&] { return QDate(2024, 10, 1).addDays(pick(0, 360)); };
+    const std::pair<int, int> activities[] = {{1, 0}, {2, 0}, {11, 4}, {11, 9}};
+    std::map<int, SideModel> live;
+    std::map<int, int> done;   // kind * 10 + (0 new, 1 edit, 2 refused) -> count
+    int deletes = 0;
+
+    auto livingOf = [&](auto pred) {
+        std::vector<int> ids;
+        for (const auto &[id, m] : live)
+            if (pred(m))
+                ids.push_back(id);
+        return ids;
+    };
+    auto owned = [&](int owner, SideKind kind) {
+        Amount sum;
+        for (const auto &[id, m] : live)
+            if (m.kind == kind && m.owner == owner)
+                sum += m.amount;
+        return sum;
+    };
+    auto fundsOf = [&](int r1, int r2) {
+        Funds f;
+        for (const auto &[id, m] : live)
+            if (m.r1 == r1 && m.r2 == r2)
+                f += m.effect;
+        return f;
+    };
+    auto side = [](int bank, Amount a) { return bank ? Funds{Amount(), a, Amount()} : Funds{a, Amount(), Amount()}; };
+    // deletes a random entry; what hangs on it goes with it
+    auto deleteAny = [&] {
+        auto it = live.begin();
+        std::advance(it, pick(0, int(live.size()) - 1));
+        const int id = it->first;
+        const SideModel m = it->second;
+        DeleteEntry(b.dat, id);
+        std::vector<int> gone{id};
+        for (const auto &[other, o] : live)
+            if ((m.kind == SBorrow && o.kind == SBorrow && o.owner == m.owner) || (m.kind == SDeposit && o.kind == SWithdrawal && o.owner == id) ||
+                (m.kind == SPayment && o.kind == SRepayment && o.owner == id))
+                gone.push_back(other);
+        for (int g : gone)
+            live.erase(g);
+    };
+    // an amount within a limit, or just above it
+    auto within = [&](Amount limit, bool over) {
+        return over ? limit + Amount::fromUnits(100) : Amount::fromUnits(pick(1, 100) * limit.units() / 100);
+    };
+    auto rows = [&](const char *table) { return QString::number(b.count("TB_BUDGET")) + "/" + QString::number(b.count(table)); };
+
+    for (int op = 0; op < 500; ++op) {
+        const int action = live.empty() ? 0 : pick(0, 13);
+        const auto act = activities[pick(0, 3)];
+        if (action == 13) {
+            deleteAny();
+            ++deletes;
+            continue;
+        }
+        if (action <= 1) {
+            SideModel m{SReceipt, act.first, act.second, {}, pick(0, 1) ? pick(1, 3) : 0};
+            m.amount = money(50000);
+            ReceiptInput in;
+            in.date = date();
+            in.billNo = QStringLiteral("R%1").arg(op);
+            in.amountText = m.amount.toSqlText();
+            in.fund = m.bank ? FundBank : FundCash;
+            in.bankId = m.bank;
+            const SaveResult r = ReceiptEntry(b.dat, {-1, m.r1, m.r2}).Save(in);
+            ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
+            m.effect = side(m.bank, m.amount);
+            m.bankEffect = m.amount;
+            live[r.id] = m;
+            ++done[SReceipt * 10];
+        } else if (action <= 3) {
+            SideModel m{SPayment, act.first, act.second};
+            m.amount = money(5000);
+            m.loan = pick(0, 1) == 1;
+            m.category = pick(1, 7);
+            PaymentInput in;
+            in.date = date();
+            in.billNo = QStringLiteral("P%1").arg(op);
+            in.amountText = m.amount.toSqlText();
+            in.categoryId = m.category;
+            in.type = m.loan ? PayLoan : PayExpense;
+            in.borrower = QStringLiteral("ผู้ยืม %1").arg(op);
+            const SaveResult r = PaymentEntry(b.dat, {-1, m.r1, m.r2}).Save(in);
+            ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
+            m.effect = side(0, -m.amount);
+            if (m.loan) {
+                // a loan moves no category; its settlements by documents move this one
+                m.loanId = int(ScalarInt(b.db, "SELECT RESERV3 FROM TB_BUDGET WHERE ID=?", {r.id}));
+            } else {
+                m.categoryEffect = m.amount;
+            }
+            live[r.id] = m;
+            ++done[SPayment * 10];
+        } else if (action <= 5) {
+            // a deposit, new or edited (never below what was drawn from it)
+            const std::vector<int> deposits = livingOf([](const SideModel &m) { return m.kind == SDeposit; });
+            const bool edit = !deposits.empty() && pick(0, 2) == 0;
+            const int id = edit ? deposits[size_t(pick(0, int(deposits.size()) - 1))] : -1;
+            SideModel m = edit ? live[id] : SideModel{SDeposit, act.first, act.second};
+            m.bank = pick(0, 1) ? pick(1, 3) : 0;
+            m.amount = (edit ? owned(id, SWithdrawal) : Amount()) + money(3000);
+            AgencyDepositInput in;
+            in.date = date();
+            in.billNo = QStringLiteral("D%1").arg(op);
+            in.amountText = m.amount.toSqlText();
+            in.bankId = m.bank;
+            in.chequeNo = m.bank ? QStringLiteral("Q%1").arg(op) : QString();
+            in.kind = pick(0, 2);
+            const SaveResult r = AgencyDepositEntry(b.dat, {id, m.r1, m.r2}).Save(in);
+            ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
+            m.effect = side(m.bank, -m.amount);
+            m.effect.goven = m.amount;
+            m.bankEffect = -m.amount;
+            m.depositRow = int(ScalarInt(b.db, "SELECT RESERV3 FROM TB_BUDGET WHERE ID=?", {r.id}));
+            live[r.id] = m;
+            ++done[SDeposit * 10 + (edit ? 1 : 0)];
+        } else if (action <= 7) {
+            // a withdrawal within what its deposit holds, new or edited
+            const std::vector<int> withdrawals = livingOf([](const SideModel &m) { return m.kind == SWithdrawal; });
+            const bool edit = !withdrawals.empty() && pick(0, 2) == 0;
+            int id = -1, deposit = 0;
+            SideModel m{SWithdrawal, 0, 0};
+            if (edit) {
+                id = withdrawals[size_t(pick(0, int(withdrawals.size()) - 1))];
+                m = live[id];
+                deposit = m.owner;
+            } else {
+                const std::vector<int> open = livingOf([&](const SideModel &d) { return d.kind == SDeposit; });
+                if (open.empty())
+                    continue;
+                deposit = open[size_t(pick(0, int(open.size()) - 1))];
+                m.r1 = live[deposit].r1;
+                m.r2 = live[deposit].r2;
+                m.owner = deposit;
+            }
+            const Amount held = live[deposit].amount - owned(deposit, SWithdrawal) + (edit ? m.amount : Amount());
+            AgencyWithdrawalInput in;
+            in.depositRowId = live[deposit].depositRow;
+            in.date = date();
+            in.billNo = QStringLiteral("W%1").arg(op);
+            in.bankId = pick(0, 1) ? pick(1, 3) : 0;
+            const bool over = pick(0, 5) == 0;
+            const Amount amount = within(held, over);
+            in.amountText = amount.toSqlText();
+            const QString before = rows("TB_DEPOSIT");
+            const SaveResult r = AgencyWithdrawalEntry(b.dat, {id, m.r1, m.r2}).Save(in);
+            if (over || amount.isZero()) {
+                ASSERT_FALSE(r.ok);
+                ASSERT_EQ(rows("TB_DEPOSIT"), before);
+                ++done[SWithdrawal * 10 + 2];
+                continue;
+            }
+            ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
+            m.amount = amount;
+            m.bank = in.bankId;
+            m.effect = side(m.bank, amount);
+            m.effect.goven = -amount;
+            m.bankEffect = amount;
+            live[r.id] = m;
+            ++done[SWithdrawal * 10 + (edit ? 1 : 0)];
+        } else if (action <= 8) {
+            // a refund against an expense payment, new or edited (possibly to another category)
+            const std::vector<int> refunds = livingOf([](const SideModel &m) { return m.kind == SRefund; });
+            const bool edit = !refunds.empty() && pick(0, 2) == 0;
+            int id = -1;
+            SideModel m{SRefund, 0, 0};
+            RefundInput in;
+            if (edit) {
+                id = refunds[size_t(pick(0, int(refunds.size()) - 1))];
+                m = live[id];
+                in.paymentId = id;
+            } else {
+                const std::vector<int> expenses = livingOf([](const SideModel &p) { return p.kind == SPayment && !p.loan; });
+                if (expenses.empty())
+                    continue;
+                in.paymentId = expenses[size_t(pick(0, int(expenses.size()) - 1))];
+                m.r1 = live[in.paymentId].r1;
+                m.r2 = live[in.paymentId].r2;
+            }
+            m.amount = money(500);
+            m.category = pick(1, 7);
+            in.date = date();
+            in.billNo = QStringLiteral("F%1").arg(op);
+            in.amountText = m.amount.toSqlText();
+            in.categoryId = m.category;
+            const SaveResult r = RefundEntry(b.dat, {id, m.r1, m.r2}).Save(in);
+            ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
+            m.effect = side(0, m.amount);
+            m.categoryEffect = -m.amount;
+            live[r.id] = m;
+            ++done[SRefund * 10 + (edit ? 1 : 0)];
+        } else if (action <= 10) {
+            // a settlement of a loan by cash or documents, new or edited, within what is owed
+            const std::vector<int> repayments = livingOf([](const SideModel &m) { return m.kind == SRepayment; });
+            const bool edit = !repayments.empty() && pick(0, 2) == 0;
+            int id = -1;
+            SideModel m{SRepayment, 0, 0};
+            if (edit) {
+                id = repayments[size_t(pick(0, int(repayments.size()) - 1))];
+                m = live[id];
+            } else {
+                const std::vector<int> loans = livingOf([](const SideModel &p) { return p.kind == SPayment && p.loan; });
+                if (loans.empty())
+                    continue;
+                m.owner = loans[size_t(pick(0, int(loans.size()) - 1))];
+                m.r1 = live[m.owner].r1;
+                m.r2 = live[m.owner].r2;
+            }
+            const SideModel &payment = live[m.owner];
+            const Amount owed = payment.amount - owned(m.owner, SRepayment) + (edit ? m.amount : Amount());
+            const bool over = pick(0, 5) == 0;
+            const Amount amount = within(owed, over);
+            RepaymentInput in;
+            in.loanId = payment.loanId;
+            in.date = date();
+            in.billNo = QStringLiteral("S%1").arg(op);
+            in.amountText = amount.toSqlText();
+            in.kind = pick(0, 1) ? RepayDocuments : RepayCash;
+            const QString before = rows("TB_DOCUMENT");
+            const SaveResult r = LoanRepaymentEntry(b.dat, {id, m.r1, m.r2}).Save(in);
+            if (over || amount.isZero()) {
+                ASSERT_FALSE(r.ok);
+                ASSERT_EQ(rows("TB_DOCUMENT"), before);
+                ++done[SRepayment * 10 + 2];
+                continue;
+            }
+            ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
+            m.amount = amount;
+            m.docs = in.kind == RepayDocuments;
+            m.effect = side(0, m.docs ? Amount() : amount);
+            m.category = m.docs ? payment.category : 0;
+            m.categoryEffect = m.docs ? amount : Amount();
+            live[r.id] = m;
+            ++done[SRepayment * 10 + (edit ? 1 : 0)];
+        } else {
+            // borrowing from another activity, or paying an open borrowing back whole
+            const int fund = pick(0, 1);
+            BorrowInput in;
+            in.date = date();
+            in.billNo = QStringLiteral("B%1").arg(op);
+            in.fund = fund;
+            std::vector<int> open;
+            for (const auto &[id, m] : live)
+                if (m.kind == SBorrow && m.effect.total() > Amount() &&
+                    !ScalarInt(b.db, "SELECT FLAGS FROM TB_BDDEBT WHERE ID=?", {m.owner}))
+                    open.push_back(id);
+            const bool repay = !open.empty() && pick(0, 1) == 0;
+            int r1 = act.first, r2 = act.second, lr1 = 0, lr2 = 0;
+            Amount amount;
+            if (repay) {
+                const SideModel &mine = live[open[size_t(pick(0, int(open.size()) - 1))]];
+                in.mode = BorrowRepay;
+                in.loanRowId = mine.owner;
+                r1 = mine.r1;
+                r2 = mine.r2;
+                QSqlQuery q = b.db.OpenQuery("SELECT R1ID_2, R2ID_2, CASH FROM TB_BDDEBT WHERE ID=?", {mine.owner});
+                q.next();
+                lr1 = q.value(0).toInt();
+                lr2 = q.value(1).toInt();
+                amount = AmountFromDb(q.value(2));
+            } else {
+                const auto lender = activities[pick(0, 3)];
+                if (lender == act)
+                    continue;
+                lr1 = in.lenderR1 = lender.first;
+                lr2 = in.lenderR2 = lender.second;
+                amount = money(20000);
+                in.amountText = amount.toSqlText();
+            }
+            const Funds source = repay ? fundsOf(r1, r2) : fundsOf(lr1, lr2);
+            const bool enough = (fund ? source.bank : source.cash) >= amount;
+            const SaveResult r = BorrowEntry(b.dat, {-1, r1, r2}).Save(in);
+            ASSERT_EQ(r.ok, enough) << op << " " << r.refusal.message.toStdString();
+            if (!r.ok) {
+                ASSERT_EQ(r.refusal.message, BorrowText::OverFund(amount));
+                ++done[SBorrow * 10 + 2];
+                continue;
+            }
+            QSqlQuery q = b.db.OpenQuery(repay ? "SELECT BD3ID, BD4ID FROM TB_BDDEBT WHERE ID=?" : "SELECT BD1ID, BD2ID FROM TB_BDDEBT WHERE ID=?",
+                                         {r.id});
+            ASSERT_TRUE(q.next());
+            const Amount in1 = repay ? -amount : amount;
+            live[q.value(0).toInt()] = SideModel{SBorrow, r1, r2, side(fund, in1), 0, {}, 0, {}, r.id, amount};
+            live[q.value(1).toInt()] = SideModel{SBorrow, lr1, lr2, side(fund, -in1), 0, {}, 0, {}, r.id, amount};
+            ++done[SBorrow * 10 + (repay ? 1 : 0)];
+        }
+    }
+    // every kind was saved new and (but borrowing) edited; refusals happened and wrote nothing
+    for (int k : {SReceipt * 10, SPayment * 10, SDeposit * 10, SDeposit * 10 + 1, SWithdrawal * 10, SWithdrawal * 10 + 1,
+                  SWithdrawal * 10 + 2, SRefund * 10, SRefund * 10 + 1, SRepayment * 10, SRepayment * 10 + 1, SRepayment * 10 + 2,
+                  SBorrow * 10, SBorrow * 10 + 1})
+        EXPECT_GE(done[k], 2) << k;
+    EXPECT_GT(deletes, 20);
+
+    auto expectBooks = [&] {
+        const YearCheck c = CheckYear(b.dat);
+        for (const Drift &d : c.drifts)
+            ADD_FAILURE() << d.describe().toStdString();
+        for (const QString &f : c.faults)
+            ADD_FAILURE() << f.toStdString();
+        std::map<std::pair<int, int>, Funds> perActivity;
+        std::map<int, Amount> perBank, perCategory;
+        std::map<int, Amount> withdrawn, settledCash, settledDocs;
+        for (const auto &[id, m] : live) {
+            perActivity[{m.r1, m.r2}] += m.effect;
+            if (m.bank)
+                perBank[m.bank] += m.bankEffect;
+            if (m.category)
+                perCategory[m.category] += m.categoryEffect;
+            if (m.kind == SWithdrawal)
+                withdrawn[live[m.owner].depositRow] += m.amount;
+            if (m.kind == SRepayment)
+                (m.docs ? settledDocs : settledCash)[live[m.owner].loanId] += m.amount;
+        }
+        for (const auto &a : activities)
+            EXPECT_EQ(b.activity(a.first, a.second), perActivity[a]) << a.first << "/" << a.second;
+        for (int bank : {1, 2, 3})
+            EXPECT_EQ(b.balance(bank), perBank[bank]) << bank;
+        for (int category = 1; category <= 7; ++category)
+            EXPECT_EQ(ScalarAmount(b.db, "SELECT BALANCE FROM TB_MATH WHERE ID=?", {category}), perCategory[category]) << category;
+        for (const auto &[id, m] : live) {
+            if (m.kind == SDeposit)
+                EXPECT_EQ(ScalarAmount(b.db, "SELECT WITHDRAWAL FROM TB_GOVEN WHERE ID=?", {m.depositRow}), withdrawn[m.depositRow]) << id;
+            if (m.kind == SPayment && m.loan) {
+                EXPECT_EQ(ScalarAmount(b.db, "SELECT CASH FROM TB_DEBT WHERE ID=?", {m.loanId}), settledCash[m.loanId]) << id;
+                EXPECT_EQ(ScalarAmount(b.db, "SELECT DOCU FROM TB_DEBT WHERE ID=?", {m.loanId}), settledDocs[m.loanId]) << id;
+            }
+        }
+        EXPECT_EQ(b.count("TB_BUDGET"), int(live.size()));
+    };
+    expectBooks();
+
+    // everything deleted in random order: every balance back at its opening value (nothing)
+    while (!live.empty() && !HasFailure()) {
+        deleteAny();
+        if (live.size() % 25 == 0)
+            expectBooks();
+    }
+    expectBooks();
+    for (const char *t : {"TB_BUDGET", "TB_DEPOSIT", "TB_GOVEN", "TB_DEBT", "TB_DOCUMENT", "TB_BDDEBT"})
+        EXPECT_EQ(b.count(t), 0) << t;
+}

@@ -4,6 +4,9 @@
 #include "clofrm.h"
 #include "chefrm.h"
 #include "datfrm.h"
+#include "dbtfrm.h"
+#include "depfrm.h"
+#include "dewfrm.h"
 #include "f85frm.h"
 #include "generate.h"
 #include "guiapp.h"
@@ -20,8 +23,10 @@
 #include "preview.h"
 #include "printcontrol.h"
 #include "profrm.h"
+#include "rdefrm.h"
 #include "recfrm.h"
 #include "rewfrm.h"
+#include "rpyfrm.h"
 #include "selfrm.h"
 #include "shwfrm.h"
 #include "tempyear.h"
@@ -134,6 +139,11 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
         {"interest", [&] { return std::make_unique<TDebFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
         {"bank transfer", [&] { return std::make_unique<TWidFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
         {"payment", [&] { return std::make_unique<TPayFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
+        {"agency deposit", [&] { return std::make_unique<TDepFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
+        {"agency withdrawal", [&] { return std::make_unique<TDewFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
+        {"refund", [&] { return std::make_unique<TRPyFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
+        {"loan repayment", [&] { return std::make_unique<TRDeFrm>(dat, EntryContext{-1, 1, 0}, &w); }},
+        {"borrowing", [&] { return std::make_unique<TDbtFrm>(dat, 1, 0, &w); }},
         {"loan contract form", [&] {
              return std::make_unique<TF85Frm>(dat, LoanFormSeed{-1, -1, 1, 0, QStringLiteral("1"), QStringLiteral("ครูสมศรี")},
                                               QStringLiteral("1..กิจกรรม"), QString(), &w);

@@ -1,0 +1,149 @@
+#include "sidelinks.h"
+
+#include "datautil.h"
+#include "loanrows.h"
+#include "posting.h"
+
+#include <QSqlQuery>
+#include <map>
+
+namespace {
+
+struct Entry {
+    int r1 = 0, r2 = 0, flags = 0, reserv1 = 0, reserv2 = 0, reserv3 = 0;
+    Amount reserv4, debt;
+};
+
+QString money(Amount a) { return a.toSqlText(); }
+
+void checkGoven(TDataUtil &db, const std::map<int, Entry> &entries, QStringList &faults)
+{
+    struct Row { int reserv = 0; int flags2 = 0; Amount receive, withdrawal; };
+    std::map<int, Row> rows;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RESERV, FLAGS2, RECEIVE, WITHDRAWAL FROM TB_GOVEN"));
+    while (q.next())
+        rows[q.value(0).toInt()] = {q.value(1).toInt(), q.value(2).toInt(), AmountFromDb(q.value(3)), AmountFromDb(q.value(4))};
+    std::map<int, Amount> drawn;
+    for (const auto &[id, e] : entries) {
+        if (e.flags != int(EntryKind::AgencyTransfer))
+            continue;
+        const auto row = rows.find(e.reserv3);
+        if (row == rows.end()) {
+            faults << QStringLiteral("รายการ ID %1 (ประเภท 4) ชี้ไปที่ทะเบียนส่งฝากต้นสังกัด ID %2 ที่ไม่มีอยู่").arg(id).arg(e.reserv3);
+            continue;
+        }
+        if (e.reserv1 != 0) {
+            drawn[e.reserv3] += e.reserv4;
+        } else if (row->second.reserv != id || row->second.receive != e.reserv4) {
+            faults << QStringLiteral("รายการส่งฝากต้นสังกัด ID %1 (%2 บาท) ไม่ตรงกับทะเบียนส่งฝาก ID %3 (รายการ %4, %5 บาท)")
+                          .arg(id).arg(money(e.reserv4)).arg(e.reserv3).arg(row->second.reserv).arg(money(row->second.receive));
+        }
+    }
+    for (const auto &[id, row] : rows) {
+        if (row.flags2 == 7)
+            continue;   // carried from last year: its deposit and earlier withdrawals are not in this year
+        if (!entries.count(row.reserv))
+            faults << QStringLiteral("ทะเบียนส่งฝากต้นสังกัด ID %1 อ้างถึงรายการ ID %2 ที่ไม่มีอยู่").arg(id).arg(row.reserv);
+        if (row.withdrawal != drawn[id])
+            faults << QStringLiteral("ทะเบียนส่งฝากต้นสังกัด ID %1 ถอนคืนแล้ว %2 แต่รายการถอนคืนรวม %3")
+                          .arg(id).arg(money(row.withdrawal), money(drawn[id]));
+    }
+}
+
+void checkLoans(TDataUtil &db, const std::map<int, Entry> &entries, QStringList &faults)
+{
+    struct Doc { int loan; int entry; int flags; Amount receive; };
+    std::vector<Doc> docs;
+    std::map<int, int> docOfEntry;
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, DID, BID, FLAGS, RECEIVE FROM TB_DOCUMENT"));
+        while (q.next()) {
+            docs.push_back({q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), AmountFromDb(q.value(4))});
+            docOfEntry[q.value(2).toInt()] = q.value(0).toInt();
+        }
+    }
+    struct Loan { int reserv = 0; Amount receive, cash, docu; Amount docCash, docDocs; };
+    std::map<int, Loan> loans;
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RESERV, RECEIVE, CASH, DOCU FROM TB_DEBT"));
+        while (q.next())
+            loans[q.value(0).toInt()] = {q.value(1).toInt(), AmountFromDb(q.value(2)), AmountFromDb(q.value(3)), AmountFromDb(q.value(4)), {}, {}};
+    }
+    for (const Doc &d : docs) {
+        const auto e = entries.find(d.entry);
+        const auto l = loans.find(d.loan);
+        if (l == loans.end())
+            faults << QStringLiteral("เอกสารส่งใช้เงินยืมของรายการ ID %1 อ้างถึงเงินยืม ID %2 ที่ไม่มีอยู่").arg(d.entry).arg(d.loan);
+        else
+            (d.flags == 1 ? l->second.docDocs : l->second.docCash) += d.receive;
+        if (e == entries.end() || e->second.flags != int(EntryKind::LoanRepayment) || e->second.reserv4 != d.receive ||
+            (e->second.reserv1 == 1) != (d.flags == 1))
+            faults << QStringLiteral("เอกสารส่งใช้เงินยืม (เงินยืม ID %1, %2 บาท) ไม่ตรงกับรายการ ID %3").arg(d.loan).arg(money(d.receive)).arg(d.entry);
+    }
+    for (const auto &[id, e] : entries) {
+        if (e.flags == int(EntryKind::LoanRepayment) && !docOfEntry.count(id))
+            faults << QStringLiteral("รายการส่งใช้เงินยืม ID %1 ไม่มีเอกสารส่งใช้").arg(id);
+        if (e.flags == int(EntryKind::Payment) && e.reserv3 > 0 && !e.debt.isZero() &&
+            (!loans.count(e.reserv3) || loans[e.reserv3].reserv != id || loans[e.reserv3].receive != e.reserv4))
+            faults << QStringLiteral("รายการจ่ายเงินยืม ID %1 ไม่ตรงกับเงินยืม ID %2").arg(id).arg(e.reserv3);
+    }
+    for (const auto &[id, l] : loans) {
+        const bool paid = l.reserv != kCarriedLoanMark || (entries.count(l.reserv) && entries.at(l.reserv).reserv3 == id);
+        if (!paid)
+            continue;   // carried from last year: what it settled then has no documents here
+        const auto p = entries.find(l.reserv);
+        if (p == entries.end() || p->second.flags != int(EntryKind::Payment) || p->second.reserv3 != id)
+            faults << QStringLiteral("เงินยืม ID %1 อ้างถึงรายการจ่าย ID %2 ที่ไม่ใช่รายการที่ให้ยืม").arg(id).arg(l.reserv);
+        if (l.cash != l.docCash || l.docu != l.docDocs)
+            faults << QStringLiteral("เงินยืม ID %1 ล้างหนี้เงินสด %2 เอกสาร %3 แต่เอกสารส่งใช้รวม %4 และ %5")
+                          .arg(id).arg(money(l.cash), money(l.docu), money(l.docCash), money(l.docDocs));
+    }
+}
+
+void checkBorrowing(TDataUtil &db, const std::map<int, Entry> &entries, QStringList &faults)
+{
+    std::map<int, int> entriesOfRow;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, R1ID_1, R2ID_1, R1ID_2, R2ID_2, CASH, FLAGS, BD1ID, BD2ID, BD3ID, BD4ID FROM TB_BDDEBT"));
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        const int r1[2] = {q.value(1).toInt(), q.value(3).toInt()}, r2[2] = {q.value(2).toInt(), q.value(4).toInt()};
+        const Amount cash = AmountFromDb(q.value(5));
+        const bool repaid = q.value(6).toInt() != 0;
+        // loan: borrower 13, lender 14; repayment: borrower 14, lender 13
+        const int kinds[4] = {int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut), int(EntryKind::InterActivityOut),
+                              int(EntryKind::InterActivityIn)};
+        for (int i = 0; i < (repaid ? 4 : 2); ++i) {
+            const int entry = q.value(7 + i).toInt();
+            const auto e = entries.find(entry);
+            if (e == entries.end() || e->second.flags != kinds[i] || e->second.reserv2 != id || e->second.reserv4 != cash ||
+                e->second.r1 != r1[i % 2] || e->second.r2 != r2[i % 2])
+                faults << QStringLiteral("การยืมระหว่างกิจกรรม ID %1 ชี้ไปที่รายการ ID %2 ที่ไม่ตรงกัน").arg(id).arg(entry);
+        }
+        entriesOfRow[id] = repaid ? 4 : 2;
+    }
+    std::map<int, int> counted;
+    for (const auto &[id, e] : entries)
+        if (e.flags == int(EntryKind::InterActivityIn) || e.flags == int(EntryKind::InterActivityOut)) {
+            if (!entriesOfRow.count(e.reserv2))
+                faults << QStringLiteral("รายการ ID %1 (ประเภท %2) อ้างถึงการยืมระหว่างกิจกรรม ID %3 ที่ไม่มีอยู่").arg(id).arg(e.flags).arg(e.reserv2);
+            ++counted[e.reserv2];
+        }
+    for (const auto &[row, n] : entriesOfRow)
+        if (counted[row] != n)
+            faults << QStringLiteral("การยืมระหว่างกิจกรรม ID %1 มีรายการ %2 รายการ แทนที่จะเป็น %3").arg(row).arg(counted[row]).arg(n);
+}
+
+}  // namespace
+
+void CheckSideRegisters(TDataUtil &db, QStringList &faults)
+{
+    std::map<int, Entry> entries;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, R1ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV3, RESERV4, DEBT FROM TB_BUDGET"));
+    while (q.next())
+        entries[q.value(0).toInt()] = {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt(),
+                                       q.value(6).toInt(), AmountFromDb(q.value(7)), AmountFromDb(q.value(8))};
+    q.finish();
+    checkGoven(db, entries, faults);
+    checkLoans(db, entries, faults);
+    checkBorrowing(db, entries, faults);
+}
