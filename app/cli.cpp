@@ -9,6 +9,7 @@
 #include "printoutput.h"
 #include "printreport.h"
 #include "progress.h"
+#include "sheets.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,7 +47,10 @@ const char *const kUsage =
     "                                Gregorian (2025-01-15); the period defaults to the fiscal year\n"
     "                                (1 October to 30 September); a one-date report (7, 12) takes\n"
     "                                --from (or --to), by default today within the fiscal year;\n"
-    "                                kinds without a period take neither\n";
+    "                                kinds without a period take neither\n"
+    "  export NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--record ID] [--tab N] --xls FILE\n"
+    "                                write spreadsheet NAME (.xls) of the year; dates as for report;\n"
+    "                                an existing FILE is replaced only once the new one is complete\n";
 
 // Prints each phase of a long operation and, at a tenth of the way, its position.
 class PrintProgress : public ProgressSink {
@@ -249,6 +253,41 @@ QDate parseIsoDate(const QString &option, const QString &text)
     return d;
 }
 
+// Refuses dates a report or sheet does not take: none for a kind without a period, one for
+// a one-date kind, and a start after the end.
+void checkPeriodOptions(const QString &what, TPeriodKind period, const QDate &from, const QDate &to)
+{
+    if (period == TPeriodKind::None && (from.isValid() || to.isValid()))
+        throw CliError{QStringLiteral("%1 ไม่มีช่วงวันที่: ไม่ใช้ --from หรือ --to").arg(what)};
+    if (period == TPeriodKind::SingleDate && from.isValid() && to.isValid())
+        throw CliError{QStringLiteral("%1 ใช้วันที่เดียว: ระบุ --from หรือ --to อย่างใดอย่างหนึ่ง").arg(what)};
+    if (from.isValid() && to.isValid() && from > to)
+        throw CliError{QStringLiteral("วันที่เริ่มต้น (--from) อยู่หลังวันที่สิ้นสุด (--to)")};
+}
+
+// The period of a report or sheet: the dates given, else the fiscal year; a one-date kind
+// takes --from (or --to), else today within the fiscal year.
+std::pair<QDate, QDate> periodOf(TPeriodKind period, const QDate &from, const QDate &to, int fiscalYear)
+{
+    const auto [yearStart, yearEnd] = FiscalYearDates(fiscalYear);
+    if (period == TPeriodKind::SingleDate) {
+        QDate day = from.isValid() ? from : to;
+        if (!day.isValid())
+            day = std::clamp(QDate::currentDate(), yearStart, yearEnd);
+        return {day, day};
+    }
+    return {from.isValid() ? from : yearStart, to.isValid() ? to : yearEnd};
+}
+
+int parseRecord(const QString &v)
+{
+    bool numeric = false;
+    const int record = v.toInt(&numeric);
+    if (!numeric || record < 1)
+        throw CliError{QStringLiteral("--record ต้องเป็นรหัสรายการ (จำนวนเต็มบวก): \"%1\"").arg(v)};
+    return record;
+}
+
 int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
 {
     if (o.rest.isEmpty() || o.rest.first().startsWith(QLatin1String("--")))
@@ -287,10 +326,7 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
         } else if (a == QLatin1String("--pdf")) {
             pdf = v;
         } else if (a == QLatin1String("--record")) {
-            bool numeric = false;
-            record = v.toInt(&numeric);
-            if (!numeric || record < 1)
-                throw CliError{QStringLiteral("--record ต้องเป็นรหัสรายการ (จำนวนเต็มบวก): \"%1\"").arg(v)};
+            record = parseRecord(v);
         } else {
             throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
         }
@@ -299,36 +335,22 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
         throw CliError{QStringLiteral("report ต้องระบุแฟ้มผลลัพธ์ด้วย --pdf FILE")};
     // An option the kind does not use is a mistake, never silently ignored.
     const TPeriodKind period = ReportKindOf(kind).period;
-    if (period == TPeriodKind::None && (from.isValid() || to.isValid()))
-        throw CliError{QStringLiteral("รายงานประเภท %1 ไม่มีช่วงวันที่: ไม่ใช้ --from หรือ --to").arg(kind)};
-    if (period == TPeriodKind::SingleDate && from.isValid() && to.isValid())
-        throw CliError{QStringLiteral("รายงานประเภท %1 ใช้วันที่เดียว: ระบุ --from หรือ --to อย่างใดอย่างหนึ่ง").arg(kind)};
+    checkPeriodOptions(QStringLiteral("รายงานประเภท %1").arg(kind), period, from, to);
     if (officerGiven && kind != 12)
         throw CliError{QStringLiteral("--officer ใช้กับรายงานประเภท 12 เท่านั้น")};
-    // the one-record forms print the row named by --record
-    if ((kind == 19 || kind == 21) && record == 0)
+    const TRecordUse recordUse = ReportRecordUse(kind);
+    if (recordUse == TRecordUse::Required && record == 0)
         throw CliError{QStringLiteral("report %1 ต้องระบุรหัสรายการด้วย --record ID").arg(kind)};
-    if (record != 0 && kind != 19 && kind != 21)
-        throw CliError{QStringLiteral("--record ใช้กับรายงานประเภท 19 และ 21 เท่านั้น")};
-    if (from.isValid() && to.isValid() && from > to)
-        throw CliError{QStringLiteral("วันที่เริ่มต้น (--from) อยู่หลังวันที่สิ้นสุด (--to)")};
+    if (recordUse == TRecordUse::None && record != 0)
+        throw CliError{QStringLiteral("รายงานประเภท %1 ไม่ใช้ --record").arg(kind)};
     const QString refusedTarget = PdfTargetRefusal(pdf);
     if (!refusedTarget.isEmpty())
         throw CliError{refusedTarget};
 
     auto dat = openYear(o, programDir);
-    const auto [yearStart, yearEnd] = FiscalYearDates(dat->FiscalYear);
     ReportParams params;
     params.ReportRecordId = record;
-    if (period == TPeriodKind::SingleDate) {
-        QDate day = from.isValid() ? from : to;
-        if (!day.isValid())
-            day = std::clamp(QDate::currentDate(), yearStart, yearEnd);
-        params.StartDate = params.EndDate = day;
-    } else {
-        params.StartDate = from.isValid() ? from : yearStart;
-        params.EndDate = to.isValid() ? to : yearEnd;
-    }
+    std::tie(params.StartDate, params.EndDate) = periodOf(period, from, to, dat->FiscalYear);
 
     QElapsedTimer timer;
     timer.start();
@@ -359,6 +381,58 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
     return 0;
 }
 
+int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
+{
+    if (o.rest.isEmpty() || o.rest.first().startsWith(QLatin1String("--")))
+        throw CliError{QStringLiteral("export ต้องระบุชื่อแฟ้มสเปรดชีต เช่น export insure --xls insure.xls")};
+    const TSheetKind *sheet = SheetKindFor(o.rest.first());
+    if (!sheet)
+        throw CliError{SheetText::UnknownSheet(o.rest.first())};
+    QDate from, to;
+    QString xls;
+    SheetParams params;
+    for (int i = 1; i < o.rest.size(); ++i) {
+        const QString &a = o.rest[i];
+        if (i + 1 >= o.rest.size())
+            throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
+        const QString v = o.rest[++i];
+        if (a == QLatin1String("--from")) {
+            from = parseIsoDate(a, v);
+        } else if (a == QLatin1String("--to")) {
+            to = parseIsoDate(a, v);
+        } else if (a == QLatin1String("--record")) {
+            params.RecordId = parseRecord(v);
+        } else if (a == QLatin1String("--tab")) {
+            bool numeric = false;
+            params.Tab = v.toInt(&numeric);
+            if (!numeric || params.Tab < 0)
+                throw CliError{QStringLiteral("--tab ต้องเป็นเลขหน้า (0 ขึ้นไป): \"%1\"").arg(v)};
+        } else if (a == QLatin1String("--xls")) {
+            xls = v;
+        } else {
+            throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
+        }
+    }
+    if (xls.isEmpty())
+        throw CliError{QStringLiteral("export ต้องระบุแฟ้มผลลัพธ์ด้วย --xls FILE")};
+    checkPeriodOptions(QStringLiteral("แฟ้ม %1").arg(sheet->name), sheet->period, from, to);
+    const QString refused = SheetTargetRefusal(xls);
+    if (!refused.isEmpty())
+        throw CliError{refused};
+
+    auto dat = openYear(o, programDir);
+    std::tie(params.StartDate, params.EndDate) = periodOf(sheet->period, from, to, dat->FiscalYear);
+    QElapsedTimer timer;
+    timer.start();
+    const QString failed = ExportSheet(sheet->name, params, *dat, xls);
+    if (!failed.isEmpty())
+        throw CliError{failed, 1};
+    out << QStringLiteral("แผ่นงาน: %1\nแฟ้ม: %2\nเวลา: %3 ms\n")
+               .arg(sheet->sheetName, QFileInfo(xls).absoluteFilePath())
+               .arg(timer.elapsed());
+    return 0;
+}
+
 }  // namespace
 
 int RunCli(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err,
@@ -378,6 +452,7 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
             {QStringLiteral("check"), cmdCheck},
             {QStringLiteral("generate"), cmdGenerate},
             {QStringLiteral("report"), cmdReport},
+            {QStringLiteral("export"), cmdExport},
         };
         auto it = commands.find(o.command);
         if (it == commands.end())

@@ -1,5 +1,7 @@
 #include "reportkinds.h"
 
+#include <map>
+
 namespace {
 
 TReportKind fixed(int kind, const char *title, TPrinterOrientation orientation, TPeriodKind period,
@@ -38,6 +40,17 @@ const std::vector<TReportKind> &FixedReportKinds()
         fixed(21, "หนังสือรับรองการหักภาษี ณ ที่จ่าย", poPortrait, P::None),
     };
     return kinds;
+}
+
+TRecordUse ReportRecordUse(int kind)
+{
+    // one row per kind that prints a chosen record
+    static const std::map<int, TRecordUse> uses = {
+        {19, TRecordUse::Required},
+        {21, TRecordUse::Required},
+    };
+    const auto it = uses.find(kind);
+    return it == uses.end() ? TRecordUse::None : it->second;
 }
 
 bool IsRegisterKind(int kind)

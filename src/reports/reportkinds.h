@@ -29,6 +29,12 @@ struct TReportKind {
 // The fixed kinds 0 to 21, in kind order.
 const std::vector<TReportKind> &FixedReportKinds();
 
+// Whether a kind prints one record named by ReportParams::ReportRecordId (a form of one
+// payment, the register of one account...): not at all, optionally (0: all of them) or
+// always.
+enum class TRecordUse { None, Optional, Required };
+TRecordUse ReportRecordUse(int kind);
+
 bool IsRegisterKind(int kind);   // 100..9999
 bool IsCategoryKind(int kind);   // 22..99 and from 10000
 // A kind PrintReport knows: fixed, register or category.

@@ -13,6 +13,7 @@
 #include "passwordstore.h"
 #include "profrm.h"
 #include "printdevices.h"
+#include "programsettings.h"
 #include "prompt.h"
 #include "uihelpers.h"
 
@@ -542,10 +543,10 @@ bool TMainFrm::Start(const StartOptions &options)
     m_started = true;
     setWindowTitle(QStringLiteral("ทะเบียนคุมงบประมาณหน่วยงานย่อย ปี 2544 for 32/64B. V.3.37") + QStringLiteral(" [เฉพาะในสังกัด ")
                    + QStringLiteral("Tolvenmark") + QStringLiteral("]") + QStringLiteral("..."));
-    if (QAction *a = Item(QStringLiteral("MenuItem56")))
-        a->setVisible(false);
-    if (QAction *a = Item(QStringLiteral("MenuItem57")))
-        a->setVisible(false);
+    const bool showHidden = ShowHiddenReportItems(m_dat->Util());
+    for (const char *name : {"MenuItem56", "MenuItem57"})
+        if (QAction *a = Item(QString::fromLatin1(name)))
+            a->setVisible(showHidden);
     const QString logo = m_dat->AppDir() + QStringLiteral("varnoke.png");
     if (QFileInfo::exists(logo))
         m_image->setPixmap(QPixmap(logo));
@@ -561,7 +562,7 @@ bool TMainFrm::Start(const StartOptions &options)
     PasswordStore store(*m_dat);
     const bool signedIn = SignInHook ? SignInHook(store) : SignIn(store, this);
     setSignedIn(signedIn);
-    if (signedIn) {
+    if (signedIn && !showHidden) {
         if (QAction *a = Item(QStringLiteral("MenuItem53")))
             a->setVisible(false);
     }

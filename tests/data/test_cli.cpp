@@ -57,6 +57,8 @@ TEST(Cli, BadInputIsRefusedWithAMessage)
                                     QStringList{"--app-dir", dir.path(), "--year", "0", "open"},
                                     QStringList{"--app-dir", dir.path() + "/missing", "open"},
                                     QStringList{"--app-dir", dir.path(), "nonsense"},
+                                    QStringList{"--app-dir", dir.path(), "export"},
+                                    QStringList{"--app-dir", dir.path(), "export", "nosuch", "--xls", dir.path() + "/a.xls"},
                                     QStringList{}}) {
         const CliRun r = cli(args);
         EXPECT_NE(r.code, 0) << args.join(' ').toStdString();

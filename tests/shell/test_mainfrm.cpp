@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,17 @@ struct Window {
 };
 
 }  // namespace
+
+TEST(MainWindow, TheHiddenReportItemsAreShownWhenTheSettingSaysSo)
+{
+    Window win;
+    QSettings conf(win.dir.filePath("quillo.conf"), QSettings::IniFormat);
+    conf.setValue("Reports/ShowHidden", true);
+    conf.sync();
+    ASSERT_TRUE(win.start());
+    for (const char *shown : {"MenuItem56", "MenuItem57", "MenuItem53"})
+        EXPECT_TRUE(win.w->Item(shown)->isVisible()) << shown;
+}
 
 TEST(MainWindow, StartsOnAnEmptyFolderAndShowsEverything)
 {

@@ -184,7 +184,7 @@ QString WidgetPrompt::SaveFile(QWidget *parent, const QString &title, const QStr
     PrepareFileDialog(d, true);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setOption(QFileDialog::DontConfirmOverwrite);   // asked below, in Thai
-    d.setDefaultSuffix(QStringLiteral("fdb"));
+    d.setDefaultSuffix(DefaultSuffix(filter));
     d.selectFile(suggested);
     for (;;) {
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
@@ -193,6 +193,18 @@ QString WidgetPrompt::SaveFile(QWidget *parent, const QString &title, const QStr
         if (!QFileInfo::exists(path) || Ask(&d, OverwriteQuestion(path)))
             return path;
     }
+}
+
+QString DefaultSuffix(const QString &filter)
+{
+    // the first "*.ext" of the filter: "ไฟล์ฐานข้อมูล (*.fdb);;ทุกไฟล์ (*)" gives "fdb"
+    const int star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return QString();
+    int end = star + 2;
+    while (end < filter.size() && filter[end].isLetterOrNumber())
+        ++end;
+    return filter.mid(star + 2, end - star - 2);
 }
 
 QString OverwriteQuestion(const QString &path)

@@ -39,6 +39,10 @@ Prompt &Prompts();
 // Installs a prompt (not owned); nullptr restores the desktop dialogs.
 void SetPrompt(Prompt *prompt);
 
+// The extension a save dialog adds to a name typed without one: the first "*.ext" of the
+// filter ("" when it has none).
+QString DefaultSuffix(const QString &filter);
+
 // The question before a save dialog's choice replaces an existing file.
 QString OverwriteQuestion(const QString &path);
 
