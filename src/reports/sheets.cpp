@@ -1,5 +1,6 @@
 #include "sheets.h"
 
+#include "insuresheet.h"
 #include "xlsworkbook.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@ const std::vector<TSheetKind> &SheetKinds()
 {
     // one row per sheet, in the order `quillo-cli export` lists them
     static const std::vector<TSheetKind> kinds = {
+        {QStringLiteral("insure"), QStringLiteral("Insure data"), TPeriodKind::None, BuildInsureSheet},
     };
     return kinds;
 }

@@ -3,7 +3,7 @@
 #include "entrycommands.h"
 #include "mainfrm.h"
 #include "passwordstore.h"
-#include "guaranteesheet.h"
+#include "sheets.h"
 #include "guiapp.h"
 #include "insfrm.h"
 #include "prompt.h"
@@ -136,7 +136,7 @@ TEST(GuaranteeDialog, ReceiveSendPayBackPrintAndExport)
     const QString path = dir.path() + "/g.xls";
     prompt.Text(path);
     click(&frm, "SpeedButton3");
-    EXPECT_EQ(prompt.LastText(ScriptedPrompt::InfoBox), InsureSheetText::Done(path));
+    EXPECT_EQ(prompt.LastText(ScriptedPrompt::InfoBox), SheetText::SavedTo(path));
     EXPECT_TRUE(QFile::exists(path));
 
     click(&frm, "SpeedButton2");
@@ -151,11 +151,11 @@ TEST(GuaranteeSheet, ReadsBackWithTitlesStylesAndThaiText)
     ASSERT_TRUE(GuaranteeRegister(b.dat).PayBack(id, {"ถ.9", QDate(2025, 2, 3), "345.5"}).ok);
     QTemporaryDir dir;
     const QString path = dir.path() + "/insure.xls";
-    ASSERT_TRUE(WriteInsureSheet(b.dat, path).ok);
+    ASSERT_EQ(ExportSheet("insure", SheetParams(), b.dat, path), "");
     QString error;
     const QJsonObject r = readBack(path, &error);
     ASSERT_FALSE(r.isEmpty()) << error.toStdString();
-    EXPECT_EQ(r["sheet_names"].toArray(), QJsonArray{InsureSheetText::SheetName});
+    EXPECT_EQ(r["sheet_names"].toArray(), QJsonArray{"Insure data"});
     EXPECT_TRUE(r["problems"].toArray().isEmpty());
     auto value = [&](int row, int column) -> QJsonValue { return r["values"].toArray()[row].toArray()[column]; };
     auto xf = [&](int row, int column) -> QJsonObject {
