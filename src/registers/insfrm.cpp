@@ -3,7 +3,8 @@
 #include "dateedit.h"
 #include "datfrm.h"
 #include "format.h"
-#include "guaranteesheet.h"
+#include "sheetdialog.h"
+#include "sheets.h"
 #include "prompt.h"
 #include "uihelpers.h"
 
@@ -332,18 +333,15 @@ void TInsFrm::PayBackClick()
 
 void TInsFrm::SpeedButton3Click()
 {
-    const QString path = Prompts().SaveFile(this, QStringLiteral("บันทึกเอ็กเซล"), QStringLiteral("Insure data.xls"), InsureSheetText::Filter);
+    const QString path = AskSheetPath(this, QStringLiteral("Insure data.xls"));
     if (path.isEmpty())
         return;
-    const QString file = path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive) || path.contains(QLatin1Char('.'))
-                             ? path
-                             : path + QStringLiteral(".xls");
     Guarded(this, [&] {
-        const SaveResult r = WriteInsureSheet(m_dat, file);
-        if (r.ok)
-            Prompts().Info(this, InsureSheetText::Done(file));
+        const QString failure = ExportSheet(QStringLiteral("insure"), SheetParams(), m_dat, path);
+        if (failure.isEmpty())
+            Prompts().Info(this, SheetText::SavedTo(path));
         else
-            Prompts().Error(this, r.refusal.message);
+            Prompts().Error(this, failure);
     });
 }
 

@@ -180,6 +180,17 @@ std::vector<RevenueHeld> RevenueRegister::Held()
     return held;
 }
 
+SaveResult RevenueRegister::checkTexts(const QString &billNo, const QString &script)
+{
+    for (const SaveResult &r : {CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("BILLNO"), QStringLiteral("ที่เอกสาร"),
+                                            billNo, Field::BillNo),
+                                CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("SCRIPT"), QStringLiteral("คำอธิบาย"),
+                                            script, Field::Script)})
+        if (!r.ok)
+            return r;
+    return SaveResult::saved(0);
+}
+
 void RevenueRegister::requireActivity()
 {
     if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {Activity()}))
@@ -247,12 +258,9 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
         return SaveResult::refused(RevenueText::NoType, Field::Category, true);
     if (in.bank && in.bankId < 1)
         return SaveResult::refused(RevenueText::NoBank, Field::Bank, true);
-    for (const SaveResult &r : {CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("BILLNO"), QStringLiteral("ที่เอกสาร"),
-                                            in.billNo, Field::BillNo),
-                                CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("SCRIPT"), QStringLiteral("คำอธิบาย"),
-                                            in.script, Field::Script)})
-        if (!r.ok)
-            return r;
+    const SaveResult texts = checkTexts(in.billNo, in.script);
+    if (!texts.ok)
+        return texts;
     const QString billNo = in.billNo.trimmed(), script = in.script.trimmed(), date = DateToKey(in.date);
     const int fund = in.bank ? 2 : 1, bankId = in.bank ? in.bankId : 0;
 
@@ -321,12 +329,9 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
 
 SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
 {
-    for (const SaveResult &r : {CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("BILLNO"), QStringLiteral("ที่เอกสาร"),
-                                            in.billNo, Field::BillNo),
-                                CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("SCRIPT"), QStringLiteral("คำอธิบาย"),
-                                            in.script, Field::Script)})
-        if (!r.ok)
-            return r;
+    const SaveResult texts = checkTexts(in.billNo, in.script);
+    if (!texts.ok)
+        return texts;
     const QString billNo = in.billNo.trimmed(), script = in.script.trimmed(), date = DateToKey(in.date);
     return RunOperation(m_db, [&] {
         requireActivity();
@@ -372,12 +377,9 @@ SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
 
 SaveResult RevenueRegister::Remit(const RemittanceInput &in)
 {
-    for (const SaveResult &r : {CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("BILLNO"), QStringLiteral("ที่เอกสาร"),
-                                            in.billNo, Field::BillNo),
-                                CheckLength(m_db, QStringLiteral("TB_RDETAIL"), QStringLiteral("SCRIPT"), QStringLiteral("คำอธิบาย"),
-                                            in.script, Field::Script)})
-        if (!r.ok)
-            return r;
+    const SaveResult texts = checkTexts(in.billNo, in.script);
+    if (!texts.ok)
+        return texts;
     const QString billNo = in.billNo.trimmed(), script = in.script.trimmed(), date = DateToKey(in.date);
     return RunOperation(m_db, [&] {
         requireActivity();

@@ -147,6 +147,8 @@ public:
     SaveResult Delete(int id);
 
 private:
+    // The document number and the description fit their columns.
+    SaveResult checkTexts(const QString &billNo, const QString &script);
     void requireActivity();
     int insertEntry(const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2, Amount amount,
                     Amount receive, bool remittance);

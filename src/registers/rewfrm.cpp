@@ -604,18 +604,10 @@ void TRewFrm::remitCellChanged(int row, int column)
     m_remitTotal->setText(GridMoney(gridTotal(m_xgrid)));
 }
 
-void TRewFrm::saveReceipt()
+void TRewFrm::commit(const std::function<SaveResult()> &save)
 {
-    RevenueReceiptInput in;
-    in.billNo = m_billNo->text();
-    in.date = m_date->date();
-    in.typeId = m_type->currentIndex() < 0 ? 0 : ItemID(m_type->currentText());
-    in.amountText = m_amount->text();
-    in.script = m_script->text();
-    in.bank = m_inBank->isChecked();
-    in.bankId = m_bank->currentIndex() < 0 ? 0 : ItemID(m_bank->currentText());
     SaveResult r;
-    if (!Guarded(this, [&] { r = m_reg.Receive(m_current, in); }))
+    if (!Guarded(this, [&] { r = save(); }))
         return;
     if (!r.ok) {
         showRefusal(r.refusal);
@@ -627,6 +619,19 @@ void TRewFrm::saveReceipt()
     setPage(ListPage);
 }
 
+void TRewFrm::saveReceipt()
+{
+    RevenueReceiptInput in;
+    in.billNo = m_billNo->text();
+    in.date = m_date->date();
+    in.typeId = m_type->currentIndex() < 0 ? 0 : ItemID(m_type->currentText());
+    in.amountText = m_amount->text();
+    in.script = m_script->text();
+    in.bank = m_inBank->isChecked();
+    in.bankId = m_bank->currentIndex() < 0 ? 0 : ItemID(m_bank->currentText());
+    commit([&] { return m_reg.Receive(m_current, in); });
+}
+
 void TRewFrm::saveTransfer()
 {
     RevenueTransferInput in;
@@ -636,16 +641,7 @@ void TRewFrm::saveTransfer()
     in.script = m_transferScript->text();
     in.bankId = m_transferBank->currentIndex() < 0 ? 0 : ItemID(m_transferBank->currentText());
     in.lines = lines(m_rgrid, false);
-    SaveResult r;
-    if (!Guarded(this, [&] { r = m_reg.Transfer(in); }))
-        return;
-    if (!r.ok) {
-        showRefusal(r.refusal);
-        return;
-    }
-    Prompts().Info(this, QStringLiteral("บันทึกข้อมูลเสร็จแล้ว"));
-    reload(0);
-    setPage(ListPage);
+    commit([&] { return m_reg.Transfer(in); });
 }
 
 void TRewFrm::saveRemit()
@@ -656,16 +652,7 @@ void TRewFrm::saveRemit()
     in.script = m_remitScript->text();
     in.bankId = m_remitBank->currentIndex() < 0 ? 0 : ItemID(m_remitBank->currentText());
     in.lines = lines(m_xgrid, true);
-    SaveResult r;
-    if (!Guarded(this, [&] { r = m_reg.Remit(in); }))
-        return;
-    if (!r.ok) {
-        showRefusal(r.refusal);
-        return;
-    }
-    Prompts().Info(this, QStringLiteral("บันทึกข้อมูลเสร็จแล้ว"));
-    reload(0);
-    setPage(ListPage);
+    commit([&] { return m_reg.Remit(in); });
 }
 
 void TRewFrm::SpeedButton7Click()

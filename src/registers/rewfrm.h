@@ -14,6 +14,8 @@
 #include "registerfrm.h"
 #include "revenueregister.h"
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -61,6 +63,8 @@ private:
     void remitCellChanged(int row, int column);
     std::vector<RevenueLine> lines(QTableWidget *grid, bool remit) const;
     Amount gridTotal(QTableWidget *grid) const;
+    // Runs one save; a refusal is shown, a success confirmed and the list shown again.
+    void commit(const std::function<SaveResult()> &save);
     void saveReceipt();
     void saveTransfer();
     void saveRemit();

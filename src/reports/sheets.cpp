@@ -5,6 +5,7 @@
 #include "payregissheet.h"
 #include "dberror.h"
 #include "relatedregisters.h"
+#include "insuresheet.h"
 #include "xlsworkbook.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ const std::vector<TSheetKind> &SheetKinds()
         {QStringLiteral("daily"), QStringLiteral("Daily"), TPeriodKind::SingleDate, FillDailySheet},
         {QStringLiteral("payregis"), QStringLiteral("PayRegis"), TPeriodKind::Range, BuildPayRegisSheet},
         {QStringLiteral("regis"), RelatedRegisters::SheetName(), TPeriodKind::None, buildRegisData},
+        {QStringLiteral("insure"), QStringLiteral("Insure data"), TPeriodKind::None, BuildInsureSheet},
     };
     return kinds;
 }

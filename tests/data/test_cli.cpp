@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -154,4 +155,20 @@ TEST(Cli, LongCommandsShowProgressOnStandardErrorWhenAsked)
         EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral(R"(\[\d+ of \d+\])")))) << err.toStdString();
         EXPECT_FALSE(out.contains(" of ")) << out.toStdString();
     }
+}
+
+TEST(Cli, ExportInsureWritesTheGuaranteeSheetOrNothing)
+{
+    QTemporaryDir dir;
+    const QStringList year{"--app-dir", dir.path(), "--year", "2568"};
+    ASSERT_EQ(cli(year + QStringList{"open"}).code, 0);
+    ASSERT_EQ(cli(year + QStringList{"generate", "--entries", "200"}).code, 0);
+    const QString file = dir.path() + "/insure.xls";
+    const CliRun r = cli(year + QStringList{"export", "insure", "--xls", file});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 1000);
+    // a folder in place of a file: refused, nothing written
+    const CliRun folder = cli(year + QStringList{"export", "insure", "--xls", dir.path()});
+    EXPECT_NE(folder.code, 0);
+    EXPECT_FALSE(folder.err.trimmed().isEmpty());
 }

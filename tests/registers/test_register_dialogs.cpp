@@ -1,6 +1,9 @@
 // The two register dialogs as the officer uses them, and the guarantee sheet read back.
 #include "dateedit.h"
-#include "guaranteesheet.h"
+#include "entrycommands.h"
+#include "mainfrm.h"
+#include "passwordstore.h"
+#include "sheets.h"
 #include "guiapp.h"
 #include "insfrm.h"
 #include "prompt.h"
@@ -18,7 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -38,6 +44,20 @@ void trigger(QWidget *f, const char *name)
     ASSERT_NE(a, nullptr) << name;
     ASSERT_TRUE(a->isEnabled()) << name;
     a->trigger();
+}
+
+// Runs `step` on the first modal window of type T once it shows.
+template <class T>
+void WhenModal(std::function<void(T *)> step)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [step, poll] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()))
+            step(w);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
 }
 
 // Printing reaches PrintReport with `kind`: the pages go to the output, or the report
@@ -116,7 +136,7 @@ TEST(GuaranteeDialog, ReceiveSendPayBackPrintAndExport)
     const QString path = dir.path() + "/g.xls";
     prompt.Text(path);
     click(&frm, "SpeedButton3");
-    EXPECT_EQ(prompt.LastText(ScriptedPrompt::InfoBox), InsureSheetText::Done(path));
+    EXPECT_EQ(prompt.LastText(ScriptedPrompt::InfoBox), SheetText::SavedTo(path));
     EXPECT_TRUE(QFile::exists(path));
 
     click(&frm, "SpeedButton2");
@@ -131,11 +151,11 @@ TEST(GuaranteeSheet, ReadsBackWithTitlesStylesAndThaiText)
     ASSERT_TRUE(GuaranteeRegister(b.dat).PayBack(id, {"ถ.9", QDate(2025, 2, 3), "345.5"}).ok);
     QTemporaryDir dir;
     const QString path = dir.path() + "/insure.xls";
-    ASSERT_TRUE(WriteInsureSheet(b.dat, path).ok);
+    ASSERT_EQ(ExportSheet("insure", SheetParams(), b.dat, path), "");
     QString error;
     const QJsonObject r = readBack(path, &error);
     ASSERT_FALSE(r.isEmpty()) << error.toStdString();
-    EXPECT_EQ(r["sheet_names"].toArray(), QJsonArray{InsureSheetText::SheetName});
+    EXPECT_EQ(r["sheet_names"].toArray(), QJsonArray{"Insure data"});
     EXPECT_TRUE(r["problems"].toArray().isEmpty());
     auto value = [&](int row, int column) -> QJsonValue { return r["values"].toArray()[row].toArray()[column]; };
     auto xf = [&](int row, int column) -> QJsonObject {
@@ -218,6 +238,51 @@ TEST(RevenueDialog, ReceiveIntoABankRemitAndPrint)
     b.expectYearClean();
 
     expectPrints(frm, "SpeedButton7", 11);
+}
+
+TEST(RegisterDialogs, OpenFromTheMenuAndFromAnEntryOfTheirActivity)
+{
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    TMainFrm w(dir.path(), TempYear::programDir());
+    w.SignInHook = [](const PasswordStore &) { return true; };
+    InstallEntryCommands(w);
+    w.show();
+    ASSERT_TRUE(w.Start(StartOptions{false, QString()}));
+    w.SelectMainActivity(1);
+    const int insure = w.Dat().Settings.Insure;
+
+    // the menu item opens the guarantee register on its activity
+    WhenModal<TInsFrm>([](TInsFrm *f) {
+        f->NewClick();
+        set(f, "Edit1", "สป.1");
+        set(f, "Edit2", "หจก.ดี");
+        set(f, "Edit3", "5000");
+        click(f, "SpeedButton6");
+        f->reject();
+    });
+    w.Item("MenuItem17")->trigger();
+    EXPECT_EQ(w.SelectedActivity(1), insure);
+    auto *grid = Child<QTableView>(&w, "DBGrid1");
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+
+    // opening that entry opens the register again, and the revenue menu item its own
+    bool reopened = false;
+    WhenModal<TInsFrm>([&](TInsFrm *f) {
+        reopened = f->RowCount() == 1;
+        f->reject();
+    });
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    emit grid->doubleClicked(grid->model()->index(0, 0));
+    EXPECT_TRUE(reopened);
+    bool revenue = false;
+    WhenModal<TRewFrm>([&](TRewFrm *f) {
+        revenue = true;
+        f->reject();
+    });
+    w.Item("MenuItem18")->trigger();
+    EXPECT_TRUE(revenue);
+    EXPECT_EQ(w.SelectedActivity(1), w.Dat().Settings.Reward);
 }
 
 }  // namespace

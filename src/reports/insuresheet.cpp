@@ -1,21 +1,14 @@
-#include "guaranteesheet.h"
+#include "insuresheet.h"
 
 #include "datfrm.h"
 #include "format.h"
 #include "guaranteeregister.h"
+#include "sheets.h"
 #include "xlsworkbook.h"
 
-QString InsureSheetText::Done(const QString &path)
+void BuildInsureSheet(XlsWorkbook &book, const SheetParams &, TDatFrm &dat)
 {
-    return QStringLiteral("บันทึกลง \"") + path + QStringLiteral("\" เสร็จแล้ว");
-}
-
-SaveResult WriteInsureSheet(TDatFrm &dat, const QString &path)
-{
-    GuaranteeRegister reg(dat);
-    const std::vector<GuaranteeRow> rows = reg.Load();
-
-    XlsWorkbook book(InsureSheetText::SheetName);
+    const std::vector<GuaranteeRow> rows = GuaranteeRegister(dat).Load();
     XlsCellStyle bold;
     bold.bold = true;
     const int title = book.addStyle(bold);
@@ -53,7 +46,4 @@ SaveResult WriteInsureSheet(TDatFrm &dat, const QString &path)
         book.setText(r, 8, GuaranteeRegister::StatusLabel(g.status), cellStyle);
         ++r;
     }
-    if (!book.save(path))
-        return SaveResult::refused(QStringLiteral("บันทึกลง \"%1\" ไม่สำเร็จ: %2").arg(path, book.errorString()), Field::None);
-    return SaveResult::saved(int(rows.size()));
 }
