@@ -60,17 +60,28 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             alone = false;
             // borrowing between activities: the whole borrowing goes, in both activities
             const int bdid = reserv2;
-            QSqlQuery b = db.OpenQuery(QStringLiteral("SELECT R1ID_1, R2ID_1, R1ID_2, R2ID_2 FROM TB_BDDEBT WHERE ID=?"), {bdid});
+            QSqlQuery b = db.OpenQuery(QStringLiteral("SELECT R1ID_1, R2ID_1, R1ID_2, R2ID_2, COALESCE(BD1ID, 0), COALESCE(BD2ID, 0), "
+                                                      "COALESCE(BD3ID, 0), COALESCE(BD4ID, 0) FROM TB_BDDEBT WHERE ID=?"),
+                                       {bdid});
+            bool carriedRepayment = false;
             if (b.next()) {
                 touched.insert({b.value(0).toInt(), b.value(1).toInt()});
                 touched.insert({b.value(2).toInt(), b.value(3).toInt()});
+                // a borrowing carried from last year has no lending entries here: deleting
+                // its repayment leaves the debt owed again, it never takes the debt away
+                carriedRepayment = b.value(4).toInt() == 0 && b.value(5).toInt() == 0
+                    && (entryId == b.value(6).toInt() || entryId == b.value(7).toInt());
             }
             b.finish();
             touched.insert({r1, r2});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
                             {bdid, int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut)});
-            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {bdid});
-            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BDDEBT WHERE ID=?"), {bdid});
+            if (carriedRepayment) {
+                db.QueryExecSQL(QStringLiteral("UPDATE TB_BDDEBT SET FLAGS=0, PAYNO='', PAYDATE='', BD3ID=0, BD4ID=0 WHERE ID=?"), {bdid});
+            } else {
+                db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {bdid});
+                db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BDDEBT WHERE ID=?"), {bdid});
+            }
         } else {
             touched.insert({r1, r2});
             alone = kind != EntryKind::Payment && kind != EntryKind::AgencyTransfer;

@@ -109,17 +109,19 @@ void checkBorrowing(TDataUtil &db, const std::map<int, Entry> &entries, QStringL
         const int r1[2] = {q.value(1).toInt(), q.value(3).toInt()}, r2[2] = {q.value(2).toInt(), q.value(4).toInt()};
         const Amount cash = AmountFromDb(q.value(5));
         const bool repaid = q.value(6).toInt() != 0;
+        // a borrowing carried from last year has no lending entries in this year
+        const bool carried = q.value(7).toInt() == 0 && q.value(8).toInt() == 0;
         // loan: borrower 13, lender 14; repayment: borrower 14, lender 13
         const int kinds[4] = {int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut), int(EntryKind::InterActivityOut),
                               int(EntryKind::InterActivityIn)};
-        for (int i = 0; i < (repaid ? 4 : 2); ++i) {
+        for (int i = carried ? 2 : 0; i < (repaid ? 4 : 2); ++i) {
             const int entry = q.value(7 + i).toInt();
             const auto e = entries.find(entry);
             if (e == entries.end() || e->second.flags != kinds[i] || e->second.reserv2 != id || e->second.reserv4 != cash ||
                 e->second.r1 != r1[i % 2] || e->second.r2 != r2[i % 2])
                 faults << QStringLiteral("การยืมระหว่างกิจกรรม ID %1 ชี้ไปที่รายการ ID %2 ที่ไม่ตรงกัน").arg(id).arg(entry);
         }
-        entriesOfRow[id] = repaid ? 4 : 2;
+        entriesOfRow[id] = (carried ? 0 : 2) + (repaid ? 2 : 0);
     }
     std::map<int, int> counted;
     for (const auto &[id, e] : entries)

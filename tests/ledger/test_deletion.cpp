@@ -187,6 +187,37 @@ TEST(DeleteEntry, BorrowingBetweenActivitiesGoesFromBoth)
     b.expectClean();
 }
 
+TEST(DeleteEntry, TheRepaymentOfACarriedBorrowingLeavesTheDebtOwed)
+{
+    // carried from last year: no lending entries in this year, activity 1 owes activity 2
+    Books b;
+    b.receipt(5000, false, 1);
+    b.db.QueryExecSQL("INSERT INTO TB_BDDEBT (R1ID_1, R2ID_1, R1ID_2, R2ID_2, CASH, PAYNO, PAYDATE, BD1ID, BD2ID, BD3ID, BD4ID, FLAGS) "
+                      "VALUES (1, 0, 2, 0, 800, 'P1', '25671101', 0, 0, 0, 0, 1)");
+    const int bd = int(b.db.LastID("TB_BDDEBT"));
+    TestEntry out{};
+    out.flags = 14;
+    out.reserv2 = bd;
+    out.match = out.r4 = Baht(800);
+    const int outId = InsertEntry(b.db, out);
+    TestEntry in{};
+    in.r1 = 2;
+    in.flags = 13;
+    in.reserv2 = bd;
+    in.receive = in.r4 = Baht(800);
+    const int inId = InsertEntry(b.db, in);
+    b.db.QueryExecSQL("UPDATE TB_BDDEBT SET BD3ID=?, BD4ID=? WHERE ID=?", {outId, inId, bd});
+    b.ledger.RecalcActivity(1, 0, -1);
+    b.ledger.RecalcActivity(2, 0, -1);
+    ASSERT_EQ(b.cash(), Baht(4200));
+    DeleteEntry(b.y.dat(), inId);
+    EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS IN (13, 14)"), 0);
+    EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_BDDEBT WHERE FLAGS=0 AND BD3ID=0 AND BD4ID=0 AND CASH=800"), 1);
+    EXPECT_EQ(b.cash(), Baht(5000));
+    EXPECT_TRUE(ScalarAmount(b.db, "SELECT CASH FROM TB_REGIS1 WHERE ID=2").isZero());
+    b.expectClean();
+}
+
 TEST(DeleteEntry, AgencyDepositTakesItsWithdrawalsAndTheirBankMovements)
 {
     Books b;

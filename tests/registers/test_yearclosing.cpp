@@ -4,6 +4,8 @@
 #include "datfrm.h"
 #include "generate.h"
 #include "generatepayments.h"
+#include "generateregisters.h"
+#include "generateside.h"
 #include "maintenance.h"
 #include "openingentries.h"
 #include "tempyear.h"
@@ -337,8 +339,14 @@ TEST(YearClosing, GeneratedYearOpensWithItsClosingBalances)
     o.entries = 1500;
     GenerateSampleYear(y.dat(), o);
     GeneratePayments(y.dat(), 3, 60);
+    GenerateRegisters(y.dat(), 3, 30);
+    GenerateSideEntries(y.dat(), 3, 75);
     ExpectCleanYear(y.dat());
+    // every open item the closing carries is there to carry
     ASSERT_GT(ScalarInt(y.db(), "SELECT COUNT(*) FROM TB_DEBT WHERE RECEIVE-CASH-DOCU<>0"), 0);
+    ASSERT_GT(ScalarInt(y.db(), "SELECT COUNT(*) FROM TB_BDDEBT WHERE FLAGS=0"), 0);
+    ASSERT_GT(ScalarInt(y.db(), "SELECT COUNT(*) FROM TB_GOVEN WHERE RECEIVE>WITHDRAWAL"), 0);
+    ASSERT_GT(ScalarInt(y.db(), "SELECT COUNT(*) FROM TB_INSURE"), 0);
     const ClosingResult r = YearClosing(y.dat()).Close(Header());
     ASSERT_TRUE(r.ok);
     TDatFrm next(y.dir(), TempYear::programDir());
