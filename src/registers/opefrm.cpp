@@ -249,9 +249,11 @@ void TOpeFrm::load()
             setCell(g, r, c, cells[c]);
         g->item(r, 0)->setData(Qt::UserRole, id);
     };
-    for (const OpeningRevenueRow &x : d.revenue)
+    for (const OpeningRevenueRow &x : d.revenue) {
         addRow(Revenue, x.id, {gridDate(x.date), x.billNo, itemFor(types, x.typeId), x.script, money(x.amount),
                                x.bankId ? itemFor(banks, x.bankId) : QString()});
+        m_grids[Revenue]->item(m_grids[Revenue]->rowCount() - 1, 0)->setData(Qt::UserRole + 1, x.carriedBank);
+    }
     for (const OpeningGuaranteeRow &x : d.guarantees)
         addRow(Guarantee, x.id, {gridDate(x.date), x.billNo, x.owner, money(x.amount), gridDate(x.endDate),
                                  QStringLiteral("%1..%2").arg(x.kind).arg(Opening::GuaranteeKindLabel(x.kind)),
@@ -294,7 +296,8 @@ OpeningData TOpeFrm::Gathered() const
     const QTableWidget *g = m_grids[Revenue];
     for (int r = 0; r < g->rowCount(); ++r)
         d.revenue.push_back({idOf(g, r), dateOf(g, r, 0), cell(g, r, 1), ItemID(cell(g, r, 2)), cell(g, r, 3),
-                             TextToAmount(cell(g, r, 4)), ItemID(cell(g, r, 5))});
+                             TextToAmount(cell(g, r, 4)), ItemID(cell(g, r, 5)),
+                             g->item(r, 0) && g->item(r, 0)->data(Qt::UserRole + 1).toBool()});
     g = m_grids[Guarantee];
     for (int r = 0; r < g->rowCount(); ++r)
         d.guarantees.push_back({idOf(g, r), dateOf(g, r, 0), cell(g, r, 1), cell(g, r, 2), TextToAmount(cell(g, r, 3)), dateOf(g, r, 4),

@@ -177,7 +177,7 @@ Funds OpeningEntries::RevenueFunds(const std::vector<OpeningRevenueRow> &rows) c
 {
     Funds f;
     for (const OpeningRevenueRow &r : rows)
-        (r.bankId != 0 ? f.bank : f.cash) += r.amount;
+        (r.bankId != 0 || r.carriedBank ? f.bank : f.cash) += r.amount;
     return f;
 }
 
@@ -282,11 +282,11 @@ OpeningData OpeningEntries::Load()
     {
         // the bank of a revenue row is the movement linked to it (RESERV4)
         QSqlQuery q = m_db.OpenQuery(QStringLiteral(
-            "SELECT R.ID, R.RID, R.BILLDATE, R.BILLNO, R.SCRIPT, R.RECEIVE, D.BKID FROM TB_RDETAIL R "
+            "SELECT R.ID, R.RID, R.BILLDATE, R.BILLNO, R.SCRIPT, R.RECEIVE, D.BKID, R.RESERV2 FROM TB_RDETAIL R "
             "LEFT OUTER JOIN TB_DEPOSIT D ON D.ID=R.RESERV4 AND R.RESERV4>0 WHERE R.FLAGS=7 ORDER BY R.RID ASC, R.ID ASC"));
         while (q.next())
             d.revenue.push_back({q.value(0).toInt(), rowDate(q, 2), textAt(q, 3), q.value(1).toInt(), textAt(q, 4), amountAt(q, 5),
-                                 q.value(6).toInt()});
+                                 q.value(6).toInt(), q.value(6).toInt() == 0 && q.value(7).toInt() == 2});
     }
     {
         QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, BILLDATE, BILLNO, SCRIPT, RECEIVE, EDATE, TBILL, RESERV FROM TB_INSURE "
@@ -407,12 +407,14 @@ int OpeningEntries::write(const OpeningData &data)
     // ---- state revenue -----------------------------------------------------------
     const int rewardEntry = openingEntryOf(reward, 0);
     {
-        struct Old { int rid = 0; int moveId = 0; int moveBank = 0; Amount moveAmount; };
+        // carriedBank: a closing's bank part, held in the accounts' carried balances (no movement)
+        struct Old { int rid = 0; int moveId = 0; int moveBank = 0; Amount moveAmount; bool carriedBank = false; Amount amount; };
         std::map<int, Old> old;
-        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT R.ID, R.RID, D.ID, D.BKID, D.RECEIVE FROM TB_RDETAIL R "
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT R.ID, R.RID, D.ID, D.BKID, D.RECEIVE, R.RESERV2, R.RECEIVE FROM TB_RDETAIL R "
                                                     "LEFT OUTER JOIN TB_DEPOSIT D ON D.ID=R.RESERV4 AND R.RESERV4>0 WHERE R.FLAGS=7"));
         while (q.next())
-            old[q.value(0).toInt()] = {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), amountAt(q, 4)};
+            old[q.value(0).toInt()] = {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), amountAt(q, 4),
+                                       q.value(2).toInt() == 0 && q.value(5).toInt() == 2, amountAt(q, 6)};
         q.finish();
         std::set<int> types;
         std::set<int> kept;
@@ -424,7 +426,13 @@ int OpeningEntries::write(const OpeningData &data)
             const auto o = old.find(r.id);
             const Old before = o != old.end() ? o->second : Old();
             int moveId = before.moveId;
-            if (before.moveId != 0 && r.bankId != 0) {
+            if (o != old.end() && before.carriedBank) {
+                // its money is already in the accounts' carried balances: no movement, and its amount stays
+                if (r.amount != before.amount)
+                    throw Refused(QStringLiteral("เงินรายได้แผ่นดินเลขที่ \"%1\" ยกมาเป็นเงินฝากธนาคารจากการปิดบัญชี ไม่สามารถแก้ไขจำนวนเงินได้")
+                                      .arg(r.billNo.trimmed()),
+                                  Field::Amount);
+            } else if (before.moveId != 0 && r.bankId != 0) {
                 m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BKID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, RESERV=? WHERE ID=?").arg(kA),
                                   {r.bankId, r.billNo, key, h.script, AmountParam(r.amount), rewardEntry, before.moveId});
                 if (r.bankId == before.moveBank) {
@@ -447,8 +455,9 @@ int OpeningEntries::write(const OpeningData &data)
                     {r.bankId, reward, r.billNo, key, h.script, AmountParam(r.amount), rewardEntry});
                 ledger.PostBankMovement(r.bankId, r.amount);
             }
+            const bool carried = o != old.end() && before.carriedBank;
             const QVariantList values{r.typeId, typeName, key, r.billNo, r.script, AmountParam(r.amount), rewardEntry,
-                                      r.bankId != 0 ? 2 : 1, r.bankId, moveId};
+                                      r.bankId != 0 || carried ? 2 : 1, carried ? 0 : r.bankId, moveId};
             if (o != old.end()) {
                 m_db.QueryExecSQL(QStringLiteral("UPDATE TB_RDETAIL SET RID=?, RNAME=?, BILLDATE=?, BILLNO=?, SCRIPT=?, RECEIVE=%1, "
                                                  "RESERV1=?, RESERV2=?, RESERV3=?, RESERV4=? WHERE ID=?").arg(kA),

@@ -71,6 +71,7 @@ struct OpeningRevenueRow {
     QString script;
     Amount amount;
     int bankId = 0;
+    bool carriedBank = false;   // in the bank since the closing: held in the accounts' carried balances, no movement
 };
 
 struct OpeningGuaranteeRow {

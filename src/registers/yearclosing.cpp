@@ -4,6 +4,7 @@
 #include "format.h"
 #include "openingentries.h"
 #include "progress.h"
+#include "revenueregister.h"
 #include "schema.h"
 
 #include <QDir>
@@ -271,10 +272,15 @@ private:
         // sub-activities whose main activity is gone are not carried: nothing can reach them
     }
 
+    // Each type that holds money gets one carried row per place it is held (cash, bank),
+    // so the new year knows how much of it can be sent on from where.
     void revenue()
     {
         const auto rec = m_map.find({m_dat.Settings.Reward, 0});
         const int entry = rec != m_map.end() ? rec->second.entry : -1;
+        std::map<int, Amount> bankPart;
+        for (const RevenueHeld &h : RevenueRegister(m_dat).Held())
+            bankPart[h.rid] = h.bank;
         Amount all;
         QSqlQuery q = m_from.OpenQuery(QStringLiteral("SELECT ID, RNAME, BALANCE FROM TB_RREWD ORDER BY ID ASC"));
         while (q.next()) {
@@ -285,23 +291,30 @@ private:
             m_to.AddFieldInt(QStringLiteral("FLAGS"), 0);
             const int rid = m_to.ExecuteData(QStringLiteral("TB_RREWD"), QString());
             step();
-            if (balance.isZero())
-                continue;
-            all += balance;
-            m_to.AddFieldInt(QStringLiteral("RID"), rid);
-            m_to.AddField(QStringLiteral("RNAME"), name);
-            m_to.AddField(QStringLiteral("BILLDATE"), m_dateKey);
-            m_to.AddField(QStringLiteral("BILLNO"), m_h.billNo);
-            m_to.AddField(QStringLiteral("SCRIPT"), m_h.script);
-            m_to.AddFieldCurr(QStringLiteral("RECEIVE"), balance);
-            m_to.AddFieldCurr(QStringLiteral("PAY"), Amount());
-            m_to.AddFieldCurr(QStringLiteral("BALANCE"), all);
-            m_to.AddFieldCurr(QStringLiteral("SBALANCE"), balance);
-            m_to.AddFieldInt(QStringLiteral("RESERV1"), entry);
-            for (const char *c : {"RESERV2", "RESERV3", "RESERV4"})
-                m_to.AddFieldInt(QLatin1String(c), 0);
-            m_to.AddFieldInt(QStringLiteral("FLAGS"), 7);
-            m_to.ExecuteData(QStringLiteral("TB_RDETAIL"), QString());
+            const Amount bank = bankPart[q.value(0).toInt()];
+            Amount typeSoFar;
+            for (const auto &[holding, part] : {std::pair<int, Amount>{1, balance - bank}, std::pair<int, Amount>{2, bank}}) {
+                if (part.isZero())
+                    continue;
+                all += part;
+                typeSoFar += part;
+                m_to.AddFieldInt(QStringLiteral("RID"), rid);
+                m_to.AddField(QStringLiteral("RNAME"), name);
+                m_to.AddField(QStringLiteral("BILLDATE"), m_dateKey);
+                m_to.AddField(QStringLiteral("BILLNO"), m_h.billNo);
+                m_to.AddField(QStringLiteral("SCRIPT"), m_h.script);
+                m_to.AddFieldCurr(QStringLiteral("RECEIVE"), part);
+                m_to.AddFieldCurr(QStringLiteral("PAY"), Amount());
+                m_to.AddFieldCurr(QStringLiteral("BALANCE"), all);
+                m_to.AddFieldCurr(QStringLiteral("SBALANCE"), typeSoFar);
+                m_to.AddFieldInt(QStringLiteral("RESERV1"), entry);
+                m_to.AddFieldInt(QStringLiteral("RESERV2"), holding);
+                // no account and no bank movement: the bank part is in the accounts' carried balances
+                for (const char *c : {"RESERV3", "RESERV4"})
+                    m_to.AddFieldInt(QLatin1String(c), 0);
+                m_to.AddFieldInt(QStringLiteral("FLAGS"), 7);
+                m_to.ExecuteData(QStringLiteral("TB_RDETAIL"), QString());
+            }
         }
     }
 

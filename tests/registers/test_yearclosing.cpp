@@ -8,6 +8,7 @@
 #include "generateside.h"
 #include "maintenance.h"
 #include "openingentries.h"
+#include "revenueregister.h"
 #include "tempyear.h"
 #include "yearclosing.h"
 #include "yearcyclefixture.h"
@@ -275,6 +276,7 @@ TEST(YearClosing, OpeningEntriesOfAClosedYearSaveWithoutCountingTheBankTwice)
     TDatFrm next(f.y.dir(), TempYear::programDir());
     next.OpenYear(2569);
     const auto banks = BankBalances(next.Util());
+    const qint64 movements = ScalarInt(next.Util(), "SELECT COUNT(*) FROM TB_DEPOSIT");
     OpeningEntries ope(next);
     OpeningData d = ope.Load();
     // no account is named: the bank part is held in the accounts' carried balances
@@ -290,6 +292,80 @@ TEST(YearClosing, OpeningEntriesOfAClosedYearSaveWithoutCountingTheBankTwice)
         }
     ASSERT_TRUE(ope.Save(d).ok);
     EXPECT_EQ(BankBalances(next.Util()).at("111-1"), banks.at("111-1") + Baht(500));
+    ExpectCleanYear(next);
+}
+
+TEST(YearClosing, RevenueHeldInTheBankIsCarriedAsBankAndSentOnFromThere)
+{
+    ClosingFixture f;
+    // the fixture's hand-made borrowings are not what this is about: the new year is checked clean
+    f.y.db().QueryExecSQL("DELETE FROM TB_BDDEBT");
+    RevenueRegister old(f.y.dat());
+    const int type = int(ScalarInt(f.y.db(), "SELECT ID FROM TB_RREWD WHERE RNAME='ค่าขายของเก่า'"));
+    const int bank = int(ScalarInt(f.y.db(), "SELECT ID FROM TB_BANK"));
+    RevenueTransferInput t;
+    t.billNo = "ฝ.1";
+    t.date = QDate(2025, 3, 1);
+    t.script = "ฝากเงินรายได้";
+    t.bankId = bank;
+    t.lines = {{type, "200", false}};
+    ASSERT_TRUE(old.Transfer(t).ok);
+    ASSERT_TRUE(YearClosing(f.y.dat()).Close(Header()).ok);
+
+    TDatFrm next(f.y.dir(), TempYear::programDir());
+    next.OpenYear(2569);
+    RevenueRegister reg(next);
+    const int newType = int(ScalarInt(next.Util(), "SELECT ID FROM TB_RREWD WHERE RNAME='ค่าขายของเก่า'"));
+    const auto held = [&] {
+        for (const RevenueHeld &h : reg.Held())
+            if (h.rid == newType)
+                return h;
+        return RevenueHeld{};
+    };
+    EXPECT_EQ(held().cash, Baht(50.25));
+    EXPECT_EQ(held().bank, Baht(200));
+    EXPECT_EQ(ScalarInt(next.Util(), "SELECT COUNT(*) FROM TB_RDETAIL WHERE FLAGS=7 AND RESERV2=2 AND RESERV4=0"), 1);
+    ExpectCleanYear(next);
+
+    // the opening entries keep the bank part in the bank with no movement of its own
+    const auto banks = BankBalances(next.Util());
+    const qint64 movements = ScalarInt(next.Util(), "SELECT COUNT(*) FROM TB_DEPOSIT");
+    OpeningEntries ope(next);
+    OpeningData d = ope.Load();
+    ASSERT_EQ(d.revenue.size(), 2u);
+    const Funds opened = ope.RevenueFunds(d.revenue);
+    EXPECT_EQ(opened.cash, Baht(50.25));
+    EXPECT_EQ(opened.bank, Baht(200));
+    for (OpeningRevenueRow &r : d.revenue)
+        if (r.carriedBank)
+            r.bankId = int(ScalarInt(next.Util(), "SELECT ID FROM TB_BANK"));
+    ASSERT_TRUE(ope.Save(d).ok);
+    EXPECT_EQ(BankBalances(next.Util()), banks);
+    EXPECT_EQ(ScalarInt(next.Util(), "SELECT COUNT(*) FROM TB_DEPOSIT"), movements);
+    EXPECT_EQ(held().bank, Baht(200));
+    ExpectCleanYear(next);
+    // its amount is what the accounts carried: a change is refused and writes nothing
+    for (OpeningRevenueRow &r : d.revenue)
+        if (r.carriedBank)
+            r.amount = Baht(300);
+    EXPECT_FALSE(ope.Save(d).ok);
+    EXPECT_EQ(held().bank, Baht(200));
+
+    // the bank part can be sent on from the bank only, the cash part from cash only
+    RemittanceInput in;
+    in.billNo = "ส.1";
+    in.date = QDate(2025, 11, 1);
+    in.script = "ส่งรายได้";
+    in.bankId = int(ScalarInt(next.Util(), "SELECT ID FROM TB_BANK"));
+    in.lines = {{newType, "200.01", false}};
+    EXPECT_FALSE(reg.Remit(in).ok);
+    in.lines = {{newType, "50.26", true}};
+    EXPECT_FALSE(reg.Remit(in).ok);
+    in.lines = {{newType, "200", false}, {newType, "50.25", true}};
+    ASSERT_TRUE(reg.Remit(in).ok);
+    EXPECT_EQ(held().cash, Amount());
+    EXPECT_EQ(held().bank, Amount());
+    EXPECT_EQ(reg.Balance(0), Amount());
     ExpectCleanYear(next);
 }
 
