@@ -312,9 +312,9 @@ TEST(ReportMenu, BalanceSummaryRunsFromTheMenuIntoThePreview)
 {
     Window win;
     InstallReportCommands(*win.w);
-    // a report whose builder exists is enabled, one that does not yet is not
+    // a report whose builder exists is enabled
     EXPECT_TRUE(win.w->Item("MenuItem28")->isEnabled());   // บัญชีสรุปยอดเงินคงเหลือ
-    EXPECT_FALSE(win.w->Item("MenuItem21")->isEnabled());  // ทะเบียนคุมหลักฐานการรับเงิน
+    EXPECT_TRUE(win.w->Item("MenuItem21")->isEnabled());   // ทะเบียนคุมหลักฐานการรับเงิน
     int pages = -1;
     QString title;
     bool progressShown = false;

@@ -177,12 +177,7 @@ TEST_F(Framework, KindsWithoutBuilderAreRefusedWithAMessage)
         EXPECT_EQ(r.status, TReportResult::NotAvailable);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_EQ(errors.first(), r.message);
-        if (kind >= 0) {
-            EXPECT_TRUE(r.message.contains(ReportKindOf(kind).title));
-            EXPECT_TRUE(r.message.contains(QStringLiteral("ยังไม่พร้อมใช้งาน")));
-        } else {
-            EXPECT_EQ(r.message, QStringLiteral("ไม่มีรายงานประเภท -1"));
-        }
+        EXPECT_EQ(r.message, QStringLiteral("ไม่มีรายงานประเภท %1").arg(kind));
     }
     EXPECT_EQ(outputs, 0);
 }
