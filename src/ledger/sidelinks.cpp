@@ -88,7 +88,8 @@ void checkLoans(TDataUtil &db, const std::map<int, Entry> &entries, QStringList 
             faults << QStringLiteral("รายการจ่ายเงินยืม ID %1 ไม่ตรงกับเงินยืม ID %2").arg(id).arg(e.reserv3);
     }
     for (const auto &[id, l] : loans) {
-        const bool paid = l.reserv != kCarriedLoanMark || (entries.count(l.reserv) && entries.at(l.reserv).reserv3 == id);
+        const bool paid = l.reserv != kCarriedLoanMark
+            || (entries.count(l.reserv) && entries.at(l.reserv).flags == int(EntryKind::Payment) && entries.at(l.reserv).reserv3 == id);
         if (!paid)
             continue;   // carried from last year: what it settled then has no documents here
         const auto p = entries.find(l.reserv);
