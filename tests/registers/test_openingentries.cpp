@@ -264,6 +264,16 @@ void Drop(Rows &rows, const QString &billNo)
     rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const auto &r) { return r.billNo == billNo; }), rows.end());
 }
 
+// In the year: 1,000 of the held 3,000 (ป2) paid back, the 5,000 at the parent agency
+// (ป1) withdrawn to cash.
+bool MoveCarriedGuarantees(OpeningFixture &f, GuaranteeRegister &reg)
+{
+    TDataUtil &db = f.y.db();
+    const int held = int(ScalarInt(db, "SELECT ID FROM TB_INSURE WHERE BILLNO='ป2'"));
+    const int sent = int(ScalarInt(db, "SELECT ID FROM TB_INSURE WHERE BILLNO='ป1'"));
+    return reg.PayBack(held, {"ถ1", QDate(2024, 11, 1), "1000"}).ok && reg.SendOrWithdraw(sent).ok;
+}
+
 OpeningGuaranteeRow &Guarantee(OpeningData &d, const QString &billNo)
 {
     for (OpeningGuaranteeRow &r : d.guarantees)
@@ -279,12 +289,8 @@ TEST(OpeningEntries, GuaranteeOpeningKeepsWhatTheRegisterMovedSince)
     OpeningFixture f;
     TDataUtil &db = f.y.db();
     ASSERT_TRUE(f.ope.Save(f.typed()).ok);
-    // in the year: 1,000 of the held 3,000 paid back, the 5,000 at the parent agency withdrawn to cash
     GuaranteeRegister reg(f.y.dat());
-    const int held = int(ScalarInt(db, "SELECT ID FROM TB_INSURE WHERE BILLNO='ป2'"));
-    const int sent = int(ScalarInt(db, "SELECT ID FROM TB_INSURE WHERE BILLNO='ป1'"));
-    ASSERT_TRUE(reg.PayBack(held, {"ถ1", QDate(2024, 11, 1), "1000"}).ok);
-    ASSERT_TRUE(reg.SendOrWithdraw(sent).ok);
+    ASSERT_TRUE(MoveCarriedGuarantees(f, reg));
     ASSERT_EQ(ActivityFunds(db, 8, 0), (Funds{Baht(7000), Amount(), Amount()}));
 
     // a forgotten guarantee of 2,000 added to the opening in December
@@ -310,10 +316,7 @@ TEST(OpeningEntries, CarriedRowsOthersReferToCannotBeRemovedOrChanged)
     TDataUtil &db = f.y.db();
     ASSERT_TRUE(f.ope.Save(f.typed()).ok);
     GuaranteeRegister reg(f.y.dat());
-    const int held = int(ScalarInt(db, "SELECT ID FROM TB_INSURE WHERE BILLNO='ป2'"));
-    const int sent = int(ScalarInt(db, "SELECT ID FROM TB_INSURE WHERE BILLNO='ป1'"));
-    ASSERT_TRUE(reg.PayBack(held, {"ถ1", QDate(2024, 11, 1), "1000"}).ok);
-    ASSERT_TRUE(reg.SendOrWithdraw(sent).ok);
+    ASSERT_TRUE(MoveCarriedGuarantees(f, reg));
     // 1,000 of the 1,200 revenue sent on
     db.QueryExecSQL("INSERT INTO TB_RDETAIL (RID, RNAME, BILLDATE, BILLNO, SCRIPT, RECEIVE, PAY, RESERV1, RESERV2, RESERV3, RESERV4, FLAGS) "
                     "VALUES (?, 'x', '20241115', 'น1', 'นำส่ง', 0, 1000, 0, 1, 0, 0, 0)", {f.revenueType});
