@@ -181,15 +181,43 @@ Funds OpeningEntries::RevenueFunds(const std::vector<OpeningRevenueRow> &rows) c
     return f;
 }
 
+namespace {
+// Where a carried guarantee's money stood at the opening: cash while held (or unknown),
+// the parent agency once sent, nowhere once withdrawn.
+void addGuarantee(Funds &f, int status, const Amount &amount)
+{
+    if (status == 0 || status == 1)
+        f.cash += amount;
+    else if (status == 2)
+        f.goven += amount;
+}
+}  // namespace
+
 Funds OpeningEntries::GuaranteeFunds(const std::vector<OpeningGuaranteeRow> &rows) const
 {
+    // Paying back, sending and withdrawing in the guarantee register change a carried
+    // row's amount and status, and their entries move the activity's money on from the
+    // opening. So the opening stays what was saved, changed only by what the tab changes
+    // from the rows as they are now (a row with movements cannot be changed or removed).
     Funds f;
-    for (const OpeningGuaranteeRow &r : rows) {
-        if (r.status == 0 || r.status == 1)
-            f.cash += r.amount;
-        else if (r.status == 2)
-            f.goven += r.amount;
+    const int insure = m_dat.Settings.Insure;
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 CASH, GOVEN FROM TB_BUDGET WHERE R1ID=? AND R2ID=0 AND FLAGS=7 ORDER BY ID"),
+                                 {insure});
+    if (q.next()) {
+        f.cash = amountAt(q, 0);
+        f.goven = amountAt(q, 1);
     }
+    q.finish();
+    QSqlQuery c = m_db.OpenQuery(QStringLiteral("SELECT RESERV, RECEIVE FROM TB_INSURE WHERE RESERV2=7"));
+    while (c.next()) {
+        Funds was;
+        addGuarantee(was, c.value(0).toInt(), amountAt(c, 1));
+        f.cash -= was.cash;
+        f.goven -= was.goven;
+    }
+    for (const OpeningGuaranteeRow &r : rows)
+        if (r.date.isValid() || !r.billNo.trimmed().isEmpty())
+            addGuarantee(f, r.status, r.amount);
     return f;
 }
 
@@ -481,21 +509,53 @@ int OpeningEntries::write(const OpeningData &data)
             }
             types.insert(before.rid);
         }
-        for (int rid : types)
-            if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_RREWD WHERE ID=?"), {rid}))
-                ledger.RecalcRevenue(rid);
+        for (int rid : types) {
+            QSqlQuery t = m_db.OpenQuery(QStringLiteral("SELECT BALANCE, RNAME FROM TB_RREWD WHERE ID=?"), {rid});
+            if (!t.next())
+                continue;
+            const Amount before = amountAt(t, 0);
+            const QString name = textAt(t, 1);
+            t.finish();
+            ledger.RecalcRevenue(rid);
+            // what was sent on or spent from a type stays covered by what it took in
+            const Amount after = AmountFromDb(m_db.Scalar(QStringLiteral("SELECT BALANCE FROM TB_RREWD WHERE ID=?"), {rid}));
+            if (after.isNegative() && after < before)
+                throw Refused(QStringLiteral("รายได้แผ่นดินประเภท \"%1\" มีรายการนำส่ง/จ่ายไปแล้ว ถ้าลบหรือลดรายการยกมานี้ยอดคงเหลือจะติดลบ (%2) "
+                                             "ไม่สามารถบันทึกได้")
+                                  .arg(name, MoneyText(after)),
+                              Field::Amount);
+        }
     }
 
     // ---- guarantees ----------------------------------------------------------------
     {
         const int insureEntry = openingEntryOf(insure, 0);
         std::set<int> old = idsOf(m_db, QStringLiteral("SELECT ID FROM TB_INSURE WHERE RESERV2=7"));
+        // A guarantee paid back, sent or withdrawn in the register since keeps its amount
+        // and status: the entries of those movements start from them.
+        auto moved = [&](int id) {
+            return m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {insure, id}) ||
+                   m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_INSURE WHERE RESERV3=? AND ID<>?"), {id, id});
+        };
+        auto refuseMoved = [&](int id, const QString &what) {
+            throw Refused(QStringLiteral("เงินประกันสัญญาเลขที่ \"%1\" มีรายการถอนคืน/นำฝาก/ถอนจากต้นสังกัดในทะเบียนเงินประกันสัญญาแล้ว "
+                                         "ไม่สามารถ%2ได้ ควรลบรายการในทะเบียนก่อน")
+                              .arg(ScalarBillNo(m_db, QStringLiteral("TB_INSURE"), id), what),
+                          Field::Amount);
+        };
         for (const OpeningGuaranteeRow &r : data.guarantees) {
             if (!r.date.isValid() && r.billNo.trimmed().isEmpty())
                 continue;
             const QString key = GridDateKey(r.date);
             const QVariantList values{insure, insureEntry, r.billNo, key, r.owner, AmountParam(r.amount), key, GridDateKey(r.endDate),
                                       r.kind, r.status};
+            if (old.count(r.id)) {
+                QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT RECEIVE, RESERV FROM TB_INSURE WHERE ID=?"), {r.id});
+                const bool changed = q.next() && (amountAt(q, 0) != r.amount || q.value(1).toInt() != r.status);
+                q.finish();
+                if (changed && moved(r.id))
+                    refuseMoved(r.id, QStringLiteral("แก้ไขจำนวนเงินหรือสถานะ"));
+            }
             if (old.erase(r.id))
                 m_db.QueryExecSQL(QStringLiteral("UPDATE TB_INSURE SET R1ID=?, R2ID=0, BID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, "
                                                  "SDATE=?, EDATE=?, TBILL=?, RESERV=? WHERE ID=?").arg(kA),
@@ -505,8 +565,11 @@ int OpeningEntries::write(const OpeningData &data)
                                                  "TBILL, RESERV, RESERV2) VALUES (?, 0, ?, ?, ?, ?, %1, 0, ?, ?, ?, ?, 7)").arg(kA),
                                   values);
         }
-        for (int id : old)
+        for (int id : old) {
+            if (moved(id))
+                refuseMoved(id, QStringLiteral("ลบ"));
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_INSURE WHERE ID=?"), {id});
+        }
     }
 
     // ---- loans ---------------------------------------------------------------------

@@ -126,7 +126,9 @@ public:
 
     // The totals the budget tab takes from the other tabs.
     Funds RevenueFunds(const std::vector<OpeningRevenueRow> &rows) const;     // cash, bank
-    Funds GuaranteeFunds(const std::vector<OpeningGuaranteeRow> &rows) const; // cash, goven
+    // cash, goven: the saved opening changed by what the rows change from the carried
+    // guarantees as they are now (the register's movements since stay counted once)
+    Funds GuaranteeFunds(const std::vector<OpeningGuaranteeRow> &rows) const;
     std::map<std::pair<int, int>, Amount> DepositTotals(const std::vector<OpeningDepositRow> &rows) const;
 
     // Pick lists: "<ID>..<BACC> :: <BNAME>" by account number, revenue types, main

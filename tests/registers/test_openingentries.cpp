@@ -1,12 +1,15 @@
 // Opening entries against the real engine: what a save writes, that a second save
 // updates the side rows in place (IDs, repayments and withdrawals kept), the balances
 // that follow, and the rows that must never be touched.
+#include "guaranteeregister.h"
 #include "maintenance.h"
 #include "openingentries.h"
 #include "tempyear.h"
 #include "yearcyclefixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -241,4 +244,122 @@ TEST(OpeningEntries, RefusalsWriteNothing)
     EXPECT_FALSE(f.ope.Save(d).ok);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_DEBT WHERE ID=?", {loan}), 1);
     EXPECT_EQ(ActivityFunds(db, 1, 0).cash, Baht(1000));
+}
+
+namespace {
+
+// The officer's reopening of the dialog: rows as loaded, the guarantee activity's
+// opening taken from the guarantee tab as the dialog takes it.
+SaveResult SaveWithGuarantees(OpeningEntries &ope, OpeningData d)
+{
+    const Funds g = ope.GuaranteeFunds(d.guarantees);
+    Row(d, 8, 0).cash = g.cash;
+    Row(d, 8, 0).goven = g.goven;
+    return ope.Save(d);
+}
+
+template <class Rows>
+void Drop(Rows &rows, const QString &billNo)
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const auto &r) { return r.billNo == billNo; }), rows.end());
+}
+
+// In the year: 1,000 of the held 3,000 (ป2) paid back, the 5,000 at the parent agency
+// (ป1) withdrawn to cash.
+bool MoveCarriedGuarantees(OpeningFixture &f, GuaranteeRegister &reg)
+{
+    TDataUtil &db = f.y.db();
+    const int held = int(ScalarInt(db, "SELECT ID FROM TB_INSURE WHERE BILLNO='ป2'"));
+    const int sent = int(ScalarInt(db, "SELECT ID FROM TB_INSURE WHERE BILLNO='ป1'"));
+    return reg.PayBack(held, {"ถ1", QDate(2024, 11, 1), "1000"}).ok && reg.SendOrWithdraw(sent).ok;
+}
+
+OpeningGuaranteeRow &Guarantee(OpeningData &d, const QString &billNo)
+{
+    for (OpeningGuaranteeRow &r : d.guarantees)
+        if (r.billNo == billNo)
+            return r;
+    throw std::runtime_error("no such guarantee");
+}
+
+}  // namespace
+
+TEST(OpeningEntries, GuaranteeOpeningKeepsWhatTheRegisterMovedSince)
+{
+    OpeningFixture f;
+    TDataUtil &db = f.y.db();
+    ASSERT_TRUE(f.ope.Save(f.typed()).ok);
+    GuaranteeRegister reg(f.y.dat());
+    ASSERT_TRUE(MoveCarriedGuarantees(f, reg));
+    ASSERT_EQ(ActivityFunds(db, 8, 0), (Funds{Baht(7000), Amount(), Amount()}));
+
+    // a forgotten guarantee of 2,000 added to the opening in December
+    OpeningData d = f.ope.Load();
+    d.guarantees.push_back({0, QDate(2024, 8, 1), "ป4", "ร้านสี่", Baht(2000), QDate(2026, 8, 1), 1, 1});
+    ASSERT_TRUE(SaveWithGuarantees(f.ope, d).ok);
+    EXPECT_EQ(ScalarAmount(db, "SELECT CASH FROM TB_BUDGET WHERE FLAGS=7 AND R1ID=8"), Baht(5000));
+    EXPECT_EQ(ScalarAmount(db, "SELECT GOVEN FROM TB_BUDGET WHERE FLAGS=7 AND R1ID=8"), Baht(5000));
+    // the activity holds exactly its open guarantees: 2,000 + 5,000 + 2,000 in cash
+    EXPECT_EQ(ActivityFunds(db, 8, 0), (Funds{Baht(9000), Amount(), Amount()}));
+    const GuaranteeRegister::Held open = reg.OpenSums();
+    EXPECT_EQ(open.cash, Baht(9000));
+    EXPECT_TRUE(open.goven.isZero());
+
+    // saved again unchanged: nothing moves
+    ASSERT_TRUE(SaveWithGuarantees(f.ope, f.ope.Load()).ok);
+    EXPECT_EQ(ActivityFunds(db, 8, 0), (Funds{Baht(9000), Amount(), Amount()}));
+}
+
+TEST(OpeningEntries, CarriedRowsOthersReferToCannotBeRemovedOrChanged)
+{
+    OpeningFixture f;
+    TDataUtil &db = f.y.db();
+    ASSERT_TRUE(f.ope.Save(f.typed()).ok);
+    GuaranteeRegister reg(f.y.dat());
+    ASSERT_TRUE(MoveCarriedGuarantees(f, reg));
+    // 1,000 of the 1,200 revenue sent on
+    db.QueryExecSQL("INSERT INTO TB_RDETAIL (RID, RNAME, BILLDATE, BILLNO, SCRIPT, RECEIVE, PAY, RESERV1, RESERV2, RESERV3, RESERV4, FLAGS) "
+                    "VALUES (?, 'x', '20241115', 'น1', 'นำส่ง', 0, 1000, 0, 1, 0, 0, 0)", {f.revenueType});
+    Ledger(f.y.dat()).RecalcRevenue(f.revenueType);
+    const Funds before = ActivityFunds(db, 8, 0);
+
+    const struct {
+        const char *name;
+        std::function<void(OpeningData &)> change;
+    } refused[] = {
+        {"guarantee partly paid back removed", [](OpeningData &d) { Drop(d.guarantees, "ป2"); }},
+        {"guarantee withdrawn removed", [](OpeningData &d) { Drop(d.guarantees, "ป1"); }},
+        {"guarantee cleared", [](OpeningData &d) {
+             OpeningGuaranteeRow &r = Guarantee(d, "ป2");
+             r.billNo.clear();
+             r.date = QDate();
+         }},
+        {"amount changed", [](OpeningData &d) { Guarantee(d, "ป2").amount = Baht(3000); }},
+        {"status changed", [](OpeningData &d) { Guarantee(d, "ป1").status = 2; }},
+        {"revenue row below what was sent on", [](OpeningData &d) { d.revenue.erase(d.revenue.begin()); }},
+        {"revenue row lowered", [](OpeningData &d) { d.revenue[0].amount = Baht(500); }},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        OpeningData d = f.ope.Load();
+        c.change(d);
+        d.guarantees.push_back({0, QDate(2024, 8, 1), "ป4", "ร้านสี่", Baht(2000), QDate(2026, 8, 1), 1, 1});
+        const SaveResult r = SaveWithGuarantees(f.ope, d);
+        ASSERT_FALSE(r.ok);
+        EXPECT_FALSE(r.refusal.message.isEmpty());
+        EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_INSURE WHERE RESERV2=7"), 3);
+        EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_RDETAIL WHERE FLAGS=7"), 2);
+        EXPECT_EQ(ActivityFunds(db, 8, 0), before);
+        EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_RREWD WHERE ID=?", {f.revenueType}), Baht(200));
+    }
+
+    // what nothing refers to still goes: the withdrawn guarantee and the cash revenue row
+    OpeningData d = f.ope.Load();
+    Drop(d.guarantees, "ป3");
+    Drop(d.revenue, "ร2");
+    Row(d, 7, 0).cash = Amount();
+    ASSERT_TRUE(SaveWithGuarantees(f.ope, d).ok);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_INSURE WHERE BILLNO='ป3'"), 0);
+    EXPECT_TRUE(ScalarAmount(db, "SELECT BALANCE FROM TB_RREWD WHERE ID=?", {f.revenueType}).isZero());
+    EXPECT_EQ(ActivityFunds(db, 8, 0), before);
 }
