@@ -154,7 +154,7 @@ TEST_F(CliReport, RefusesWhatItCannotPrint)
         QStringList args;
         const char *message;   // a piece of the message on standard error
     } cases[] = {
-        {{"20", "--pdf", pdf}, "ยังไม่พร้อมใช้งาน"},
+        {{"20", "--pdf", pdf}, "--record"},
         // an activity the year does not have, or given to a kind of no activity
         {{"100", "--activity", "1/999", "--pdf", pdf}, "ไม่มีกิจกรรมย่อยรหัส 999"},
         {{"100", "--activity", "x", "--pdf", pdf}, "--activity"},
