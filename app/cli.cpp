@@ -21,6 +21,7 @@
 #include <QThread>
 #include <algorithm>
 #include <map>
+#include <vector>
 #include <functional>
 
 namespace {
@@ -263,6 +264,19 @@ int cmdGenerate(const Options &o, const QString &programDir, QTextStream &out, Q
     return 0;
 }
 
+// The options after position `first` as (option, value) pairs; an option without its value
+// is refused.
+std::vector<std::pair<QString, QString>> optionPairs(const QStringList &rest, int first)
+{
+    std::vector<std::pair<QString, QString>> pairs;
+    for (int i = first; i < rest.size(); i += 2) {
+        if (i + 1 >= rest.size())
+            throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(rest[i])};
+        pairs.emplace_back(rest[i], rest[i + 1]);
+    }
+    return pairs;
+}
+
 QDate parseIsoDate(const QString &option, const QString &text)
 {
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -334,11 +348,7 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
     int record = 0;
     TActivityRef activity;
     QString paper = QStringLiteral("A4");
-    for (int i = 1; i < o.rest.size(); ++i) {
-        const QString &a = o.rest[i];
-        if (i + 1 >= o.rest.size())
-            throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
-        const QString v = o.rest[++i];
+    for (const auto &[a, v] : optionPairs(o.rest, 1)) {
         if (a == QLatin1String("--from")) {
             from = parseIsoDate(a, v);
         } else if (a == QLatin1String("--to")) {
@@ -427,11 +437,7 @@ int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTe
     QDate from, to;
     QString xls;
     SheetParams params;
-    for (int i = 1; i < o.rest.size(); ++i) {
-        const QString &a = o.rest[i];
-        if (i + 1 >= o.rest.size())
-            throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
-        const QString v = o.rest[++i];
+    for (const auto &[a, v] : optionPairs(o.rest, 1)) {
         if (a == QLatin1String("--from")) {
             from = parseIsoDate(a, v);
         } else if (a == QLatin1String("--to")) {
@@ -539,11 +545,7 @@ int cmdReconcile(const Options &o, const QString &programDir, QTextStream &out, 
             throw CliError{QStringLiteral("ค่าของ %1 ไม่ถูกต้อง: \"%2\"").arg(option, v)};
         return n;
     };
-    for (int i = 0; i < o.rest.size(); ++i) {
-        const QString &a = o.rest[i];
-        if (i + 1 >= o.rest.size())
-            throw CliError{QStringLiteral("%1 ต้องตามด้วยค่า").arg(a)};
-        const QString v = o.rest[++i];
+    for (const auto &[a, v] : optionPairs(o.rest, 0)) {
         if (a == QLatin1String("--account")) {
             account = positive(a, v, 2147483647);
         } else if (a == QLatin1String("--month")) {
