@@ -1,6 +1,6 @@
 // The main window on an activity of 20,000 entries: how long selecting the activity takes
-// (balances and the whole ledger in one query), how many statements it runs, and how
-// long painting and moving through the grid take.
+// (balances, the row count with the column shape, the first page of rows), how many
+// statements it runs, and how long painting, scrolling and moving through the grid take.
 //
 //   bench_mainfrm [--entries 20000]
 
@@ -78,15 +78,35 @@ int main(int argc, char *argv[])
     const size_t whole = LoadLedger(db, mainId, 0).size();
     std::printf("  whole ledger read (%zu rows, as before): %.1f ms\n", whole, ms(t));
     t.restart();
-    ReadLedgerShape(db, mainId, 0);
-    std::printf("  column shape from aggregates: %.1f ms\n", ms(t));
+    const LedgerShape shape = ReadLedgerShape(db, mainId, 0);
+    std::printf("  row count and column shape from one aggregate query: %.1f ms\n", ms(t));
     t.restart();
     LedgerModel lazy;
     lazy.LoadActivity(db, mainId, 0);
-    std::printf("  row order: %.1f ms\n", ms(t));
+    std::printf("  row count alone: %.1f ms\n", ms(t));
     t.restart();
     lazy.Line(0);
     std::printf("  first page of rows: %.1f ms\n", ms(t));
+    t.restart();
+    lazy.Line(shape.rows / 2);
+    std::printf("  a page in the middle, by its place: %.1f ms\n", ms(t));
+    t.restart();
+    lazy.Line(shape.rows / 2 + 128);
+    std::printf("  the page after it, from its last key: %.1f ms\n", ms(t));
+
+    // the cursor placed on an entry in the middle (after a save, say): its place is counted
+    const int middleId = lazy.Line(shape.rows / 2).id;
+    {
+        LedgerModel fresh;
+        fresh.LoadActivity(db, mainId, 0, shape.rows);
+        t.restart();
+        fresh.RowOf(middleId);
+        std::printf("  the place of an entry in the middle: %.1f ms\n", ms(t));
+    }
+    t.restart();
+    w.RefreshBalances(middleId);
+    std::printf("refresh onto entry %d in the middle (row %d): %.1f ms\n", middleId, grid->currentIndex().row(), ms(t));
+    w.SelectMainActivity(mainId);
 
     t.restart();
     grid->viewport()->grab();

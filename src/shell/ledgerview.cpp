@@ -6,8 +6,10 @@
 #include "datfrm.h"
 #include "format.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -97,6 +99,7 @@ std::vector<LedgerLine> LoadLedger(TDataUtil &db, int r1, int r2)
 LedgerShape ShapeOf(const std::vector<LedgerLine> &lines)
 {
     LedgerShape s;
+    s.rows = int(lines.size());
     s.empty = lines.empty();
     if (s.empty)
         return s;
@@ -127,33 +130,36 @@ LedgerShape ShapeOf(const std::vector<LedgerLine> &lines)
 LedgerShape ReadLedgerShape(TDataUtil &db, int r1, int r2)
 {
     LedgerShape s;
-    const QString where = QStringLiteral(" FROM TB_BUDGET WHERE R1ID=? AND R2ID=?");
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT COUNT(*), MIN(RECEIVE), MAX(RECEIVE), MIN(DEBT), MAX(DEBT), MIN(MATCH), "
                                               "MAX(MATCH), MIN(DEBT+MATCH), MAX(DEBT+MATCH), MIN(CASH), MAX(CASH), MIN(BANK), "
-                                              "MAX(BANK), MIN(GOVEN), MAX(GOVEN), MAX(CHAR_LENGTH(TRIM(BILLNO))), "
-                                              "MAX(CHAR_LENGTH(TRIM(MATNAME)))") + where,
+                                              "MAX(BANK), MIN(GOVEN), MAX(GOVEN), MIN(BILLDATE), MAX(BILLDATE) "
+                                              "FROM TB_BUDGET WHERE R1ID=? AND R2ID=?"),
                                {r1, r2});
     if (!q.next() || q.value(0).toInt() == 0)
         return s;
     s.empty = false;
+    s.rows = q.value(0).toInt();
     for (int i = 1; i <= 14; ++i)
         s.amounts.push_back(AmountFromDb(q.value(i)));
-    const int billNoLength = q.value(15).toInt(), matNameLength = q.value(16).toInt();
-    q.finish();
-    auto texts = [&](const char *column, int longest) {
-        QStringList out;
-        QSqlQuery t = db.OpenQuery(QStringLiteral("SELECT DISTINCT TRIM(%1)").arg(QLatin1String(column)) + where +
-                                       QStringLiteral(" AND CHAR_LENGTH(TRIM(%1))+4>=?").arg(QLatin1String(column)),
-                                   {r1, r2, longest});
-        while (t.next() && out.size() < 40)
-            out << t.value(0).toString();
-        return out;
+    const QString firstKey = q.value(15).toString().trimmed(), lastKey = q.value(16).toString().trimmed();
+    // every day between the first date and the last: the widest of them is at least as
+    // wide as any date listed (a damaged key in between shows when its row is read)
+    auto dateOf = [](const QString &key) {
+        static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+        try {
+            return eightDigits.match(key).hasMatch() ? KeyToDate(key) : QDate();
+        } catch (const std::exception &) {
+            return QDate();
+        }
     };
-    s.billNos = texts("BILLNO", billNoLength);
-    s.matNames = texts("MATNAME", matNameLength);
-    QSqlQuery d = db.OpenQuery(QStringLiteral("SELECT DISTINCT TRIM(BILLDATE)") + where, {r1, r2});
-    while (d.next())
-        s.dates << d.value(0).toString();
+    QDate day = dateOf(firstKey);
+    const QDate last = dateOf(lastKey);
+    if (day.isValid() && last.isValid() && day.daysTo(last) <= 400) {
+        for (; day <= last; day = day.addDays(1))
+            s.dates << DateToKey(day);
+    } else {
+        s.dates << firstKey << lastKey;
+    }
     return s;
 }
 
@@ -261,65 +267,83 @@ void LedgerModel::Load(std::vector<LedgerLine> lines)
 {
     beginResetModel();
     m_db = nullptr;
-    m_lines = std::move(lines);
-    m_ids.clear();
-    m_dates.clear();
-    for (const LedgerLine &l : m_lines) {
-        m_ids.push_back(l.id);
-        m_dates.push_back(l.billDate);
-    }
-    m_pageLoaded.assign((m_lines.size() + kPage - 1) / kPage, true);
+    m_rows = int(lines.size());
+    m_pages.assign((lines.size() + kPage - 1) / kPage, {});
+    for (size_t i = 0; i < lines.size(); ++i)
+        m_pages[i / kPage].push_back(std::move(lines[i]));
     endResetModel();
 }
 
-void LedgerModel::LoadActivity(TDataUtil &db, int r1, int r2)
+void LedgerModel::LoadActivity(TDataUtil &db, int r1, int r2, int rows)
 {
-    std::vector<int> ids;
-    std::vector<QString> dates;
-    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, BILLDATE FROM TB_BUDGET WHERE R1ID=? AND R2ID=? ORDER BY BILLDATE ASC, ID ASC"),
-                               {r1, r2});
-    while (q.next()) {
-        ids.push_back(q.value(0).toInt());
-        dates.push_back(q.value(1).toString());
-    }
-    q.finish();
+    if (rows < 0)
+        rows = int(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET WHERE R1ID=? AND R2ID=?"), {r1, r2}).toInt());
     beginResetModel();
     m_db = &db;
     m_r1 = r1;
     m_r2 = r2;
-    m_ids = std::move(ids);
-    m_dates = std::move(dates);
-    m_lines.assign(m_ids.size(), LedgerLine());
-    m_pageLoaded.assign((m_ids.size() + kPage - 1) / kPage, false);
+    m_rows = rows;
+    m_pages.assign((size_t(rows) + kPage - 1) / kPage, {});
     endResetModel();
+}
+
+std::vector<LedgerLine> LedgerModel::readRows(bool ascending, const QString &after, const QVariantList &keys, int count,
+                                              int skip) const
+{
+    // the order of the activity's place index, either way, so that FIRST/SKIP walk it
+    const QString way = ascending ? QString() : QStringLiteral(" DESC");
+    QVariantList binds{m_r1, m_r2};
+    binds += keys;
+    QSqlQuery q = m_db->OpenQuery(QStringLiteral("SELECT FIRST %1 SKIP %2 %3 FROM TB_BUDGET WHERE R1ID=? AND R2ID=? %4 "
+                                                 "ORDER BY R1ID%5, R2ID%5, BILLDATE%5, ID%5")
+                                      .arg(count)
+                                      .arg(skip)
+                                      .arg(QLatin1String(kLineColumns), after, way),
+                                  binds);
+    std::vector<LedgerLine> rows;
+    while (q.next())
+        rows.push_back(lineAt(q));
+    if (!ascending)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
 }
 
 void LedgerModel::loadPage(size_t page) const
 {
-    m_pageLoaded[page] = true;
-    const size_t first = page * kPage, last = qMin(m_ids.size(), first + kPage) - 1;
-    // the page's rows by their place: from the first row's (date, ID) to the last one's
-    QSqlQuery q = m_db->OpenQuery(QStringLiteral("SELECT %1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND BILLDATE>=? AND BILLDATE<=? "
-                                                 "AND (BILLDATE>? OR ID>=?) AND (BILLDATE<? OR ID<=?) ORDER BY BILLDATE ASC, ID ASC")
-                                      .arg(QLatin1String(kLineColumns)),
-                                  {m_r1, m_r2, m_dates[first], m_dates[last], m_dates[first], m_ids[first], m_dates[last], m_ids[last]});
-    size_t row = first;
-    while (q.next()) {
-        LedgerLine l = lineAt(q);
-        while (row <= last && m_ids[row] != l.id)
-            ++row;   // a row gone since the order was read stays empty
-        if (row > last)
-            break;
-        m_lines[row++] = std::move(l);
+    const int first = int(page) * kPage, count = qMin(kPage, m_rows - first);
+    const auto readBeside = [&](size_t p) { return p < m_pages.size() && !m_pages[p].empty(); };
+    std::vector<LedgerLine> rows;
+    bool atEnd = true;   // where rows missing now (deleted since counting) leave their places
+    if (page > 0 && readBeside(page - 1) && m_pages[page - 1].back().id != 0 && !m_pages[page - 1].back().billDate.isEmpty()) {
+        // on from the last row of the page before
+        const LedgerLine &k = m_pages[page - 1].back();
+        rows = readRows(true, QStringLiteral("AND BILLDATE>=? AND (BILLDATE>? OR ID>?)"), {k.billDate, k.billDate, k.id},
+                        count, 0);
+    } else if (readBeside(page + 1) && m_pages[page + 1].front().id != 0 && !m_pages[page + 1].front().billDate.isEmpty()) {
+        // back from the first row of the page after
+        const LedgerLine &k = m_pages[page + 1].front();
+        rows = readRows(false, QStringLiteral("AND BILLDATE<=? AND (BILLDATE<? OR ID<?)"), {k.billDate, k.billDate, k.id},
+                        count, 0);
+        atEnd = false;
+    } else if (first <= m_rows - (first + count)) {
+        rows = readRows(true, QString(), {}, count, first);
+    } else {
+        // nearer the end: counted from the last row
+        rows = readRows(false, QString(), {}, count, m_rows - (first + count));
+        atEnd = false;
     }
+    if (int(rows.size()) < count)
+        rows.insert(atEnd ? rows.end() : rows.begin(), size_t(count) - rows.size(), LedgerLine());
+    m_pages[page] = std::move(rows);
+    emit rowsRead(first, first + count - 1);
 }
 
 const LedgerLine &LedgerModel::Line(int row) const
 {
     const size_t page = size_t(row) / kPage;
-    if (!m_pageLoaded[page])
+    if (m_pages[page].empty())
         loadPage(page);
-    return m_lines[size_t(row)];
+    return m_pages[page][size_t(row) % kPage];
 }
 
 void LedgerModel::Clear()
@@ -329,15 +353,29 @@ void LedgerModel::Clear()
 
 int LedgerModel::RowOf(int entryId) const
 {
-    for (size_t i = 0; i < m_ids.size(); ++i)
-        if (m_ids[i] == entryId)
-            return int(i);
-    return -1;
+    for (size_t p = 0; p < m_pages.size(); ++p)
+        for (size_t i = 0; i < m_pages[p].size(); ++i)
+            if (m_pages[p][i].id == entryId && entryId != 0)
+                return int(p * kPage + i);
+    if (!m_db)
+        return -1;
+    // the entry's place: the rows of the activity before it in the order
+    QSqlQuery q = m_db->OpenQuery(QStringLiteral("SELECT BILLDATE FROM TB_BUDGET WHERE ID=? AND R1ID=? AND R2ID=?"),
+                                  {entryId, m_r1, m_r2});
+    if (!q.next())
+        return -1;
+    const QString key = q.value(0).toString().trimmed();
+    q.finish();
+    const int row = m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND BILLDATE<=? "
+                                                "AND (BILLDATE<? OR ID<?)"),
+                                 {m_r1, m_r2, key, key, entryId})
+                        .toInt();
+    return row < m_rows ? row : -1;
 }
 
 int LedgerModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_ids.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int LedgerModel::columnCount(const QModelIndex &parent) const
@@ -379,7 +417,7 @@ QString LedgerModel::MoneyText(Amount a)
 
 QVariant LedgerModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_ids.size()))
+    if (!index.isValid() || index.row() >= m_rows)
         return QVariant();
     const LedgerLine *line = nullptr;
     try {

@@ -28,19 +28,22 @@ struct LedgerLine {
 // Every ledger row of the activity, oldest first (BILLDATE, then ID).
 std::vector<LedgerLine> LoadLedger(TDataUtil &db, int r1, int r2);
 
-// What the widths of the grid's columns depend on: the distinct dates, the document
+// What the widths of the grid's columns depend on: the dates to measure, the document
 // numbers and category names within four characters of the longest, and the smallest
 // and largest value of each amount column.
 struct LedgerShape {
+    int rows = 0;
     QStringList dates;
     QStringList billNos;
     QStringList matNames;
     std::vector<Amount> amounts;   // per amount column (Receive..Goven): min, max
     bool empty = true;
 };
-// The shape of an activity's ledger read with a few aggregate queries, not row by row.
+// The shape of an activity's ledger from one aggregate query: the row count, the amount
+// extremes and every day from the first date to the last (the texts are left to the rows
+// as they are read).
 LedgerShape ReadLedgerShape(TDataUtil &db, int r1, int r2);
-// The same from rows in memory.
+// The same from rows in memory, texts included.
 LedgerShape ShapeOf(const std::vector<LedgerLine> &lines);
 // Stored balances of a main (level 1) or sub-activity (level 2); zero when missing.
 Funds ActivityFunds(TDataUtil &db, int level, int id);
@@ -79,9 +82,11 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
     void Load(std::vector<LedgerLine> lines);
-    // The activity's ledger read as the grid needs it: the order of every row (its date
-    // and ID) at once, the rows themselves a page at a time when first shown.
-    void LoadActivity(TDataUtil &db, int r1, int r2);
+    // The activity's ledger read as the grid needs it: the number of rows at once (given,
+    // or counted when -1), the rows themselves a page at a time when first shown, each
+    // page read by its place in the order (BILLDATE, ID) or from the key of a page
+    // already read beside it.
+    void LoadActivity(TDataUtil &db, int r1, int r2, int rows = -1);
     void Clear();
     const LedgerLine &Line(int row) const;
     int RowOf(int entryId) const;   // -1 when not listed
@@ -96,15 +101,20 @@ public:
     static QString DateText(const QString &key);
     static QString MoneyText(Amount a);
 
+signals:
+    // Rows read from the database for the first time (the window widens its columns to
+    // their texts).
+    void rowsRead(int first, int last) const;
+
 private:
     static constexpr int kPage = 128;
     void loadPage(size_t page) const;
+    std::vector<LedgerLine> readRows(bool ascending, const QString &after, const QVariantList &keys, int count,
+                                     int skip) const;
 
     // where the rows are read from a page at a time (none when loaded whole)
     TDataUtil *m_db = nullptr;
     int m_r1 = 0, m_r2 = 0;
-    std::vector<int> m_ids;
-    std::vector<QString> m_dates;
-    mutable std::vector<LedgerLine> m_lines;
-    mutable std::vector<bool> m_pageLoaded;
+    int m_rows = 0;
+    mutable std::vector<std::vector<LedgerLine>> m_pages;   // empty until read
 };

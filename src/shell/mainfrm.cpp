@@ -330,6 +330,8 @@ void TMainFrm::buildPanels()
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_model = new LedgerModel(this);
     m_grid->setModel(m_model);
+    // rows read as the grid scrolls may hold wider texts than the shape read at selection
+    connect(m_model, &LedgerModel::rowsRead, this, &TMainFrm::widenLedgerColumns);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -692,8 +694,8 @@ void TMainFrm::RefreshBalances(int selectId)
                 subFunds = ActivityFunds(db, 2, sub);
             note = BorrowingNote(db, main, sub);
             shape = ReadLedgerShape(db, main, sub);
-            // the order of the rows now, the rows themselves as the grid shows them
-            m_model->LoadActivity(db, main, sub);
+            // the number of rows now, the rows themselves as the grid shows them
+            m_model->LoadActivity(db, main, sub, shape.rows);
         } else {
             m_model->Clear();
         }
@@ -973,12 +975,37 @@ QString TMainFrm::StatusText(int panel) const
 
 void TMainFrm::fitLedgerColumns(const LedgerShape &shape)
 {
+    setLedgerColumns(shape, false);
+}
+
+void TMainFrm::widenLedgerColumns(int first, int last)
+{
+    if (last >= m_model->rowCount())
+        return;   // read for a ledger since replaced
+    std::vector<LedgerLine> lines;
+    for (int row = first; row <= last; ++row)
+        if (m_model->Line(row).id != 0)
+            lines.push_back(m_model->Line(row));
+    setLedgerColumns(ShapeOf(lines), true);
+}
+
+void TMainFrm::setLedgerColumns(const LedgerShape &shape, bool widenOnly)
+{
     QHeaderView *h = m_grid->horizontalHeader();
     const QFontMetrics fm = m_grid->fontMetrics();
     const int padding = 12;
-    auto fit = [&](int column, int content) { h->resizeSection(column, qMax(h->sectionSizeHint(column), content + padding)); };
+    bool changed = false;
+    auto fit = [&](int column, int content) {
+        int w = qMax(h->sectionSizeHint(column), content + padding);
+        if (widenOnly)
+            w = qMax(w, h->sectionSize(column));
+        if (w != h->sectionSize(column)) {
+            h->resizeSection(column, w);
+            changed = true;
+        }
+    };
 
-    // dates: each distinct one measured
+    // dates: each one measured
     int widest = fm.horizontalAdvance(QStringLiteral("28 มี.ค.68"));
     for (const QString &date : shape.dates)
         widest = qMax(widest, fm.horizontalAdvance(LedgerModel::DateText(date)));
@@ -1011,7 +1038,8 @@ void TMainFrm::fitLedgerColumns(const LedgerShape &shape)
         }
         fit(amountColumns[i], w);
     }
-    stretchDescription();
+    if (changed || !widenOnly)
+        stretchDescription();
 }
 
 void TMainFrm::stretchDescription()

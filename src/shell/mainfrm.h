@@ -106,6 +106,8 @@ private:
     // Date, document, category and amount columns as wide as their widest value; the
     // description takes the rest.
     void fitLedgerColumns(const LedgerShape &shape);
+    void widenLedgerColumns(int first, int last);
+    void setLedgerColumns(const LedgerShape &shape, bool widenOnly);
     void stretchDescription();
     void ledgerDoubleClicked();
     void openActivityList(int level);

@@ -184,8 +184,10 @@ TEST(LedgerView, ActivityRegisterRowsAreTheGridsRows)
 TEST(LedgerView, ActivityReadPageByPageShowsWhatAWholeReadShows)
 {
     TempYear y;
-    // several pages of rows, many on the same day (same date: ID order), some elsewhere
-    for (int i = 0; i < 300; ++i) {
+    // several pages of rows, many on the same day (same date: ID order) so that ties
+    // cross the page boundaries, some on another activity
+    TDataUtil::Transaction tx(y.db());
+    for (int i = 0; i < 700; ++i) {
         TestEntry e;
         e.date = QStringLiteral("2567%1").arg(1001 + (i * 7) % 29);
         e.billNo = QStringLiteral("B%1").arg(i, i % 5 == 0 ? 12 : 2, 10, QLatin1Char('0'));
@@ -195,31 +197,60 @@ TEST(LedgerView, ActivityReadPageByPageShowsWhatAWholeReadShows)
         e.r2 = i % 10 == 0 ? 3 : 0;
         InsertEntry(y.db(), e);
     }
+    tx.commit();
     const auto whole = LoadLedger(y.db(), 1, 0);
-    LedgerModel lazy;
-    lazy.LoadActivity(y.db(), 1, 0);
-    ASSERT_EQ(lazy.rowCount(), int(whole.size()));
-    for (int row : {int(whole.size()) - 1, 0, 129, 128, 127, 200}) {   // pages out of order
-        EXPECT_EQ(lazy.Line(row).id, whole[size_t(row)].id) << row;
-        for (int c = 0; c < LedgerModel::ColumnCount; ++c)
-            EXPECT_EQ(lazy.data(lazy.index(row, c)).toString(), LedgerModel::CellText(whole[size_t(row)], c)) << row << "/" << c;
+    const int n = int(whole.size());
+    ASSERT_EQ(n, 630);
+    // each way of reaching a page: by its place from the start or from the end, on from the
+    // page before or back from the page after
+    const std::vector<std::pair<const char *, std::vector<int>>> walks = {
+        {"forward", {0, 128, 256, 384, 512, 629}},
+        {"backward", {629, 511, 383, 255, 127, 0}},
+        {"jumps", {300, 629, 0, 129, 128, 127, 200, 500}},
+    };
+    for (const auto &[name, rows] : walks) {
+        SCOPED_TRACE(name);
+        LedgerModel lazy;
+        lazy.LoadActivity(y.db(), 1, 0);
+        ASSERT_EQ(lazy.rowCount(), n);
+        for (int row : rows)
+            lazy.Line(row);
+        for (int row = 0; row < n; ++row)   // every row read so far, and the rest on the way
+            ASSERT_EQ(lazy.Line(row).id, whole[size_t(row)].id) << row;
+        for (int row : {0, 127, 128, n - 1})
+            for (int c = 0; c < LedgerModel::ColumnCount; ++c)
+                EXPECT_EQ(lazy.data(lazy.index(row, c)).toString(), LedgerModel::CellText(whole[size_t(row)], c)) << row << "/" << c;
     }
-    EXPECT_EQ(lazy.RowOf(whole[250].id), 250);
 
-    // the shape read with aggregates is the shape of the rows
+    // an entry's row from the rows read, or counted in the database; none of another activity
+    LedgerModel placed;
+    placed.LoadActivity(y.db(), 1, 0);
+    EXPECT_EQ(placed.RowOf(whole[450].id), 450);
+    placed.Line(450);
+    EXPECT_EQ(placed.RowOf(whole[451].id), 451);
+    EXPECT_EQ(placed.RowOf(int(ScalarInt(y.db(), "SELECT MIN(ID) FROM TB_BUDGET WHERE R2ID=3"))), -1);
+    EXPECT_EQ(placed.RowOf(-5), -1);
+
+    // the shape read with one aggregate query: the count, the amount extremes of the rows,
+    // and dates that cover every date listed (the texts come from the rows as read)
     const LedgerShape read = ReadLedgerShape(y.db(), 1, 0), counted = ShapeOf(whole);
     EXPECT_FALSE(read.empty);
-    auto sorted = [](QStringList l) { l.sort(); return l; };
-    EXPECT_EQ(sorted(read.dates), sorted(counted.dates));
-    EXPECT_EQ(sorted(read.billNos), sorted(counted.billNos));
+    EXPECT_EQ(read.rows, n);
     EXPECT_EQ(read.amounts, counted.amounts);
+    for (const QString &date : counted.dates)
+        EXPECT_TRUE(read.dates.contains(date)) << U(date);
+    EXPECT_TRUE(counted.billNos.contains("B000000000005"));
     EXPECT_TRUE(ReadLedgerShape(y.db(), 4, 0).empty);
 
-    // a row deleted after the order was read leaves its place empty, the others in theirs
+    // a row deleted after the rows were counted: scrolling down, the rows after it move up
+    // and the last place stays empty
     LedgerModel stale;
     stale.LoadActivity(y.db(), 1, 0);
     y.db().QueryExecSQL("DELETE FROM TB_BUDGET WHERE ID=?", {whole[130].id});
-    EXPECT_EQ(stale.Line(130).id, 0);
-    EXPECT_EQ(stale.Line(131).id, whole[131].id);
+    for (int row = 0; row < n; ++row)
+        stale.Line(row);
     EXPECT_EQ(stale.Line(129).id, whole[129].id);
+    EXPECT_EQ(stale.Line(130).id, whole[131].id);
+    EXPECT_EQ(stale.Line(n - 1).id, 0);
+    EXPECT_EQ(stale.Line(n - 2).id, whole[size_t(n) - 1].id);
 }

@@ -353,6 +353,45 @@ TEST(MainWindow, DeletingFromTheGridAsksAndUpdates)
     EXPECT_EQ(edited, ScalarInt(win.db(), "SELECT ID FROM TB_BUDGET") * 100 + 10);
 }
 
+// The rows are read as the grid scrolls: a wider document number or category further down
+// widens its column when its rows come into view, and the columns never narrow meanwhile.
+TEST(MainWindow, LedgerColumnsWidenWhenLaterRowsAreWider)
+{
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    TDataUtil &db = win.db();
+    const QString longBill = "ศธ 04002/ว1234-2568";
+    {
+        TDataUtil::Transaction tx(db);
+        for (int i = 0; i < 400; ++i) {
+            TestEntry e;
+            e.billNo = i == 390 ? longBill : QString("ร.%1").arg(i);
+            e.receive = e.r4 = Baht(10);
+            InsertEntry(db, e);
+        }
+        tx.commit();
+    }
+    w->resize(1200, 700);
+    w->SelectMainActivity(1);
+    QApplication::processEvents();
+    QTableView *grid = win.grid();
+    ASSERT_EQ(grid->model()->rowCount(), 400);
+    const int longWidth = grid->fontMetrics().horizontalAdvance(longBill);
+    const int before = grid->columnWidth(LedgerModel::BillNo);
+    EXPECT_LT(before, longWidth);
+    grid->scrollTo(grid->model()->index(200, 0));
+    grid->viewport()->grab();
+    EXPECT_EQ(grid->columnWidth(LedgerModel::BillNo), before);
+    grid->scrollToBottom();
+    grid->viewport()->grab();
+    EXPECT_GT(grid->columnWidth(LedgerModel::BillNo), longWidth);
+    int total = 0;
+    for (int c = 0; c < LedgerModel::ColumnCount; ++c)
+        total += grid->columnWidth(c);
+    EXPECT_EQ(total, grid->viewport()->width());   // the description gave up the room
+}
+
 TEST(MainWindow, MaintenanceCommandsAskShowProgressAndSayDone)
 {
     Window win;
