@@ -234,6 +234,18 @@ int EditDialogFor(const LedgerLine &l)
     }
 }
 
+QString DeleteRefusal(const LedgerLine &l)
+{
+    switch (EntryKind(l.flags)) {
+    case EntryKind::GuaranteeMovement:
+        return QStringLiteral("รายการนี้เป็นของทะเบียนเงินประกันสัญญา ลบได้ที่เมนู \"บันทึกเงินประกันสัญญา\" เท่านั้น");
+    case EntryKind::RevenueMovement:
+        return QStringLiteral("รายการนี้เป็นของทะเบียนเงินรายได้แผ่นดิน ลบได้ที่เมนู \"บันทึกเงินรายได้แผ่นดิน\" เท่านั้น");
+    default:
+        return QString();
+    }
+}
+
 QString PopupCaption(const QString &verb, const QString &billNo)
 {
     return verb + QStringLiteral(" \"เอกสารเลขที่ ") + billNo + QLatin1Char('"');

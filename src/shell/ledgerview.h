@@ -57,6 +57,10 @@ QString BathText(Amount reserv4);
 // deposit/withdrawal, 5 deposit with the parent agency, 6 withdrawal from it, 7 refund,
 // 8 loan repayment; 0 for kinds edited elsewhere.
 int EditDialogFor(const LedgerLine &line);
+// Why the ledger may not delete a row: a guarantee movement (kind 11) or a state revenue
+// movement (kind 12) hangs on its register's rows and bank movements, which only the
+// register's own deletion undoes; "" for any other row.
+QString DeleteRefusal(const LedgerLine &line);
 // "แก้ไข "เอกสารเลขที่ X"" / "ลบ "เอกสารเลขที่ X"".
 QString PopupCaption(const QString &verb, const QString &billNo);
 

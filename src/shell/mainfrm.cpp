@@ -768,6 +768,11 @@ void TMainFrm::DeleteCurrentEntry()
     if (!l)
         return;
     const int id = l->id;
+    const QString refusal = DeleteRefusal(*l);
+    if (!refusal.isEmpty()) {
+        Prompts().Error(this, refusal);
+        return;
+    }
     if (!Prompts().Ask(this, DeleteQuestion(l->billNo)))
         return;
     run([&] { DeleteEntry(*m_dat, id); });

@@ -392,6 +392,41 @@ TEST(MainWindow, LedgerColumnsWidenWhenLaterRowsAreWider)
     EXPECT_EQ(total, grid->viewport()->width());   // the description gave up the room
 }
 
+// A guarantee or state revenue movement hangs on its register's rows: the grid's delete
+// refuses it with the register to use, on whatever activity the row stands, and writes
+// nothing.
+TEST(MainWindow, DeletingARegistersMovementFromTheGridIsRefused)
+{
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    struct Case { int flags; const char *message; };
+    const Case cases[] = {
+        {11, "รายการนี้เป็นของทะเบียนเงินประกันสัญญา ลบได้ที่เมนู \"บันทึกเงินประกันสัญญา\" เท่านั้น"},
+        {12, "รายการนี้เป็นของทะเบียนเงินรายได้แผ่นดิน ลบได้ที่เมนู \"บันทึกเงินรายได้แผ่นดิน\" เท่านั้น"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        win.db().QueryExecSQL("DELETE FROM TB_BUDGET");
+        TestEntry e;
+        e.flags = c.flags;
+        e.billNo = "ป.1";
+        e.receive = e.r4 = e.cash = Baht(500);
+        InsertEntry(win.db(), e);
+        w->SelectMainActivity(1);
+        win.doubleClickRow(0);
+        if (QMenu *pop = w->findChild<QMenu *>("GPop"))
+            pop->hide();
+        ScriptedPrompt prompt;
+        prompt.Yes();
+        w->Item("MenuItem42")->trigger();
+        EXPECT_EQ(U(prompt.LastText(ScriptedPrompt::ErrorBox)), c.message);
+        EXPECT_EQ(U(prompt.LastText(ScriptedPrompt::Question)), "");
+        EXPECT_EQ(ScalarInt(win.db(), "SELECT COUNT(*) FROM TB_BUDGET"), 1);
+        EXPECT_EQ(win.grid()->model()->rowCount(), 1);
+    }
+}
+
 TEST(MainWindow, MaintenanceCommandsAskShowProgressAndSayDone)
 {
     Window win;
