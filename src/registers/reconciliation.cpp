@@ -185,6 +185,46 @@ SaveResult Reconciliation::checkKey(const ReconcileKey &key)
     return SaveResult::saved(0);
 }
 
+void Reconciliation::insertItem(const ReconcileKey &key, const ChequeItem &c)
+{
+    m_db.AddFieldInt(QStringLiteral("BKID"), key.accountId);
+    m_db.AddField(QStringLiteral("BILLNO"), c.billNo);
+    m_db.AddField(QStringLiteral("BILLDATE"), c.billDate);
+    m_db.AddField(QStringLiteral("CHEQUENO"), c.chequeNo);
+    m_db.AddField(QStringLiteral("SCRIPT"), c.script);
+    m_db.AddFieldCurr(QStringLiteral("PRICE"), c.price);
+    m_db.AddFieldInt(QStringLiteral("XMONTH"), key.month);
+    m_db.AddFieldInt(QStringLiteral("XYEAR"), key.year);
+    m_db.AddFieldInt(QStringLiteral("ACCEPT"), 0);
+    m_db.AddFieldInt(QStringLiteral("XFLAGS"), c.xflags);
+    m_db.AddFieldInt(QStringLiteral("DPID"), c.dpid);
+    m_db.AddFieldInt(QStringLiteral("FLAGS"), c.receipt ? 0 : 1);
+    m_db.ExecuteData(QStringLiteral("TB_CHEQUE"), QString());
+}
+
+int Reconciliation::carry(const ReconcileKey &key)
+{
+    // What the unit had recorded and the bank had not by the end of the month before
+    // (cheques not yet presented, deposits not yet credited) is still outstanding: a month's
+    // list starts with those items of the month before, once, when it is first made.
+    if (m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_CHEQUE WHERE BKID=? AND XYEAR=? AND XMONTH=?"),
+                     {key.accountId, key.year, key.month}))
+        return 0;
+    const int month = key.month == 1 ? 12 : key.month - 1, year = key.month == 1 ? key.year - 1 : key.year;
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT %1 FROM TB_CHEQUE WHERE BKID=? AND XYEAR=? AND XMONTH=? AND XFLAGS=? "
+                                                "AND (ACCEPT IS NULL OR ACCEPT<>%2) ORDER BY ID")
+                                     .arg(QLatin1String(kItemColumns))
+                                     .arg(kDismissed),
+                                 {key.accountId, year, month, int(Recorded::UnitOnly)});
+    std::vector<ChequeItem> items;
+    while (q.next())
+        items.push_back(readItem(q));
+    q.finish();
+    for (const ChequeItem &c : items)
+        insertItem(key, c);   // its movement still gets marked when it is presented
+    return int(items.size());
+}
+
 int Reconciliation::seed(const ReconcileKey &key)
 {
     // Every movement of the month that is not on the list yet (nor taken off it): the
@@ -213,19 +253,16 @@ int Reconciliation::seed(const ReconcileKey &key)
         // Told apart by what the movement did to the balance: in (even under 1 baht) or out.
         if (m.net.isZero())
             continue;
-        m_db.AddFieldInt(QStringLiteral("BKID"), key.accountId);
-        m_db.AddField(QStringLiteral("BILLNO"), m.billNo);
-        m_db.AddField(QStringLiteral("BILLDATE"), m.billDate);
-        m_db.AddField(QStringLiteral("CHEQUENO"), m.cheque);
-        m_db.AddField(QStringLiteral("SCRIPT"), m.script);
-        m_db.AddFieldCurr(QStringLiteral("PRICE"), m.net.abs());
-        m_db.AddFieldInt(QStringLiteral("XMONTH"), key.month);
-        m_db.AddFieldInt(QStringLiteral("XYEAR"), key.year);
-        m_db.AddFieldInt(QStringLiteral("ACCEPT"), 0);
-        m_db.AddFieldInt(QStringLiteral("XFLAGS"), int(Recorded::UnitOnly));
-        m_db.AddFieldInt(QStringLiteral("DPID"), m.id);
-        m_db.AddFieldInt(QStringLiteral("FLAGS"), m.net.isNegative() ? 1 : 0);
-        m_db.ExecuteData(QStringLiteral("TB_CHEQUE"), QString());
+        ChequeItem c;
+        c.dpid = m.id;
+        c.billNo = m.billNo;
+        c.billDate = m.billDate;
+        c.chequeNo = m.cheque;
+        c.script = m.script;
+        c.price = m.net.abs();
+        c.receipt = !m.net.isNegative();
+        c.xflags = int(Recorded::UnitOnly);
+        insertItem(key, c);
         ++added;
     }
     return added;
@@ -267,7 +304,8 @@ SaveResult Reconciliation::Load(const ReconcileKey &key, ReconcileView *view)
         const SaveResult ok = checkKey(key);
         if (!ok.ok)
             throw Refused(ok.refusal);
-        return seed(key);
+        const int carried = carry(key);
+        return carried + seed(key);
     });
     if (!r.ok)
         return r;

@@ -50,7 +50,7 @@ struct ChequeInput {
 // What the dialog shows for a key.
 struct ReconcileView {
     std::vector<ChequeItem> items;   // in the order of the list and the statement
-    int seeded = 0;                  // items this load added from new movements
+    int seeded = 0;                  // items this load added: carried over or from new movements
     QString bankName;
     QString registerText;            // plain decimal text
     QString statementText;           // plain decimal text, empty when never stored
@@ -110,8 +110,10 @@ public:
     // (its opening amount with every movement up to then).
     Amount BalanceAtMonthEnd(const ReconcileKey &key);
 
-    // Adds the month's movements not yet in the list (one operation), then reads the list,
-    // the bank name and both balances. Refused when the account does not exist.
+    // Starts a month's list that has no items yet with the items of the month before that
+    // only the unit had recorded, adds the month's movements not yet in the list (one
+    // operation), then reads the list, the bank name and both balances. Refused when the
+    // account does not exist.
     SaveResult Load(const ReconcileKey &key, ReconcileView *view);
     // The list as it stands, without adding anything.
     std::vector<ChequeItem> Items(const ReconcileKey &key);
@@ -133,6 +135,9 @@ public:
     static ReconcileStatement Compose(const std::vector<ChequeItem> &items, Amount statement, Amount registerBalance);
 
 private:
+    // A new item of the key's list.
+    void insertItem(const ReconcileKey &key, const ChequeItem &c);
+    int carry(const ReconcileKey &key);
     int seed(const ReconcileKey &key);
     SaveResult checkKey(const ReconcileKey &key);
 

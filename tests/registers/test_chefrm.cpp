@@ -133,10 +133,16 @@ TEST(ReconciliationDialog, MonthIsReconciledThroughTheControls)
     ASSERT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(Cell(grid, 0, 6), QStringLiteral("ร.ร.บันทึก ธ.ยังไม่บันทึก"));
 
-    // a month without movements says so
+    // January's cheque, still not presented, opens February's list
     month->setCurrentIndex(1);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(Cell(grid, 0, 6), QStringLiteral("ร.ร.บันทึก ธ.ยังไม่บันทึก"));
+    EXPECT_EQ(Child<QLabel>(&f, "Label22")->text(), QString());
+
+    // a month without movements, and nothing outstanding before it, says so
+    month->setCurrentIndex(11);
     EXPECT_EQ(grid->model()->rowCount(), 0);
-    EXPECT_EQ(Child<QLabel>(&f, "Label22")->text(), ReconcileText::NoMovements(2, 2568));
+    EXPECT_EQ(Child<QLabel>(&f, "Label22")->text(), ReconcileText::NoMovements(12, 2568));
 
     EXPECT_EQ(prompt.Unanswered(), 0);
     QTest::mouseClick(cancel, Qt::LeftButton);

@@ -156,6 +156,59 @@ TEST_F(ReconciliationTest, DeletedItemsStayOffUntilTheListIsReset)
     EXPECT_EQ(rows(), 1);
 }
 
+// What only the unit had recorded by the end of a month is still outstanding in the next:
+// the next month's list starts with it, once, and its statement explains the difference
+// between the bank's balance and the register's.
+TEST_F(ReconciliationTest, OutstandingItemsCarryIntoTheNextMonthOnce)
+{
+    movement(bank, QStringLiteral("25671001"), "0", "0", nullptr, -1, "10000");   // the opening row
+    const int cheque = movement(bank, QStringLiteral("25671215"), "0", "700", "C-1");   // never presented
+    const int credited = movement(bank, QStringLiteral("25671220"), "400", "0", " ");
+    const int january = movement(bank, QStringLiteral("25680110"), "250", "0", " ");
+    const ReconcileKey december{bank, 12, 2567};
+    ReconcileView v;
+    ASSERT_TRUE(rec.Load(december, &v).ok);
+    ASSERT_EQ(v.items.size(), 2u);
+    const ChequeItem *deposit = byMovement(v.items, credited);
+    ASSERT_NE(deposit, nullptr);
+    ASSERT_TRUE(rec.Save(december, deposit->id, {QStringLiteral("B1"), QDate(2024, 12, 20), QStringLiteral(" "),
+                                                 QStringLiteral("400"), true, int(Recorded::Both), QStringLiteral("mv")})
+                    .ok);
+
+    v = load();   // January: the cheque of December, then January's own movement
+    EXPECT_EQ(v.seeded, 2);
+    ASSERT_EQ(v.items.size(), 2u);
+    const ChequeItem *carried = byMovement(v.items, cheque);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->xflags, int(Recorded::UnitOnly));
+    EXPECT_FALSE(carried->receipt);
+    EXPECT_EQ(carried->price, Amount::fromBaht(700));
+    EXPECT_EQ(carried->chequeNo, QStringLiteral("C-1"));
+    EXPECT_EQ(carried->billDate, QStringLiteral("25671215"));
+    const ChequeItem *own = byMovement(v.items, january);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(rec.Save(key, own->id, {QStringLiteral("B1"), QDate(2025, 1, 10), QStringLiteral(" "), QStringLiteral("250"),
+                                        true, int(Recorded::Both), QStringLiteral("mv")})
+                    .ok);
+
+    // the bank has 10,000 + 400 + 250; the register 700 less, which the cheque explains
+    const Amount registerBalance = rec.BalanceAtMonthEnd(key);
+    EXPECT_EQ(registerBalance, Amount::fromBaht(9950));
+    v = load();
+    EXPECT_EQ(v.seeded, 0);
+    ASSERT_EQ(v.items.size(), 2u);
+    const ReconcileStatement s = Reconciliation::Compose(v.items, Amount::fromBaht(10650), registerBalance);
+    EXPECT_EQ(s.groups[0].sum, Amount::fromBaht(700));
+    EXPECT_EQ(s.adjusted, registerBalance);
+
+    // taken off January's list, it stays off
+    carried = byMovement(v.items, cheque);
+    ASSERT_TRUE(rec.Delete(carried->id).ok);
+    v = load();
+    EXPECT_EQ(v.items.size(), 1u);
+    EXPECT_EQ(byMovement(v.items, cheque), nullptr);
+}
+
 TEST_F(ReconciliationTest, ItemsAreSavedOrRefusedWithNothingWritten)
 {
     const ChequeInput good{QStringLiteral("ธ.1"), QDate(2025, 1, 31), QStringLiteral("T-9"), QStringLiteral("1,250.75"), true,
