@@ -1,4 +1,4 @@
-// The Workbook stream: BIFF8 records for the workbook globals followed by the one worksheet.
+// The Workbook stream: BIFF8 records for the workbook globals followed by the worksheets.
 
 #include "xlsworkbook.h"
 
@@ -299,7 +299,7 @@ void writeSharedStrings(Writer &w, const std::vector<QString> &strings, quint32 
 } // namespace
 
 // Writes the Workbook stream in named steps: what the records are made of (fonts and
-// formats of the styles, the rows), the workbook globals, then the worksheet.
+// formats of the styles), the workbook globals, then each worksheet with its rows.
 class XlsWorkbook::StreamBuilder {
 public:
     explicit StreamBuilder(const XlsWorkbook &book)
@@ -312,17 +312,22 @@ public:
     QByteArray build()
     {
         collectStyles();
-        collectRows();
         reserve();
         writeBookSettings();
         writeFontsAndFormats();
         writeCellFormats();
-        writeSheetEntry();
-        writeSheetSettings();
-        writeColumns();
-        writeDimensions();
-        writeCellBlocks();
-        writeSheetEnd();
+        writeSheetEntries();
+        for (size_t k = 0; k < m_book.m_sheets.size(); ++k) {
+            sheet = &m_book.m_sheets[k];
+            rows.clear();
+            collectRows();
+            w.patch32(sheetOffsetFields[k], quint32(w.pos()));
+            writeSheetSettings();
+            writeColumns();
+            writeDimensions();
+            writeCellBlocks();
+            writeSheetEnd(k == 0);
+        }
         return stream;
     }
 
@@ -330,6 +335,7 @@ private:
     // A merged range and a cell of the book, as it keeps them.
     using Range = XlsWorkbook::Range;
     using Cell = XlsWorkbook::Cell;
+    using Sheet = XlsWorkbook::Sheet;
     using CellKind = XlsWorkbook::CellKind;
     // Rows that get a ROW record: those with cells or an explicit height.
     struct RowInfo {
@@ -379,8 +385,8 @@ private:
 
     void collectRows()
     {
-        const auto &m_cells = m_book.m_cells;
-        const auto &m_rowHeights = m_book.m_rowHeights;
+        const auto &m_cells = sheet->cells;
+        const auto &m_rowHeights = sheet->rowHeights;
         size_t i = 0;
         size_t explicitRow = 0;
         auto addHeightOnlyRowsBelow = [&](size_t limit) {
@@ -411,9 +417,13 @@ private:
     // shared strings as UTF-16, ROW and DBCELL records, and room for everything else.
     void reserve()
     {
-        qint64 estimate = 65536 + qint64(rows.size()) * 24 + (qint64(rows.size()) / kRowsPerBlock + 1) * 72;
-        for (const Cell &c : m_book.m_cells)
-            estimate += c.kind == CellKind::Number ? 18 : c.kind == CellKind::Text ? 14 : 10;
+        qint64 estimate = 65536;
+        for (const Sheet &sh : m_book.m_sheets) {
+            const qint64 rowBound = qint64(sh.cells.size() + sh.rowHeights.size());
+            estimate += 4096 + rowBound * 24 + (rowBound / kRowsPerBlock + 1) * 72;
+            for (const Cell &c : sh.cells)
+                estimate += c.kind == CellKind::Number ? 18 : c.kind == CellKind::Text ? 14 : 10;
+        }
         for (const QString &s : m_book.m_strings)
             estimate += 3 + 2 * qint64(s.size()) + 1;
         estimate += (estimate / kMaxRecordData + 1) * 5;
@@ -517,17 +527,17 @@ private:
         w.record16(kUsesElfs, 0);
     }
 
-    // The sheet's entry (its offset patched once the sheet starts), the country and the
+    // The sheets' entries (each offset patched once its sheet starts), the country and the
     // shared strings.
-    void writeSheetEntry()
+    void writeSheetEntries()
     {
-        {
+        for (const Sheet &sh : m_book.m_sheets) {
             const int r = w.begin(kBoundSheet);
-            sheetOffsetField = w.pos();
-            w.u32(0);  // where the sheet's BOF is; patched below
+            sheetOffsetFields.push_back(w.pos());
+            w.u32(0);  // where the sheet's BOF is; patched when it starts
             w.u8(0);   // visible
             w.u8(0);   // worksheet
-            w.shortString(m_book.m_sheetName);
+            w.shortString(sh.name);
             w.end(r);
         }
         {
@@ -537,9 +547,10 @@ private:
             w.end(r);
         }
         quint32 textCells = 0;
-        for (const Cell &c : m_book.m_cells)
-            if (c.kind == CellKind::Text)
-                ++textCells;
+        for (const Sheet &sh : m_book.m_sheets)
+            for (const Cell &c : sh.cells)
+                if (c.kind == CellKind::Text)
+                    ++textCells;
         writeSharedStrings(w, m_book.m_strings, textCells);
         w.empty(kEof);
     }
@@ -547,7 +558,6 @@ private:
     // ---- The worksheet ----
     void writeSheetSettings()
     {
-        w.patch32(sheetOffsetField, quint32(w.pos()));
         writeBof(w, 0x0010);
 
         rowMic = rows.empty() ? 0 : rows.front().row;
@@ -603,7 +613,7 @@ private:
 
     void writeColumns()
     {
-        const auto &m_columnWidths = m_book.m_columnWidths;
+        const auto &m_columnWidths = sheet->columnWidths;
         for (int c = 0; c < kMaxColumns;) {
             const quint16 width = m_columnWidths[size_t(c)];
             int last = c;
@@ -625,8 +635,8 @@ private:
 
     void writeDimensions()
     {
-        const auto &m_cells = m_book.m_cells;
-        const auto &m_merges = m_book.m_merges;
+        const auto &m_cells = sheet->cells;
+        const auto &m_merges = sheet->merges;
         {
             // The used area: every cell, every row with a record, every merged range. (Every ROW
             // record has to lie inside it; xlrd, which counts only cells and merged ranges, notes
@@ -662,7 +672,7 @@ private:
     // INDEX record counts on it), with a plain ROW record when the block has no rows.
     void writeCellBlocks()
     {
-        const auto &m_cells = m_book.m_cells;
+        const auto &m_cells = sheet->cells;
         size_t nextRow = 0;
         for (int b = 0; b < blockCount; ++b) {
             const quint32 blockEnd = quint32(firstBlock + b + 1) * kRowsPerBlock;
@@ -716,7 +726,7 @@ private:
     void writeCells(const RowInfo &ri)
     {
         for (size_t i = ri.firstCell; i < ri.endCell; ++i) {
-            const Cell &c = m_book.m_cells[i];
+            const Cell &c = sheet->cells[i];
             const quint16 xf = quint16(kFirstCellXf + c.style);
             switch (c.kind) {
             case CellKind::Text:
@@ -736,13 +746,14 @@ private:
         }
     }
 
-    void writeSheetEnd()
+    void writeSheetEnd(bool first)
     {
-        const auto &m_merges = m_book.m_merges;
+        const auto &m_merges = sheet->merges;
         {
             const int r = w.begin(kWindow2);
-            // Grid lines, headers, zeros, default header colour, outline symbols, selected, paged.
-            w.u16(0x06B6);
+            // Grid lines, headers, zeros, default header colour, outline symbols; the first
+            // sheet is the one selected and shown.
+            w.u16(first ? 0x06B6 : 0x00B6);
             w.u16(0);          // top row
             w.u16(0);          // left column
             w.u16(kAutoColour); // grid line colour
@@ -780,8 +791,9 @@ private:
     std::vector<QString> customFormats;
     std::vector<quint16> styleFormat;
     const quint16 defaultHeight;
+    const Sheet *sheet = nullptr;   // the sheet being written
     std::vector<RowInfo> rows;
-    int sheetOffsetField = 0;
+    std::vector<int> sheetOffsetFields;
     quint32 rowMic = 0, rowMac = 0;
     int firstBlock = 0, blockCount = 0;
     int dbCellFields = 0;

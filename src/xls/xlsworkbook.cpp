@@ -38,13 +38,28 @@ bool XlsCellStyle::operator==(const XlsCellStyle &o) const
     return styleKey(*this) == styleKey(o);
 }
 
-XlsWorkbook::XlsWorkbook(const QString &sheetName) : m_sheetName(sheetName)
+XlsWorkbook::XlsWorkbook(const QString &sheetName)
 {
     m_styles.push_back(XlsCellStyle());
     m_styleIds.insert(styleKey(m_styles.front()), 0);
+    m_sheets.emplace_back();
+    m_sheets.back().name = sheetName;
     QString why;
     if (!isValidSheetName(sheetName, &why))
         fail(why);
+}
+
+bool XlsWorkbook::addSheet(const QString &name)
+{
+    QString why;
+    if (!isValidSheetName(name, &why))
+        return fail(why);
+    for (const Sheet &s : m_sheets)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return fail(QStringLiteral("The workbook has a sheet named \"%1\" already.").arg(name));
+    m_sheets.emplace_back();
+    m_sheets.back().name = name;
+    return true;
 }
 
 bool XlsWorkbook::isValidSheetName(const QString &name, QString *why)
@@ -145,9 +160,10 @@ bool XlsWorkbook::checkCell(int row, int column, int style)
 
 void XlsWorkbook::put(const Cell &cell)
 {
-    if (!m_cells.empty() && cell.key() <= m_cells.back().key())
-        m_sorted = false;
-    m_cells.push_back(cell);
+    Sheet &s = sheet();
+    if (!s.cells.empty() && cell.key() <= s.cells.back().key())
+        s.sorted = false;
+    s.cells.push_back(cell);
 }
 
 bool XlsWorkbook::setText(int row, int column, const QString &text, int style)
@@ -224,14 +240,14 @@ bool XlsWorkbook::mergeCells(int firstRow, int firstColumn, int lastRow, int las
         return fail(QStringLiteral("The merged range %1 is reversed.").arg(range));
     if (firstRow == lastRow && firstColumn == lastColumn)
         return true;
-    for (const Range &m : m_merges) {
+    for (const Range &m : sheet().merges) {
         if (firstRow <= m.lastRow && m.firstRow <= lastRow && firstColumn <= m.lastColumn
             && m.firstColumn <= lastColumn)
             return fail(QStringLiteral("The merged range %1 overlaps rows %2 to %3, columns %4 to %5.")
                             .arg(range).arg(m.firstRow).arg(m.lastRow).arg(m.firstColumn)
                             .arg(m.lastColumn));
     }
-    m_merges.push_back(Range{uint16_t(firstRow), uint16_t(lastRow), uint8_t(firstColumn),
+    sheet().merges.push_back(Range{uint16_t(firstRow), uint16_t(lastRow), uint8_t(firstColumn),
                              uint8_t(lastColumn)});
     return true;
 }
@@ -245,7 +261,7 @@ bool XlsWorkbook::setColumnWidth(int column, double characters)
         return fail(QStringLiteral("The width %1 of column %2 is outside 0 to 255 characters.")
                         .arg(characters).arg(column));
     // 0 is kept as "default" internally, so a zero width becomes the smallest real one.
-    m_columnWidths[size_t(column)] = uint16_t(std::max(1L, std::lround(characters * 256)));
+    sheet().columnWidths[size_t(column)] = uint16_t(std::max(1L, std::lround(characters * 256)));
     return true;
 }
 
@@ -256,42 +272,42 @@ bool XlsWorkbook::setRowHeight(int row, double points)
     if (!(points >= 0.1 && points <= 409))
         return fail(QStringLiteral("The height %1 of row %2 is outside 0.1 to 409 points.")
                         .arg(points).arg(row));
-    if (m_rowHeights.size() <= size_t(row))
-        m_rowHeights.resize(size_t(row) + 1, 0);
-    m_rowHeights[size_t(row)] = uint16_t(std::max(2L, std::lround(points * 20)));
+    if (sheet().rowHeights.size() <= size_t(row))
+        sheet().rowHeights.resize(size_t(row) + 1, 0);
+    sheet().rowHeights[size_t(row)] = uint16_t(std::max(2L, std::lround(points * 20)));
     return true;
 }
 
 // Sorts the cells by position, keeps the last value set at each position, and refills the
 // empty cells of merged ranges with the style of the range's top-left cell.
-void XlsWorkbook::normalize()
+void XlsWorkbook::normalize(Sheet &sheet)
 {
-    if (m_hasFills) {
-        m_cells.erase(std::remove_if(m_cells.begin(), m_cells.end(),
+    if (sheet.hasFills) {
+        sheet.cells.erase(std::remove_if(sheet.cells.begin(), sheet.cells.end(),
                                      [](const Cell &c) { return c.kind == CellKind::MergeFill; }),
-                      m_cells.end());
-        m_hasFills = false;
+                      sheet.cells.end());
+        sheet.hasFills = false;
     }
-    if (!m_sorted) {
-        std::stable_sort(m_cells.begin(), m_cells.end(),
+    if (!sheet.sorted) {
+        std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
                          [](const Cell &a, const Cell &b) { return a.key() < b.key(); });
         size_t out = 0;
-        for (size_t i = 0; i < m_cells.size(); ++i) {
-            if (i + 1 < m_cells.size() && m_cells[i + 1].key() == m_cells[i].key())
+        for (size_t i = 0; i < sheet.cells.size(); ++i) {
+            if (i + 1 < sheet.cells.size() && sheet.cells[i + 1].key() == sheet.cells[i].key())
                 continue; // a later value at the same position wins
-            m_cells[out++] = m_cells[i];
+            sheet.cells[out++] = sheet.cells[i];
         }
-        m_cells.resize(out);
-        m_sorted = true;
+        sheet.cells.resize(out);
+        sheet.sorted = true;
     }
 
-    auto find = [this](uint32_t key) {
-        auto it = std::lower_bound(m_cells.begin(), m_cells.end(), key,
+    auto find = [&sheet](uint32_t key) {
+        auto it = std::lower_bound(sheet.cells.begin(), sheet.cells.end(), key,
                                    [](const Cell &c, uint32_t k) { return c.key() < k; });
-        return (it != m_cells.end() && it->key() == key) ? &*it : nullptr;
+        return (it != sheet.cells.end() && it->key() == key) ? &*it : nullptr;
     };
     std::vector<Cell> fills;
-    for (const Range &m : m_merges) {
+    for (const Range &m : sheet.merges) {
         const Cell *corner = find((uint32_t(m.firstRow) << 8) | m.firstColumn);
         if (!corner || corner->style == 0)
             continue;
@@ -313,9 +329,9 @@ void XlsWorkbook::normalize()
     if (!fills.empty()) {
         auto byKey = [](const Cell &a, const Cell &b) { return a.key() < b.key(); };
         std::sort(fills.begin(), fills.end(), byKey);
-        const auto middle = m_cells.insert(m_cells.end(), fills.begin(), fills.end());
-        std::inplace_merge(m_cells.begin(), middle, m_cells.end(), byKey);
-        m_hasFills = true;
+        const auto middle = sheet.cells.insert(sheet.cells.end(), fills.begin(), fills.end());
+        std::inplace_merge(sheet.cells.begin(), middle, sheet.cells.end(), byKey);
+        sheet.hasFills = true;
     }
 }
 
@@ -324,7 +340,8 @@ bool XlsWorkbook::save(const QString &path)
     m_saveError.clear();
     if (!m_error.isEmpty())
         return false;
-    normalize();
+    for (Sheet &s : m_sheets)
+        normalize(s);
     const QByteArray stream = buildWorkbookStream();
 
     // A failure here says nothing about the workbook: it is reported, not kept, so the

@@ -1,7 +1,8 @@
 #pragma once
-// Excel 97-2003 (.xls) workbooks: one workbook with one named sheet, text and number cells,
-// cell styles (number format, font, alignment, thin/medium/double borders per side), merged
-// ranges, column widths and row heights.
+// Excel 97-2003 (.xls) workbooks: one workbook with one or more named sheets, text and
+// number cells, cell styles (number format, font, alignment, thin/medium/double borders per
+// side), merged ranges, column widths and row heights. Cells, merges, widths and heights go
+// to the sheet added last.
 //
 //     XlsWorkbook book(QStringLiteral("สมุดเงินสด"));
 //     XlsCellStyle head;
@@ -70,6 +71,12 @@ public:
     // 1 to 31 characters, none of : \ / ? * [ ], not starting or ending with an apostrophe.
     static bool isValidSheetName(const QString &name, QString *why = nullptr);
 
+    // Starts a further sheet after the others; what is set from here on goes to it. The
+    // name is checked as the first one's and may not repeat another sheet's (case aside).
+    bool addSheet(const QString &name);
+    int sheetCount() const { return int(m_sheets.size()); }
+    QString sheetName(int index) const { return m_sheets.at(size_t(index)).name; }
+
     // The font of every style that leaves fontName / fontSize empty. Tahoma 10 unless set.
     bool setDefaultFont(const QString &name, double points);
 
@@ -119,14 +126,26 @@ private:
         uint32_t key() const { return (uint32_t(row) << 8) | column; }
     };
 
+    // What one sheet holds.
+    struct Sheet {
+        QString name;
+        std::vector<Cell> cells;                     // sorted by (row, column) after normalize()
+        bool sorted = true;
+        bool hasFills = false;
+        std::vector<Range> merges;
+        std::array<uint16_t, kMaxColumns> columnWidths{}; // 1/256 character; 0 is default
+        std::vector<uint16_t> rowHeights;            // twips; 0 is default
+    };
+
     bool fail(const QString &message);
     bool checkCell(int row, int column, int style);
     void put(const Cell &cell);
-    void normalize();
+    Sheet &sheet() { return m_sheets.back(); }
+    static void normalize(Sheet &sheet);
     QByteArray buildWorkbookStream() const;
     class StreamBuilder;
 
-    QString m_sheetName;
+    std::vector<Sheet> m_sheets;
     QString m_error;     // the first bad input; kept
     QString m_saveError; // why the last save() could not write the file
     QString m_fontName = QStringLiteral("Tahoma");
@@ -137,10 +156,4 @@ private:
     QSet<QString> m_numberFormats;
     std::vector<QString> m_strings;              // shared strings in first-use order
     QHash<QString, uint32_t> m_stringIds;
-    std::vector<Cell> m_cells;                   // sorted by (row, column) after normalize()
-    bool m_sorted = true;
-    bool m_hasFills = false;
-    std::vector<Range> m_merges;
-    std::array<uint16_t, kMaxColumns> m_columnWidths{}; // 1/256 character; 0 is default
-    std::vector<uint16_t> m_rowHeights;          // twips; 0 is default
 };

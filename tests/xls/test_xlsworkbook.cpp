@@ -447,6 +447,48 @@ TEST_F(XlsRoundTrip, CornersOfTheSheet)
     EXPECT_EQ(e["container"].toObject()["stream_size"].toInt(), 4096);
 }
 
+// Further sheets of one workbook: each keeps its own cells, merged ranges and widths, the
+// shared strings serve them all, and a name may not repeat.
+TEST_F(XlsRoundTrip, SeveralSheets)
+{
+    XlsWorkbook book(QStringLiteral("CashBook"));
+    const int bold = book.addStyle(style([](XlsCellStyle &s) { s.bold = true; }));
+    ASSERT_TRUE(book.setText(0, 0, u("สมุดเงินสด"), bold));
+    ASSERT_TRUE(book.mergeCells(0, 0, 0, 3));
+    ASSERT_TRUE(book.setNumber(XlsWorkbook::kMaxRows - 1, 1, 1.5));
+    ASSERT_TRUE(book.setColumnWidth(2, 40));
+    ASSERT_TRUE(book.addSheet(QStringLiteral("CashBook 2")));
+    ASSERT_TRUE(book.setText(0, 0, u("สมุดเงินสด"), bold));   // the same shared string
+    ASSERT_TRUE(book.setText(1, 1, u("ต่อ")));
+    ASSERT_TRUE(book.mergeCells(1, 1, 2, 2));
+    ASSERT_TRUE(book.setColumnWidth(0, 12));
+    EXPECT_EQ(book.sheetCount(), 2);
+
+    const QJsonObject r = roundTrip(book, QStringLiteral("sheets.xls"));
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r["sheet_names"].toArray(), (QJsonArray{"CashBook", "CashBook 2"}));
+    EXPECT_EQ(r["values"].toArray().size(), XlsWorkbook::kMaxRows);
+    EXPECT_EQ(value(r, XlsWorkbook::kMaxRows - 1, 1).toDouble(), 1.5);
+    EXPECT_EQ(r["merged"].toArray(), (QJsonArray{QJsonArray{0, 1, 0, 4}}));
+    EXPECT_EQ(r["column_widths"].toObject().keys(), QStringList{"2"});
+    const QJsonArray further = r["further_sheets"].toArray();
+    ASSERT_EQ(further.size(), 1);
+    const QJsonObject second = further[0].toObject();
+    const QJsonArray values = second["values"].toArray();
+    ASSERT_EQ(values.size(), 3);   // the merged range reaches row 2
+    EXPECT_EQ(values[0].toArray()[0].toString(), u("สมุดเงินสด"));
+    EXPECT_EQ(values[1].toArray()[1].toString(), u("ต่อ"));
+    EXPECT_EQ(second["merged"].toArray(), (QJsonArray{QJsonArray{1, 3, 1, 3}}));
+    EXPECT_EQ(second["column_widths"].toObject().keys(), QStringList{"0"});
+
+    for (const QString &name : {QStringLiteral("a"), QStringLiteral("a:b")}) {
+        XlsWorkbook refused(QStringLiteral("A"));
+        EXPECT_FALSE(refused.addSheet(name)) << name.toStdString();
+        EXPECT_FALSE(refused.errorString().isEmpty());
+        EXPECT_EQ(refused.sheetCount(), 1);
+    }
+}
+
 TEST(XlsWorkbook, SheetNames)
 {
     for (const QString &name : {u("สมุดเงินสด"), QStringLiteral("Sheet1"), QString(31, QChar(0x0E01)),

@@ -321,14 +321,22 @@ def main():
     for pos, rtype, data in glob:
         if len(data) > 8224:
             problems.add("globals record 0x%04X at %d has %d bytes" % (rtype, pos, len(data)))
-    sheet_at = next(struct.unpack_from("<I", d, 0)[0] for _p, t, d in glob if t == 0x0085)
-    sheet = list(records(stream, sheet_at))
-    for pos, rtype, data in sheet:
-        if len(data) > 8224:
-            problems.add("sheet record 0x%04X at %d has %d bytes" % (rtype, pos, len(data)))
+    sheets = []
+    for sheet_at in [struct.unpack_from("<I", d, 0)[0] for _p, t, d in glob if t == 0x0085]:
+        recs = list(records(stream, sheet_at))
+        if not recs or recs[0][1] != 0x0809:
+            problems.add("sheet at %d does not start with BOF" % sheet_at)
+        for pos, rtype, data in recs:
+            if len(data) > 8224:
+                problems.add("sheet record 0x%04X at %d has %d bytes" % (rtype, pos, len(data)))
+        sheets.append(recs)
+    sheet = sheets[0]
     out["sst"] = check_sst(glob, problems)
     out["dbcells"] = check_index(stream, sheet, problems)
     check_cells(sheet, problems)
+    for recs in sheets[1:]:
+        check_index(stream, recs, problems)
+        check_cells(recs, problems)
     out["globals"] = runs(glob)
     out["sheet_records"] = runs(sheet)
 
@@ -368,6 +376,17 @@ def main():
     out["merged"] = [list(m) for m in sh.merged_cells]
     out["column_widths"] = {str(c): ci.width for c, ci in sh.colinfo_map.items()}
     out["row_heights"] = {str(r): [ri.height, bool(ri.height_mismatch)] for r, ri in sh.rowinfo_map.items()}
+    # the sheets after the first: their values, merged ranges and column widths
+    out["further_sheets"] = []
+    for index in range(1, book.nsheets):
+        more = book.sheet_by_index(index)
+        out["further_sheets"].append({
+            "name": more.name,
+            "values": [[more.cell_value(r, c) if more.cell_type(r, c) in (1, 2) else None
+                         for c in range(more.row_len(r))] for r in range(more.nrows)],
+            "merged": [list(m) for m in more.merged_cells],
+            "column_widths": {str(c): ci.width for c, ci in more.colinfo_map.items()},
+        })
     print(json.dumps(out, ensure_ascii=False))
 
 
