@@ -311,43 +311,55 @@ void FillCashBookSheet(XlsWorkbook &book, const SheetParams &params, TDatFrm &da
     const RowStyles bold{book.addStyle(totalText), book.addStyle(totalMoney)};
     const RowStyles closing{book.addStyle(carriedText), book.addStyle(carriedMoney)};
 
-    book.setText(0, 0, QStringLiteral("สมุดเงินสด"), title);
-    book.setText(1, 0, QStringLiteral("ระหว่างวันที่  ") + ThaiDateText(false, start) + QStringLiteral(" ถึง ")
-                           + ThaiDateText(false, end), title);
-    book.setText(2, 0, dat.Settings.Company + QStringLiteral("    ") + dat.Settings.Owner, title);
-    for (int r = 0; r < 3; ++r)
-        book.mergeCells(r, 0, r, 13);
-    for (int side = 0; side < 14; side += 7) {
-        for (int c = side; c < side + 7; ++c) {
-            book.setBlank(3, c, c == side + 3 ? headOpenBelow : head);
-            book.setBlank(4, c, c == side + 3 ? headOpenAbove : head);
+    // the head of every sheet: titles, the two-row column heads, the widths
+    const auto writeHead = [&] {
+        book.setText(0, 0, QStringLiteral("สมุดเงินสด"), title);
+        book.setText(1, 0, QStringLiteral("ระหว่างวันที่  ") + ThaiDateText(false, start) + QStringLiteral(" ถึง ")
+                               + ThaiDateText(false, end), title);
+        book.setText(2, 0, dat.Settings.Company + QStringLiteral("    ") + dat.Settings.Owner, title);
+        for (int r = 0; r < 3; ++r)
+            book.mergeCells(r, 0, r, 13);
+        for (int side = 0; side < 14; side += 7) {
+            for (int c = side; c < side + 7; ++c) {
+                book.setBlank(3, c, c == side + 3 ? headOpenBelow : head);
+                book.setBlank(4, c, c == side + 3 ? headOpenAbove : head);
+            }
+            book.setText(3, side, QStringLiteral("เอกสาร"), head);
+            book.mergeCells(3, side, 3, side + 1);
+            book.setText(3, side + 2, QStringLiteral("รายการ"), head);
+            book.mergeCells(3, side + 2, 4, side + 2);
+            book.setText(3, side + 3, side == 0 ? QStringLiteral("เดบิต") : QStringLiteral("เครดิต"), headOpenBelow);
+            book.setText(3, side + 4, side == 0 ? QStringLiteral("เครดิต") : QStringLiteral("เดบิต"), head);
+            book.mergeCells(3, side + 4, 3, side + 6);
+            const QStringList captions{QStringLiteral("วันที่"), QStringLiteral("ที่เอกสาร"), QString(),
+                                       QStringLiteral("เงินสด"), QStringLiteral("เงินงบประมาณ"),
+                                       QStringLiteral("รายได้แผ่นดิน"), QStringLiteral("เงินนอกงบประมาณ")};
+            for (int i = 0; i < 7; ++i) {
+                if (!captions[i].isEmpty())
+                    book.setText(4, side + i, captions[i], i == 3 ? headOpenAbove : head);
+            }
         }
-        book.setText(3, side, QStringLiteral("เอกสาร"), head);
-        book.mergeCells(3, side, 3, side + 1);
-        book.setText(3, side + 2, QStringLiteral("รายการ"), head);
-        book.mergeCells(3, side + 2, 4, side + 2);
-        book.setText(3, side + 3, side == 0 ? QStringLiteral("เดบิต") : QStringLiteral("เครดิต"), headOpenBelow);
-        book.setText(3, side + 4, side == 0 ? QStringLiteral("เครดิต") : QStringLiteral("เดบิต"), head);
-        book.mergeCells(3, side + 4, 3, side + 6);
-        const QStringList captions{QStringLiteral("วันที่"), QStringLiteral("ที่เอกสาร"), QString(),
-                                   QStringLiteral("เงินสด"), QStringLiteral("เงินงบประมาณ"),
-                                   QStringLiteral("รายได้แผ่นดิน"), QStringLiteral("เงินนอกงบประมาณ")};
-        for (int i = 0; i < 7; ++i) {
-            if (!captions[i].isEmpty())
-                book.setText(4, side + i, captions[i], i == 3 ? headOpenAbove : head);
-        }
-    }
-    book.setColumnWidth(0, 10);
-    book.setColumnWidth(7, 10);
-    book.setColumnWidth(2, 40);
-    book.setColumnWidth(9, 40);
-    for (int c : {1, 8})
-        book.setColumnWidth(c, 10);
-    for (int c : {3, 4, 5, 6, 10, 11, 12, 13})
-        book.setColumnWidth(c, 15);
+        book.setColumnWidth(0, 10);
+        book.setColumnWidth(7, 10);
+        book.setColumnWidth(2, 40);
+        book.setColumnWidth(9, 40);
+        for (int c : {1, 8})
+            book.setColumnWidth(c, 10);
+        for (int c : {3, 4, 5, 6, 10, 11, 12, 13})
+            book.setColumnWidth(c, 15);
+    };
+    constexpr int kHeadRows = 5;
+    writeHead();
 
-    int row = 5;
+    // A sheet holds 65,536 rows: a longer period goes on in further sheets of the workbook
+    // ("CashBook 2", ...), each under the same head.
+    int row = kHeadRows;
     const auto frame = [&](int r, const RowStyles &s) {
+        if (r >= XlsWorkbook::kMaxRows) {
+            book.addSheet(book.sheetName(0) + QLatin1Char(' ') + QString::number(book.sheetCount() + 1));
+            writeHead();
+            row = r = kHeadRows;
+        }
         for (int c = 0; c < 14; ++c)
             book.setBlank(r, c, s.text);
     };

@@ -605,6 +605,51 @@ TEST_F(SmallYear, SheetsHoldThePrintedNumbers)
     EXPECT_DOUBLE_EQ(number(d, 6, 4), 1542.25);
 }
 
+// A period of more rows than a sheet holds goes on in a further sheet under the same head,
+// every line in its order and nothing lost at the seam.
+TEST_F(SmallYear, CashBookSheetPastTheRowsOfOneSheetGoesOnInAnother)
+{
+    REQUIRE_XLRD();
+    constexpr int kLines = 66000;   // one day: five head rows, the lines, its total and carried rows
+    year.db().QueryExecSQL(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+        "INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
+        "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) VALUES (1, 0, 'R' || :i, '25671002', 'x', 1, 0, 0, 0, "
+        "1, 0, 0, 0, 0, 0, 1, ' ', 0, 0, 1); i = i + 1; END END").arg(kLines));
+    QTemporaryDir dir;
+    SheetParams sheet;
+    sheet.StartDate = kOct1;
+    sheet.EndDate = kOct31;
+    const QString path = dir.filePath(QStringLiteral("cash.xls"));
+    ASSERT_EQ(ExportSheet(QStringLiteral("cashbook"), sheet, year.dat(), path), QString());
+
+    QString error;
+    const QJsonObject r = readBack(path, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(r["problems"].toArray(), QJsonArray());
+    EXPECT_EQ(r["sheet_names"].toArray(), (QJsonArray{"CashBook", "CashBook 2"}));
+    const QJsonArray first = r["values"].toArray();
+    const QJsonObject further = r["further_sheets"].toArray()[0].toObject();
+    const QJsonArray second = further["values"].toArray();
+    ASSERT_EQ(first.size(), XlsWorkbook::kMaxRows);
+    const int onFirst = XlsWorkbook::kMaxRows - 5, onSecond = kLines - onFirst;
+    ASSERT_EQ(second.size(), 5 + onSecond + 2);
+    // the head again, with its merged titles
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(second[row], first[row]) << row;
+    EXPECT_EQ(further["merged"].toArray().size(), r["merged"].toArray().size());
+    EXPECT_EQ(further["column_widths"], r["column_widths"]);
+    // the lines in their order across the seam (documents R0, R1, ... in ID order)
+    EXPECT_EQ(text(first, 5, 1), QStringLiteral("R0"));
+    EXPECT_EQ(text(first, XlsWorkbook::kMaxRows - 1, 1), QStringLiteral("R%1").arg(onFirst - 1));
+    EXPECT_EQ(text(second, 5, 1), QStringLiteral("R%1").arg(onFirst));
+    EXPECT_EQ(text(second, 5 + onSecond - 1, 1), QStringLiteral("R%1").arg(kLines - 1));
+    EXPECT_EQ(text(second, 5 + onSecond, 2), QStringLiteral("รวมเงิน"));
+    EXPECT_DOUBLE_EQ(number(second, 5 + onSecond, 3), kLines);
+    EXPECT_EQ(text(second, 5 + onSecond + 1, 9), QStringLiteral("ยอดยกไป"));
+    EXPECT_DOUBLE_EQ(number(second, 5 + onSecond + 1, 10), kLines);
+}
+
 // ---- cross-checks on a generated year -----------------------------------------------------
 
 TEST(GeneratedYear, CashBookAndDailyBalanceAgreeWithTheLedger)
