@@ -382,7 +382,25 @@ int LedgerModel::RowOf(int entryId) const
                                                 "AND (BILLDATE<? OR ID<?)"),
                                  {m_r1, m_r2, key, key, entryId})
                         .toInt();
-    return row < m_rows ? row : -1;
+    if (row >= m_rows)
+        return -1;
+    // its page read around it by key, which is cheaper than walking to the page's place
+    const size_t page = size_t(row) / kPage;
+    const int first = int(page) * kPage, count = qMin(kPage, m_rows - first), before = row - first;
+    if (m_pages[page].empty() && !key.isEmpty()) {
+        std::vector<LedgerLine> rows;
+        if (before > 0)
+            rows = readRows(false, QStringLiteral("AND BILLDATE<=? AND (BILLDATE<? OR ID<?)"), {key, key, entryId}, before, 0);
+        const std::vector<LedgerLine> rest =
+            readRows(true, QStringLiteral("AND BILLDATE>=? AND (BILLDATE>? OR ID>=?)"), {key, key, entryId}, count - before, 0);
+        if (int(rows.size()) == before && !rest.empty() && rest.front().id == entryId) {
+            rows.insert(rows.end(), rest.begin(), rest.end());
+            rows.resize(size_t(count));
+            m_pages[page] = std::move(rows);
+            emit rowsRead(first, first + count - 1);
+        }
+    }
+    return row;
 }
 
 int LedgerModel::rowCount(const QModelIndex &parent) const

@@ -231,9 +231,10 @@ TEST(ReconcileCommand, WritesTheStatementAndRefusesBadInputWritingNothing)
         {"register not a number", {"--account", id, "--month", "2", "--year", "2568", "--statement", "1", "--register", "1x", "--pdf", pdf},
          ReconcileText::BadRegister(QStringLiteral("1x"))},
         {"no such account", {"--account", "999", "--month", "2", "--year", "2568", "--statement", "1", "--pdf", pdf}, ReconcileText::AccountGone()},
-        {"month without movements", {"--account", id, "--month", "2", "--year", "2568", "--statement", "1", "--pdf", pdf},
-         ReconcileText::NoMovements(2, 2568)},
-        {"unwritable path", {"--account", id, "--month", "2", "--year", "2568", "--statement", "1", "--pdf", "/nonexistent/dir/x.pdf"}, QString()},
+        // (February would start with January's cheque, still not presented; nothing is outstanding before May)
+        {"month without movements", {"--account", id, "--month", "5", "--year", "2568", "--statement", "1", "--pdf", pdf},
+         ReconcileText::NoMovements(5, 2568)},
+        {"unwritable path", {"--account", id, "--month", "5", "--year", "2568", "--statement", "1", "--pdf", "/nonexistent/dir/x.pdf"}, QString()},
         {"incomplete year", {"--account", id, "--month", "2", "--year", "256", "--statement", "1", "--pdf", pdf}, ReconcileText::BadYear()},
     };
     for (const Case &c : cases) {

@@ -222,10 +222,17 @@ TEST(LedgerView, ActivityReadPageByPageShowsWhatAWholeReadShows)
                 EXPECT_EQ(lazy.data(lazy.index(row, c)).toString(), LedgerModel::CellText(whole[size_t(row)], c)) << row << "/" << c;
     }
 
-    // an entry's row from the rows read, or counted in the database; none of another activity
+    // an entry's row counted in the database, its page read around it by key (at a page's
+    // start, in its middle, at its end, the last page), or found among the rows read
+    for (int row : {450, 384, 511, 629, 0}) {
+        LedgerModel placed;
+        placed.LoadActivity(y.db(), 1, 0);
+        ASSERT_EQ(placed.RowOf(whole[size_t(row)].id), row);
+        for (int r = row / 128 * 128; r < qMin(n, row / 128 * 128 + 128); ++r)
+            ASSERT_EQ(placed.Line(r).id, whole[size_t(r)].id) << row << " " << r;
+    }
     LedgerModel placed;
     placed.LoadActivity(y.db(), 1, 0);
-    EXPECT_EQ(placed.RowOf(whole[450].id), 450);
     placed.Line(450);
     EXPECT_EQ(placed.RowOf(whole[451].id), 451);
     EXPECT_EQ(placed.RowOf(int(ScalarInt(y.db(), "SELECT MIN(ID) FROM TB_BUDGET WHERE R2ID=3"))), -1);
