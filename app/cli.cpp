@@ -168,7 +168,7 @@ int cmdOpen(const Options &o, const QString &programDir, QTextStream &out, QText
     timer.start();
     auto dat = openYear(o, programDir, true);
     TDataUtil &db = dat->Util();
-    out << QStringLiteral("แฟ้มข้อมูล: %1\n").arg(db.DatabasePath());
+    out << QStringLiteral("แฟ้มข้อมูล: %1\n").arg(db.YearLocation());
     out << QStringLiteral("ปีงบประมาณ: %1%2\n").arg(dat->FiscalYear).arg(dat->LastOpen.created ? QStringLiteral(" (สร้างใหม่)") : QString());
     out << QStringLiteral("กิจกรรมหลัก: %1\n").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REGIS1")).toInt());
     out << QStringLiteral("กิจกรรมย่อย: %1\n").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REGIS2")).toInt());
