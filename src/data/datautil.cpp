@@ -1262,6 +1262,15 @@ void TDataUtil::endTx(bool commit)
             throw DbError(QStringLiteral("<Transaction>: งานไม่สำเร็จ ยกเลิกการเปลี่ยนแปลงทั้งหมดแล้ว"));
         return;
     }
+    if (BeforeCommit) {
+        try {
+            BeforeCommit();
+        } catch (...) {
+            m_db.rollback();
+            transactionEnded(false);
+            throw;
+        }
+    }
     if (!m_db.commit()) {
         const QString text = m_db.lastError().text();
         m_db.rollback();

@@ -150,6 +150,9 @@ public:
     // Run once each time the outermost scope ends: true after its commit, false after a
     // rollback.
     std::function<void(bool committed)> OnTransactionEnd;
+    // Run inside the outermost scope just before its commit (not before a rollback): its
+    // statements are part of the operation.
+    std::function<void()> BeforeCommit;
 
     // ---- callbacks -------------------------------------------------------
     std::function<void()> OnConnected;

@@ -8,6 +8,8 @@
 #include "receiptentry.h"
 #include "tempyear.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -194,4 +196,60 @@ TEST(ServerDesks, ASaveWaitingOnAHeldChangeGivesUpWithTheMessageAndWritesNothing
     ASSERT_TRUE(ended);
     EXPECT_EQ(waiting.get(), ConcurrentUpdate::Message());
     EXPECT_EQ(ScalarInt(holder, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO='W-1'"), 0);
+}
+
+namespace {
+
+// Lets queued database events arrive for up to `ms` or until `done` holds.
+void waitForEvents(int ms, const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+}
+
+}  // namespace
+
+TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
+{
+    REQUIRE_FB_SERVER(server);
+    static int argc = 1;
+    static char name[] = "test_server";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    ServerYear year(*server);
+    TDatFrm &a = *year.dat;
+    TDatFrm b(year.app.path(), TempYear::programDir());
+    b.OpenYear(2568);
+    int heardByA = 0, heardByB = 0;
+    a.OtherDeskChanged = [&] { ++heardByA; };
+    b.OtherDeskChanged = [&] { ++heardByB; };
+    auto receipt = [](TDatFrm &dat, const QString &billNo) {
+        ReceiptInput in;
+        in.billNo = billNo;
+        in.date = QDate(2024, 11, 1);
+        in.amountText = "100";
+        in.script = QStringLiteral("รับเงิน");
+        ASSERT_TRUE(ReceiptEntry(dat, {-1, 1, 0}).Save(in).ok);
+    };
+
+    receipt(b, "B-1");
+    waitForEvents(10000, [&] { return heardByA > 0; });
+    EXPECT_EQ(heardByA, 1);
+    receipt(a, "A-1");
+    waitForEvents(10000, [&] { return heardByB > 0; });
+    EXPECT_EQ(heardByB, 1);
+    waitForEvents(1000, [] { return false; });   // the events of their own saves come back too
+    EXPECT_EQ(heardByA, 1);
+    EXPECT_EQ(heardByB, 1);
+    // a refused save commits nothing and tells no one
+    ReceiptInput empty;
+    empty.date = QDate(2024, 11, 1);
+    EXPECT_FALSE(ReceiptEntry(a, {-1, 1, 0}).Save(empty).ok);
+    waitForEvents(1000, [] { return false; });
+    EXPECT_EQ(heardByB, 1);
 }

@@ -6,6 +6,7 @@
 #include "serverdb.h"
 #include "tempyear.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -143,4 +144,55 @@ TEST(ServerYear, CommandLineToolOpensAndChecksAServerYear)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     r = cli({"--app-dir", app.path(), "check"});
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+}
+
+TEST(ServerYear, AYearMovesOntoTheServerAndBackWhole)
+{
+    REQUIRE_FB_SERVER(server);
+    QTemporaryDir office, home;
+    const QString folder = server->newDataFolder();
+    // a year kept by the embedded engine
+    CliRun r = cli({"--app-dir", office.path(), "--year", "2568", "open"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = cli({"--app-dir", office.path(), "generate", "--entries", "120"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    qint64 entries = 0;
+    {
+        TDatFrm local(office.path(), TempYear::programDir());
+        local.OpenYear(2568);
+        entries = ScalarInt(local.Util(), "SELECT COUNT(*) FROM TB_BUDGET");
+    }
+    ASSERT_GT(entries, 120);
+
+    server->writeConnectFile(office.path(), folder);
+    r = cli({"--app-dir", office.path(), "to-server"});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    r = cli({"--app-dir", office.path(), "to-server"});
+    EXPECT_NE(r.code, 0) << "a year already on the server is not overwritten";
+    r = cli({"--app-dir", office.path(), "check"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+
+    // and back into another folder, where the embedded engine opens it
+    server->writeConnectFile(home.path(), folder);
+    r = cli({"--app-dir", home.path(), "--year", "2568", "from-server"});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("VARNOKE2568.FDB.new")));
+    QFile::remove(home.filePath("CONNECT.conf"));
+    TDatFrm back(home.path(), TempYear::programDir());
+    back.OpenYear(2568);
+    EXPECT_EQ(ScalarInt(back.Util(), "SELECT COUNT(*) FROM TB_BUDGET"), entries);
+    EXPECT_TRUE(CheckYear(back).clean());
+
+    // a wrong password is named, and never shown
+    ConnectRecord bad = server->record(folder);
+    bad.password = "not-the-password";
+    QFile connect(home.filePath("CONNECT.conf"));
+    ASSERT_TRUE(connect.open(QIODevice::WriteOnly));
+    connect.write(bad.toBytes());
+    connect.close();
+    QFile::remove(home.filePath("VARNOKE2568.FDB"));
+    r = cli({"--app-dir", home.path(), "--year", "2568", "from-server"});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ไม่ยอมรับชื่อผู้ใช้"))) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains("not-the-password"));
 }
