@@ -14,6 +14,7 @@
 #include "reconciliation.h"
 #include "sheets.h"
 #include "yearclosing.h"
+#include "yearmove.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,6 +59,8 @@ const char *const kUsage =
     "  export NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--record ID] [--tab N] --xls FILE\n"
     "                                write spreadsheet NAME (.xls) of the year; dates as for report;\n"
     "                                an existing FILE is replaced only once the new one is complete\n"
+    "  to-server                     copy the year file of the data folder onto the server of CONNECT.conf\n"
+    "  from-server                   copy the year from the server of CONNECT.conf into the data folder\n"
     "  close --into YEAR [--replace] [--date YYYY-MM-DD] [--bill-no NO] [--script TEXT]\n"
     "                                close the year into the new year YEAR (after it): activities with\n"
     "                                their balances as opening entries and the open items carried; an\n"
@@ -162,13 +165,49 @@ std::unique_ptr<PrintProgress> progressFor(const Options &o, QTextStream &err)
     return o.progress ? std::make_unique<PrintProgress>(err) : nullptr;
 }
 
+// Copies a year between the data folder's file and the server that CONNECT.conf names.
+int cmdMoveYear(const Options &o, const QString &programDir, QTextStream &out, bool toServer)
+{
+    if (!o.rest.isEmpty())
+        throw CliError{QStringLiteral("คำสั่ง %1 ไม่รับ \"%2\"").arg(o.command, o.rest.first())};
+    const QString appDir = o.appDir.isEmpty() ? programDir : o.appDir;
+    if (!QFileInfo(appDir).isDir())
+        throw CliError{QStringLiteral("ไม่พบโฟลเดอร์ข้อมูล \"%1\"").arg(appDir)};
+    TDatFrm dat(appDir, programDir);
+    TDataUtil &db = dat.Util();
+    if (db.ConnectKind() != ConnectRecord::FirebirdServer)
+        throw CliError{QStringLiteral("แฟ้ม CONNECT.conf ของโฟลเดอร์ \"%1\" ไม่ได้กำหนดเครื่องแม่ข่าย Firebird (ชนิด 1)").arg(appDir)};
+    const int year = o.yearGiven ? o.year : dat.StartYear();
+    db.SetDatabaseName(YearDatabaseName(year));
+    const QString serverPath = db.DatabasePath();
+    const QString local = QDir(db.AppDir()).filePath(YearDatabaseName(year) + QStringLiteral(".FDB"));
+    if (toServer)
+        CopyYearToServer(local, db.Record(), serverPath);
+    else
+        CopyYearFromServer(db.Record(), serverPath, local);
+    out << QStringLiteral("คัดลอกปีงบประมาณ %1 จาก %2 ไปยัง %3 แล้ว\n")
+               .arg(year)
+               .arg(toServer ? local : db.YearLocation(), toServer ? db.YearLocation() : local);
+    return 0;
+}
+
+int cmdToServer(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
+{
+    return cmdMoveYear(o, programDir, out, true);
+}
+
+int cmdFromServer(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
+{
+    return cmdMoveYear(o, programDir, out, false);
+}
+
 int cmdOpen(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
 {
     QElapsedTimer timer;
     timer.start();
     auto dat = openYear(o, programDir, true);
     TDataUtil &db = dat->Util();
-    out << QStringLiteral("แฟ้มข้อมูล: %1\n").arg(db.DatabasePath());
+    out << QStringLiteral("แฟ้มข้อมูล: %1\n").arg(db.YearLocation());
     out << QStringLiteral("ปีงบประมาณ: %1%2\n").arg(dat->FiscalYear).arg(dat->LastOpen.created ? QStringLiteral(" (สร้างใหม่)") : QString());
     out << QStringLiteral("กิจกรรมหลัก: %1\n").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REGIS1")).toInt());
     out << QStringLiteral("กิจกรรมย่อย: %1\n").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_REGIS2")).toInt());
@@ -656,6 +695,8 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
             {QStringLiteral("export"), cmdExport},
             {QStringLiteral("reconcile"), cmdReconcile},
             {QStringLiteral("close"), cmdClose},
+            {QStringLiteral("to-server"), cmdToServer},
+            {QStringLiteral("from-server"), cmdFromServer},
         };
         auto it = commands.find(o.command);
         if (it == commands.end())

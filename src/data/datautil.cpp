@@ -1,8 +1,14 @@
 #include "datautil.h"
 
 #include "progress.h"
+#include "serverdb.h"
 
 #include <QAtomicInt>
+#include <chrono>
+#include <condition_variable>
+#include <ibase.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +22,7 @@
 #include <QtEndian>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStorageInfo>
@@ -150,6 +157,92 @@ QString writeFailure(const QString &errorText, const QString &file, qint64 neede
 }
 
 }  // namespace
+
+bool IsConcurrentUpdate(const QString &engineText)
+{
+    return containsAny(engineText, {"update conflicts with concurrent update", "deadlock", "lock conflict",
+                                    "lock time-out", "operation was cancelled"});
+}
+
+const QString &ConcurrentUpdate::Message()
+{
+    static const QString message = QStringLiteral(
+        "เครื่องอื่นกำลังบันทึกข้อมูลของกิจกรรมนี้อยู่ในเวลาเดียวกัน จึงบันทึกไม่ได้ และยังไม่มีข้อมูลใดถูกบันทึก: "
+        "รอสักครู่แล้วลองบันทึกใหม่");
+    return message;
+}
+
+ConcurrentUpdate::ConcurrentUpdate(bool lockWaitRanOut) : DbError(Message()), m_lockWaitRanOut(lockWaitRanOut) {}
+
+// Cancels the running statement of a server connection that has been waiting longer than
+// its limit. The engine starts every transaction of the Qt driver as "wait" without a
+// time-out, so a desk whose other end holds a change (a machine that hangs mid-save with
+// its connection still open) would otherwise wait as long as that transaction lives.
+// One thread per connection sleeps until the armed deadline; arming and disarming a
+// statement that ends in time costs a lock and, at most, one wake-up per deadline.
+class TDataUtil::LockWatch {
+public:
+    explicit LockWatch(isc_db_handle handle) : m_handle(handle), m_thread([this] { loop(); }) {}
+    ~LockWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void arm(int ms)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_deadline = Clock::now() + std::chrono::milliseconds(ms);
+        m_armed = true;
+        m_fired = false;
+        if (m_idle)
+            m_wake.notify_all();
+    }
+    // Whether the statement was cancelled for waiting too long.
+    bool disarm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = false;
+        return m_fired;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_quit) {
+            if (!m_armed) {
+                m_idle = true;
+                m_wake.wait(lock);
+                m_idle = false;
+                continue;
+            }
+            const Clock::time_point deadline = m_deadline;
+            m_wake.wait_until(lock, deadline);
+            if (m_armed && !m_quit && Clock::now() >= m_deadline) {
+                ISC_STATUS_ARRAY status;
+                isc_db_handle handle = m_handle;
+                fb_cancel_operation(status, &handle, fb_cancel_raise);
+                m_fired = true;
+                m_armed = false;
+            }
+        }
+    }
+
+    isc_db_handle m_handle;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    Clock::time_point m_deadline;
+    bool m_armed = false;
+    bool m_fired = false;
+    bool m_idle = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
 
 QString FileFailureMessage(const QString &engineText, const QString &file)
 {
@@ -316,6 +409,14 @@ QString ServerFailureMessage(const QString &engineText, const QString &server, c
     return withDetails(cause == ServerCause::Login ? sentence.arg(server, user) : sentence.arg(server), engineText);
 }
 
+QString ServerConnectFailure(const QString &engineText, const ConnectRecord &server)
+{
+    QString cause = engineText;
+    if (engineText.contains(QLatin1String("Failed to establish a connection"), Qt::CaseInsensitive))
+        cause += QLatin1Char('\n') + tcpFailure(server.serverHost(), server.serverPort());
+    return ServerFailureMessage(cause.trimmed(), server.hostName, server.userName);
+}
+
 QString YearDatabaseName(int year)
 {
     return QStringLiteral("VARNOKE") + QString::number(year).rightJustified(4, QLatin1Char('0'));
@@ -336,6 +437,7 @@ TDataUtil::TDataUtil(const QString &appDir, const QString &resourceDir)
 
 TDataUtil::~TDataUtil()
 {
+    m_lockWatch.reset();
     if (m_db.isOpen()) {
         if (m_txDepth > 0)
             m_db.rollback();
@@ -373,16 +475,44 @@ void TDataUtil::LoadConnectSettings(const QString &path)
             throw DbError(QStringLiteral("อ่านแฟ้ม \"%1\" ไม่ได้: %2").arg(file, f.errorString()));
         record = ConnectRecord::fromBytes(f.read(ConnectRecord::kSize), file);
     }
+    SetRecord(record);
+}
+
+void TDataUtil::SetRecord(const ConnectRecord &record)
+{
     m_record = record;
+    m_serverFolder = record.databaseName.trimmed();
+}
+
+const QString &TDataUtil::DefaultServerFolder()
+{
+    static const QString folder = QStringLiteral("/var/lib/firebird/3.0/data/");
+    return folder;
+}
+
+QString TDataUtil::YearLocation() const
+{
+    if (m_record.connectKind == ConnectRecord::FirebirdServer)
+        return QStringLiteral("เครื่องแม่ข่าย %1 แฟ้ม %2").arg(m_record.hostName, m_databasePath);
+    return QDir::toNativeSeparators(m_databasePath);
 }
 
 QString TDataUtil::databasePathFor(const QString &name) const
 {
-    if (m_record.connectKind != ConnectRecord::EmbeddedFirebird)
+    const bool server = m_record.connectKind == ConnectRecord::FirebirdServer;
+    if (!server && m_record.connectKind != ConnectRecord::EmbeddedFirebird)
         return name;
     QString path = name;
-    if (!path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\')))
-        path = m_appDir + path;
+    if (!path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\'))) {
+        // On a server the year files live in the record's folder there (the server's
+        // own data folder when the record names none).
+        QString folder = server ? m_serverFolder : m_appDir;
+        if (folder.isEmpty())
+            folder = DefaultServerFolder();
+        if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+            folder += QLatin1Char('/');
+        path = folder + path;
+    }
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".FDB");
     return path;
@@ -437,12 +567,8 @@ bool TDataUtil::ConnectDB()
     if (!m_db.open()) {
         const QString detail = m_db.lastError().text();
         QString message;
-        if (kind == ConnectRecord::FirebirdServer) {
-            QString cause = detail;
-            if (detail.contains(QLatin1String("Failed to establish a connection"), Qt::CaseInsensitive))
-                cause += QLatin1Char('\n') + tcpFailure(m_record.serverHost(), m_record.serverPort());
-            message = ServerFailureMessage(cause.trimmed(), m_record.hostName, m_record.userName);
-        }
+        if (kind == ConnectRecord::FirebirdServer)
+            message = ServerConnectFailure(detail, m_record);
         if (message.isEmpty())
             message = FileFailureMessage(detail, m_databasePath);
         if (!message.isEmpty())
@@ -450,6 +576,8 @@ bool TDataUtil::ConnectDB()
         throw DbError(QStringLiteral("<ConnectDB>: เปิดแฟ้มข้อมูล \"%1\" ไม่ได้: %2").arg(m_databasePath, detail));
     }
     m_columnCache.clear();
+    if (kind == ConnectRecord::FirebirdServer)
+        m_lockWatch = std::make_unique<LockWatch>(m_db.driver()->handle().value<isc_db_handle>());
     if (OnConnectStatus)
         OnConnectStatus(true);
     return true;
@@ -459,6 +587,7 @@ void TDataUtil::Disconnect()
 {
     if (OnBeforeDisconnect)
         OnBeforeDisconnect();
+    m_lockWatch.reset();
     if (m_db.isOpen()) {
         if (m_txDepth > 0)
             m_db.rollback();
@@ -477,8 +606,10 @@ bool TDataUtil::Connected() const
 
 bool TDataUtil::DatabaseExists(const QString &name) const
 {
+    if (m_record.connectKind == ConnectRecord::FirebirdServer)
+        return ServerDb::Exists(m_record, databasePathFor(name));
     if (m_record.connectKind != ConnectRecord::EmbeddedFirebird)
-        return true;   // a server's databases are its administrator's business
+        return true;
     return QFileInfo::exists(databasePathFor(name));
 }
 
@@ -574,6 +705,25 @@ bool TDataUtil::OpenDatabase(const QString &name, const QString &scriptFile, boo
             throw;
         }
         m_databasePath = finalPath;
+    }
+    if (create && m_record.connectKind == ConnectRecord::FirebirdServer && !DatabaseExists(name)) {
+        // A server has no template to copy: the year is created there empty, its tables
+        // made in one transaction, and dropped again when that fails.
+        script = loadScript();
+        scriptLoaded = true;
+        ServerDb::Create(m_record, finalPath);
+        try {
+            ConnectDB();
+            Transaction tx(*this);
+            CreateTablesFromScript(script);
+            tx.commit();
+        } catch (...) {
+            if (m_db.isOpen())
+                Disconnect();
+            ServerDb::Drop(m_record, finalPath);
+            throw;
+        }
+        Disconnect();
     }
 
     ConnectDB();
@@ -839,11 +989,27 @@ void TDataUtil::fail(const char *operation, const QSqlQuery &query, const QStrin
 {
     // A full disk, a file that cannot be written or is in use: what the user can do
     // about it, not the statement.
-    const QString message = FileFailureMessage(query.lastError().text(), m_databasePath);
+    const QString text = query.lastError().text();
+    if (IsConcurrentUpdate(text))
+        throw ConcurrentUpdate();
+    QString message = FileFailureMessage(text, m_databasePath);
+    if (message.isEmpty() && m_record.connectKind == ConnectRecord::FirebirdServer)
+        message = ServerFailureMessage(text, m_record.hostName, m_record.userName);
     if (!message.isEmpty())
         throw DbError(message);
     throw DbError(QStringLiteral("<%1>: %2\n%3")
                       .arg(QLatin1String(operation), friendlyDriverText(query.lastError()), sql.left(500)));
+}
+
+bool TDataUtil::execBounded(QSqlQuery &query)
+{
+    if (!m_lockWatch)
+        return query.exec();
+    m_lockWatch->arm(m_lockWaitMs);
+    const bool ok = query.exec();
+    if (m_lockWatch->disarm() && !ok)
+        throw ConcurrentUpdate(true);
+    return ok;
 }
 
 QSqlQuery TDataUtil::run(const char *operation, const QString &sql, const QVariantList &binds)
@@ -858,7 +1024,7 @@ QSqlQuery TDataUtil::run(const char *operation, const QString &sql, const QVaria
     if (ok) {
         for (const QVariant &v : binds)
             q.addBindValue(v);
-        ok = q.exec();
+        ok = execBounded(q);
     }
     ++m_statements;
     if (!ok)
@@ -899,7 +1065,7 @@ QSqlQuery TDataUtil::Prepare(const QString &sql)
 void TDataUtil::Exec(QSqlQuery &query, const char *operation)
 {
     ++m_statements;
-    if (!query.exec())
+    if (!execBounded(query))
         fail(operation, query, query.lastQuery());
 }
 
@@ -1096,10 +1262,21 @@ void TDataUtil::endTx(bool commit)
             throw DbError(QStringLiteral("<Transaction>: งานไม่สำเร็จ ยกเลิกการเปลี่ยนแปลงทั้งหมดแล้ว"));
         return;
     }
+    if (BeforeCommit) {
+        try {
+            BeforeCommit();
+        } catch (...) {
+            m_db.rollback();
+            transactionEnded(false);
+            throw;
+        }
+    }
     if (!m_db.commit()) {
         const QString text = m_db.lastError().text();
         m_db.rollback();
         transactionEnded(false);
+        if (IsConcurrentUpdate(text))
+            throw ConcurrentUpdate();
         const QString message = FileFailureMessage(text, m_databasePath);
         throw DbError(message.isEmpty() ? QStringLiteral("<Transaction>: %1").arg(text) : message);
     }

@@ -15,10 +15,28 @@
 #include <QVariant>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class ProgressSink;
+
+// A statement or commit that met another desk's uncommitted change of the same rows (an
+// update conflict, a deadlock, a lock wait that ran out): the operation is rolled back
+// whole and may be run again.
+class ConcurrentUpdate : public DbError {
+public:
+    explicit ConcurrentUpdate(bool lockWaitRanOut = false);
+    static const QString &Message();
+    // The other desk held its change longer than a statement may wait: running the
+    // operation again would only wait as long again.
+    bool lockWaitRanOut() const { return m_lockWaitRanOut; }
+
+private:
+    bool m_lockWaitRanOut;
+};
+// Whether the engine's text reports such a conflict.
+bool IsConcurrentUpdate(const QString &engineText);
 
 class TDataUtil {
 public:
@@ -40,7 +58,7 @@ public:
     // ---- connection ------------------------------------------------------
     void LoadConnectSettings(const QString &path);
     const ConnectRecord &Record() const { return m_record; }
-    void SetRecord(const ConnectRecord &record) { m_record = record; }
+    void SetRecord(const ConnectRecord &record);
     int ConnectKind() const { return m_record.connectKind; }
     void SetDatabaseName(const QString &name);
     const QString &DatabaseName() const { return m_record.databaseName; }
@@ -132,6 +150,9 @@ public:
     // Run once each time the outermost scope ends: true after its commit, false after a
     // rollback.
     std::function<void(bool committed)> OnTransactionEnd;
+    // Run inside the outermost scope just before its commit (not before a rollback): its
+    // statements are part of the operation.
+    std::function<void()> BeforeCommit;
 
     // ---- callbacks -------------------------------------------------------
     std::function<void()> OnConnected;
@@ -140,8 +161,20 @@ public:
     ProgressSink *progress = nullptr;   // shown while a schema script runs
 
     QSqlDatabase &Database() { return m_db; }
-    // Full path of the current year file (embedded kind).
+    // Full path of the current year file (on the server, the path the server knows it by).
     QString DatabasePath() const { return m_databasePath; }
+    // Where the year lives, for the user: the file, or the server and its path there.
+    QString YearLocation() const;
+    // The server's folder of the year files (the record's DatabaseName on a server kind).
+    static const QString &DefaultServerFolder();
+
+    // On a server, how long one statement may wait for a row another desk is changing
+    // before the operation gives up (ConcurrentUpdate); the engine itself would wait as
+    // long as the other desk's transaction lives. A Firebird 3 server acts on the cancel
+    // of a lock wait only some seconds later (about 10 s measured here, whatever the
+    // limit), so a short limit still ends a wait after those seconds.
+    static constexpr int kDefaultLockWaitMs = 10000;
+    void SetLockWait(int ms) { m_lockWaitMs = ms; }
 
     // The statement count since construction (benchmarks and tests).
     qint64 statementCount() const { return m_statements; }
@@ -161,6 +194,8 @@ private:
     void ensureLockFolder() const;
     QSqlQuery run(const char *operation, const QString &sql, const QVariantList &binds);
     [[noreturn]] void fail(const char *operation, const QSqlQuery &query, const QString &sql) const;
+    // Runs a prepared statement, bounded by the lock watch on a server.
+    bool execBounded(QSqlQuery &query);
     void beginTx();
     void endTx(bool commit);
     void transactionEnded(bool committed);
@@ -171,6 +206,7 @@ private:
     QSqlDatabase m_db;
     ConnectRecord m_record;
     QString m_databasePath;
+    QString m_serverFolder;   // the record's DatabaseName as read, for a server kind
     struct Field {
         QString name;
         QString text;          // AddField / AddFieldDate
@@ -186,6 +222,9 @@ private:
     int m_txDepth = 0;
     bool m_txFailed = false;
     qint64 m_statements = 0;
+    class LockWatch;
+    std::unique_ptr<LockWatch> m_lockWatch;   // server connections only
+    int m_lockWaitMs = kDefaultLockWaitMs;
 };
 
 // "VARNOKE" + the year as four digits.
@@ -208,3 +247,6 @@ QString OldStructureMessage(const QString &file);
 // Thai sentence naming the server (and the user, for a refused login) and the cause, then
 // the engine's own text as details. Empty when the engine's text names none of those causes.
 QString ServerFailureMessage(const QString &engineText, const QString &server, const QString &user);
+// The same for a failed connection to the server of a connection record; when the client
+// only says it could not connect, the system's cause is looked up first.
+QString ServerConnectFailure(const QString &engineText, const ConnectRecord &server);

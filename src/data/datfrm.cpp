@@ -3,6 +3,8 @@
 #include "format.h"
 
 #include <QFile>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -21,6 +23,12 @@ TDatFrm::TDatFrm(const QString &appDir, const QString &resourceDir, QObject *par
     m_util->LoadConnectSettings(m_util->AppDir() + QStringLiteral("CONNECT.conf"));
     m_util->OnConnected = [this] { onConnected(); };
     m_util->OnTransactionEnd = [this](bool committed) { transactionEnded(committed); };
+    // Other desks on a server hear of every committed change through a database event,
+    // posted inside the operation's own transaction.
+    m_util->BeforeCommit = [this] {
+        if (m_changePending && onServer())
+            m_util->QueryExecSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT '%1'; END").arg(QLatin1String(ChangeEvent())));
+    };
     m_config = std::make_unique<TConfig>(*m_util);
 }
 
@@ -47,8 +55,41 @@ void TDatFrm::transactionEnded(bool committed)
     const ChangeNotice notice = m_pending;
     m_changePending = false;
     m_pending = ChangeNotice();
+    if (committed && onServer())
+        m_seenMark = changeMark();   // our own change: not news when its event comes back
     if (committed && Changed)
         Changed(notice);
+}
+
+bool TDatFrm::onServer() const
+{
+    return m_util->ConnectKind() == ConnectRecord::FirebirdServer;
+}
+
+QString TDatFrm::changeMark()
+{
+    QSqlQuery q = m_util->OpenQuery(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM TB_BUDGET), (SELECT MAX(RDB$RECORD_VERSION) FROM TB_BUDGET), "
+        "(SELECT MAX(RDB$RECORD_VERSION) FROM TB_REGIS1), (SELECT MAX(RDB$RECORD_VERSION) FROM TB_REGIS2), "
+        "(SELECT COUNT(*) FROM TB_DEPOSIT), (SELECT MAX(RDB$RECORD_VERSION) FROM TB_DEPOSIT) FROM RDB$DATABASE"));
+    QStringList parts;
+    if (q.next()) {
+        for (int i = 0; i < 6; ++i)
+            parts << q.value(i).toString();
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+void TDatFrm::changeEvent(const QString &name)
+{
+    if (name != QLatin1String(ChangeEvent()) || !m_util->Connected() || m_util->InTransaction())
+        return;
+    const QString mark = changeMark();
+    if (mark == m_seenMark)
+        return;
+    m_seenMark = mark;
+    if (OtherDeskChanged)
+        OtherDeskChanged();
 }
 
 void TDatFrm::OpenYear(int year)
@@ -113,6 +154,12 @@ void TDatFrm::onConnected()
         tx.commit();
     }
     WriteCheckedYear(FiscalYear);
+    if (onServer()) {
+        QSqlDriver *driver = m_util->Database().driver();
+        driver->subscribeToNotification(QLatin1String(ChangeEvent()));
+        connect(driver, &QSqlDriver::notification, this, &TDatFrm::changeEvent, Qt::UniqueConnection);
+        m_seenMark = changeMark();
+    }
     if (AfterOpen)
         AfterOpen();
 }

@@ -72,6 +72,12 @@ public:
     // its rollback; outside one it is delivered at once. selectId: the entry the window
     // should select (-1: keep its place); a later specific ID wins over an earlier one.
     void NoteChange(int selectId = -1);
+    // On a server: run when another desk has committed a change to the open year (the
+    // main window's refresh); never for this program's own changes.
+    std::function<void()> OtherDeskChanged;
+    // The name of the database event posted with every committed change on a server.
+    static const char *ChangeEvent() { return "QUILLO_CHANGED"; }
+
     // Run after the seeding moved withholding-tax entries to a sub-activity (the opening
     // has already re-totalled that activity).
     std::function<void(const SeedResult &)> AfterSeed;
@@ -97,10 +103,17 @@ private:
     void onConnected();
     void repairNulls();
     void transactionEnded(bool committed);
+    // The server's event: a change of someone's, ours or another desk's.
+    void changeEvent(const QString &name);
+    // A summary of the year's rows that any committed change of entries, balances or
+    // bank movements alters.
+    QString changeMark();
+    bool onServer() const;
 
     std::unique_ptr<TDataUtil> m_util;
     std::unique_ptr<TConfig> m_config;
     bool m_creating = false;
     bool m_changePending = false;
     ChangeNotice m_pending;
+    QString m_seenMark;   // the year as this program last knew it (server only)
 };

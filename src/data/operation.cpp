@@ -2,14 +2,56 @@
 
 #include "datautil.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_conflicts{0};
+
+// A pause that grows with the attempts and differs between desks, so two desks that met
+// once do not meet again at the same moment.
+void pauseBeforeRetry(int attempt)
+{
+    const int ms = 10 * attempt + int(QRandomGenerator::global()->bounded(40 * attempt));
+    QThread::msleep(ms);
+}
+
+}  // namespace
+
+void RunRetried(TDataUtil &db, const std::function<void()> &op)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            op();
+            return;
+        } catch (const ConcurrentUpdate &conflict) {
+            ++g_conflicts;
+            if (db.InTransaction() || conflict.lockWaitRanOut() || attempt >= kOperationAttempts)
+                throw;
+            pauseBeforeRetry(attempt);
+        }
+    }
+}
+
 SaveResult RunOperation(TDataUtil &db, const std::function<int()> &op)
 {
-    try {
-        TDataUtil::Transaction tx(db);
-        const int id = op();
-        tx.commit();
-        return SaveResult::saved(id);
-    } catch (const Refused &refused) {
-        return SaveResult::refused(refused.refusal());
-    }
+    SaveResult result;
+    RunRetried(db, [&] {
+        try {
+            TDataUtil::Transaction tx(db);
+            const int id = op();
+            tx.commit();
+            result = SaveResult::saved(id);
+        } catch (const Refused &refused) {
+            result = SaveResult::refused(refused.refusal());
+        }
+    });
+    return result;
+}
+
+int OperationConflicts()
+{
+    return g_conflicts.load();
 }

@@ -197,6 +197,7 @@ TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *p
 
     m_dat = std::make_unique<TDatFrm>(appDir, resourceDir);
     m_dat->Changed = [this](const ChangeNotice &notice) { RefreshBalances(notice.selectId); };
+    m_dat->OtherDeskChanged = [this] { RefreshBalances(-1); };
     m_dat->AfterOpen = [this] { AfterOpen(); };
 }
 
@@ -205,6 +206,7 @@ TMainFrm::~TMainFrm()
     if (m_dat) {
         m_dat->AfterOpen = nullptr;
         m_dat->Changed = nullptr;
+        m_dat->OtherDeskChanged = nullptr;
     }
 }
 
@@ -603,7 +605,10 @@ void TMainFrm::AfterOpen()
     m_status[1]->setText(QStringLiteral("Year: %1").arg(m_dat->FiscalYear));
     const QFileInfo file(db.DatabasePath());
     m_status[2]->setText(QStringLiteral("DB: ") + file.fileName());
-    m_status[3]->setText(QStringLiteral("Location: ") + QDir::toNativeSeparators(file.absolutePath()));
+    QString location = QDir::toNativeSeparators(file.absolutePath());
+    if (db.ConnectKind() == ConnectRecord::FirebirdServer)   // the server, then its folder
+        location = db.Record().hostName + QLatin1Char(':') + file.absolutePath();
+    m_status[3]->setText(QStringLiteral("Location: ") + location);
     m_status[3]->setToolTip(m_status[3]->text());
     QStringList mains;
     if (db.Connected())

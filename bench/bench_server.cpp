@@ -1,0 +1,149 @@
+// One save over a local Firebird server connection beside the same save on the embedded
+// engine, on years generated alike; then two desks saving into one activity at once.
+// Prints figures; runs its own server as the server tests do.
+#include "datfrm.h"
+#include "fbserver.h"
+#include "generate.h"
+#include "operation.h"
+#include "paymententry.h"
+#include "receiptentry.h"
+#include "tempyear.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct SaveTimes {
+    double open = 0, receipt = 0, payment = 0;
+};
+
+// Generates the year in `appDir` and times saves on its busiest activity and account.
+SaveTimes measure(const QString &appDir, int entries, int rounds)
+{
+    SaveTimes s;
+    TDatFrm dat(appDir, QStringLiteral(QUILLO_PROGRAM_DIR));
+    QElapsedTimer t;
+    dat.OpenYear(2568);
+    GenerateOptions g;
+    g.entries = entries;
+    g.seed = 2568;
+    g.bankAccounts = 5;
+    GenerateSampleYear(dat, g);
+    dat.Util().Disconnect();
+    t.start();
+    dat.OpenYear(2568);
+    s.open = ms(t);
+    TDataUtil &db = dat.Util();
+    const int big = db.Scalar(QStringLiteral("SELECT FIRST 1 R1ID FROM TB_BUDGET GROUP BY R1ID ORDER BY COUNT(*) DESC")).toInt();
+    const int bank = db.Scalar(QStringLiteral("SELECT FIRST 1 BKID FROM TB_DEPOSIT GROUP BY BKID ORDER BY COUNT(*) DESC")).toInt();
+    std::vector<double> receipts, payments;
+    for (int i = 0; i < rounds; ++i) {
+        ReceiptInput r;
+        r.billNo = QStringLiteral("S%1").arg(i);
+        r.date = QDate(2025, 9, 30);
+        r.amountText = QStringLiteral("250000");
+        r.fund = FundBank;
+        r.bankId = bank;
+        t.restart();
+        ReceiptEntry(dat, {-1, big, 0}).Save(r);
+        receipts.push_back(ms(t));
+        PaymentInput p;
+        p.billNo = QStringLiteral("P%1").arg(i);
+        p.date = QDate(2025, 9, 30);
+        p.amountText = QStringLiteral("10700");
+        p.categoryId = 4;
+        p.mode = PayCheque;
+        p.bankId = bank;
+        p.chequeNo = QStringLiteral("%1").arg(1000000 + 2 * i);
+        p.taxWithheld = true;
+        p.taxText = QStringLiteral("107");
+        p.taxChequeNo = QStringLiteral("%1").arg(1000001 + 2 * i);
+        p.script = QStringLiteral("bench");
+        t.restart();
+        PaymentEntry(dat, {-1, big, 0}).Save(p);
+        payments.push_back(ms(t));
+    }
+    s.receipt = median(receipts);
+    s.payment = median(payments);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int entries = 5000, rounds = 9, desksSaves = 50;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--entries") && i + 1 < args.size())
+            entries = args[++i].toInt();
+        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = args[++i].toInt();
+    }
+    FbServer *server = FbServer::instance();
+    if (!server) {
+        std::printf("%s\n", qPrintable(FbServer::skipReason()));
+        return 1;
+    }
+    QTemporaryDir local, remote;
+    server->writeConnectFile(remote.path(), server->newDataFolder());
+    std::printf("year of %d generated entries; median of %d saves on the busiest activity and account\n", entries, rounds);
+    const SaveTimes e = measure(local.path(), entries, rounds);
+    const SaveTimes s = measure(remote.path(), entries, rounds);
+    std::printf("%-44s %12s %12s %8s\n", "", "embedded", "server", "ratio");
+    const auto row = [](const char *what, double a, double b) { std::printf("%-44s %9.1f ms %9.1f ms %7.1fx\n", what, a, b, b / a); };
+    row("open the year", e.open, s.open);
+    row("receipt into the bank (one save)", e.receipt, s.receipt);
+    row("cheque payment with tax by cheque (one save)", e.payment, s.payment);
+
+    // two desks, each its own connection, saving receipts into one activity and account
+    const int conflictsBefore = OperationConflicts();
+    int givenUp = 0;
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::thread> desks;
+    std::mutex lock;
+    for (int d = 0; d < 2; ++d) {
+        desks.emplace_back([&, d] {
+            TDatFrm dat(remote.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
+            dat.OpenYear(2568);
+            for (int i = 0; i < desksSaves; ++i) {
+                ReceiptInput r;
+                r.billNo = QStringLiteral("D%1-%2").arg(d).arg(i);
+                r.date = QDate(2024, 10, 1).addDays((i * 37 + d * 11) % 360);
+                r.amountText = QStringLiteral("1000");
+                r.fund = FundCash;
+                try {
+                    ReceiptEntry(dat, {-1, 1, 0}).Save(r);
+                } catch (const ConcurrentUpdate &) {
+                    std::lock_guard<std::mutex> g(lock);
+                    ++givenUp;
+                }
+            }
+        });
+    }
+    for (std::thread &d : desks)
+        d.join();
+    std::printf("two desks, %d receipts each into one activity: %.0f ms in all, %d conflicts run again, %d given up\n",
+                desksSaves, ms(t), OperationConflicts() - conflictsBefore, givenUp);
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Year databases on a Firebird server, reached through the client library itself: the Qt
+// driver can only attach to a database that exists.
+
+#include "connectrecord.h"
+
+#include <QString>
+
+namespace ServerDb {
+
+// The engine's connection string: "host/port:path".
+QString Dsn(const ConnectRecord &server, const QString &path);
+
+// Whether the server holds a database at `path`. A server that cannot be reached or
+// refuses the login throws DbError with the Thai sentence naming it and the cause.
+bool Exists(const ConnectRecord &server, const QString &path);
+
+// Creates an empty database at `path` on the server: 8 KB pages, UTF8 as the default
+// character set, as the embedded template is made.
+void Create(const ConnectRecord &server, const QString &path);
+
+// Removes the database at `path` (a year whose building failed half-way).
+void Drop(const ConnectRecord &server, const QString &path);
+
+}  // namespace ServerDb

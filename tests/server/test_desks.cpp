@@ -1,0 +1,255 @@
+// Several desks on one year on a server: saves of two desks into the same activity and
+// bank account at the same moment all land, whole, and the stored balances agree with the
+// entries; a desk killed in the middle of a save takes none of it along and stops no one.
+#include "datfrm.h"
+#include "fbserver.h"
+#include "maintenance.h"
+#include "operation.h"
+#include "receiptentry.h"
+#include "tempyear.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTemporaryDir>
+#include <atomic>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <future>
+#include <thread>
+
+namespace {
+
+// A year on the test server with one bank account, opened by a first desk.
+struct ServerYear {
+    QTemporaryDir app;
+    std::unique_ptr<TDatFrm> dat;
+    int bank = 0;
+
+    explicit ServerYear(FbServer &server)
+    {
+        server.writeConnectFile(app.path(), server.newDataFolder());
+        dat = std::make_unique<TDatFrm>(app.path(), TempYear::programDir());
+        dat->OpenYear(2568);
+        bank = InsertBank(dat->Util(), "111-1");
+    }
+};
+
+struct Saved {
+    QString billNo;
+    Amount amount;
+};
+
+// One desk: its own program state and connection, saving random receipts of activity 1
+// (cash or into the one bank account, dates in any order) until `count` are done or
+// `stop` is set. Saves that were given up are counted, not kept.
+struct Desk {
+    QString name;
+    std::vector<Saved> saved;
+    int givenUp = 0;
+    QString failure;
+    std::atomic<int> savedCount{0};
+
+    void run(const QString &appDir, int bank, int count, const std::atomic<bool> *stop = nullptr)
+    {
+        try {
+            TDatFrm dat(appDir, TempYear::programDir());
+            dat.OpenYear(2568);
+            QRandomGenerator rng(qHash(name));
+            for (int i = 0; i < count && !(stop && *stop); ++i) {
+                ReceiptInput in;
+                in.billNo = QStringLiteral("%1-%2").arg(name).arg(i);
+                in.date = QDate(2024, 10, 1).addDays(int(rng.bounded(360)));
+                const Amount amount = Amount::fromUnits(qint64(rng.bounded(1, 5000000)) * 100);
+                in.amountText = amount.toSqlText();
+                in.fund = rng.bounded(2) ? FundBank : FundCash;
+                in.bankId = in.fund == FundBank ? bank : 0;
+                in.script = QStringLiteral("รับเงิน ") + in.billNo;
+                try {
+                    const SaveResult r = ReceiptEntry(dat, {-1, 1, 0}).Save(in);
+                    if (!r.ok) {
+                        failure = r.refusal.message;
+                        return;
+                    }
+                    saved.push_back({in.billNo, amount});
+                    ++savedCount;
+                } catch (const ConcurrentUpdate &) {
+                    ++givenUp;
+                }
+            }
+        } catch (const DbError &e) {
+            failure = e.message();
+        }
+    }
+};
+
+void expectEveryEntryOnce(TDataUtil &db, const std::vector<Saved> &saved)
+{
+    for (const Saved &s : saved) {
+        EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO=?", {s.billNo}), 1) << s.billNo.toStdString();
+        EXPECT_EQ(ScalarAmount(db, "SELECT SUM(RECEIVE) FROM TB_BUDGET WHERE BILLNO=?", {s.billNo}), s.amount);
+    }
+}
+
+}  // namespace
+
+TEST(ServerDesks, TwoDesksSavingIntoOneActivityAndAccountAllLand)
+{
+    REQUIRE_FB_SERVER(server);
+    ServerYear year(*server);
+    const int conflictsBefore = OperationConflicts();
+    Desk a{"A"}, b{"B"};
+    const int perDesk = 40;
+    std::thread ta([&] { a.run(year.app.path(), year.bank, perDesk); });
+    std::thread tb([&] { b.run(year.app.path(), year.bank, perDesk); });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(a.failure.isEmpty()) << a.failure.toStdString();
+    ASSERT_TRUE(b.failure.isEmpty()) << b.failure.toStdString();
+    // the desks did get in each other's way, and the retries took care of it
+    EXPECT_GT(OperationConflicts(), conflictsBefore);
+    EXPECT_EQ(int(a.saved.size() + b.saved.size()) + a.givenUp + b.givenUp, 2 * perDesk);
+    EXPECT_GE(a.saved.size() + b.saved.size(), size_t(2 * perDesk - 4));
+
+    TDataUtil &db = year.dat->Util();
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=1"), qint64(a.saved.size() + b.saved.size()));
+    expectEveryEntryOnce(db, a.saved);
+    expectEveryEntryOnce(db, b.saved);
+    const YearCheck check = CheckYear(*year.dat);
+    EXPECT_TRUE(check.clean()) << check.faults.join('\n').toStdString() << " drifts: " << check.drifts.size();
+}
+
+TEST(ServerDesks, ADeskKilledMidSaveTakesNothingAlongAndStopsNoOne)
+{
+    REQUIRE_FB_SERVER(server);
+    ServerYear year(*server);
+    const qint64 entriesBefore = ScalarInt(year.dat->Util(), "SELECT COUNT(*) FROM TB_BUDGET");
+    // the other desk: a long sample-year save, one operation, watched step by step
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLO_CLI_STEP_DELAY_MS", "5");
+    env.insert("QUILLO_CLI_PROGRESS", "1");
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QStringLiteral(QUILLO_CLI), {"--app-dir", year.app.path(), "--year", "2568", "generate", "--entries", "2000"});
+    ASSERT_TRUE(other.waitForStarted());
+    QByteArray seen;
+    while (!seen.contains("[")) {   // its first progress line: rows are being written
+        ASSERT_TRUE(other.waitForReadyRead(60000)) << seen.toStdString();
+        seen += other.readAll();
+    }
+
+    Desk desk{"K"};
+    std::atomic<bool> stop{false};
+    std::thread saving([&] { desk.run(year.app.path(), year.bank, 1000, &stop); });
+    QThread::msleep(700);
+    ::kill(pid_t(other.processId()), SIGKILL);
+    other.waitForFinished();
+    EXPECT_EQ(other.exitStatus(), QProcess::CrashExit);
+    const int atKill = desk.savedCount;
+    QThread::msleep(1500);   // the desk goes on saving after the kill
+    stop = true;
+    saving.join();
+    ASSERT_TRUE(desk.failure.isEmpty()) << desk.failure.toStdString();
+    EXPECT_GT(desk.savedCount, atKill);
+    EXPECT_EQ(desk.givenUp, 0);
+
+    TDataUtil &db = year.dat->Util();
+    // of the killed save nothing is left: only the desk's own entries are there
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO NOT STARTING WITH 'K-'"), entriesBefore);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO STARTING WITH 'K-'"), qint64(desk.saved.size()));
+    expectEveryEntryOnce(db, desk.saved);
+    const YearCheck check = CheckYear(*year.dat);
+    EXPECT_TRUE(check.clean()) << check.faults.join('\n').toStdString() << " drifts: " << check.drifts.size();
+}
+
+TEST(ServerDesks, ASaveWaitingOnAHeldChangeGivesUpWithTheMessageAndWritesNothing)
+{
+    REQUIRE_FB_SERVER(server);
+    ServerYear year(*server);
+    TDataUtil &holder = year.dat->Util();
+    // a desk that hangs in the middle of a save, holding its change of activity 1
+    auto held = std::make_unique<TDataUtil::Transaction>(holder);
+    holder.QueryExecSQL("UPDATE TB_REGIS1 SET CASH=CASH WHERE ID=1");
+
+    auto waiting = std::async(std::launch::async, [&] {
+        TDatFrm dat(year.app.path(), TempYear::programDir());
+        dat.OpenYear(2568);
+        dat.Util().SetLockWait(300);
+        ReceiptInput in;
+        in.billNo = "W-1";
+        in.date = QDate(2024, 11, 1);
+        in.amountText = "100";
+        in.script = QStringLiteral("รับเงิน");
+        try {
+            ReceiptEntry(dat, {-1, 1, 0}).Save(in);
+            return QStringLiteral("saved");
+        } catch (const ConcurrentUpdate &e) {
+            return e.lockWaitRanOut() ? e.message() : QStringLiteral("conflict without a wait");
+        }
+    });
+    // without a bound the save would wait for as long as the change is held
+    const bool ended = waiting.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    held.reset();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(waiting.get(), ConcurrentUpdate::Message());
+    EXPECT_EQ(ScalarInt(holder, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO='W-1'"), 0);
+}
+
+namespace {
+
+// Lets queued database events arrive for up to `ms` or until `done` holds.
+void waitForEvents(int ms, const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+}
+
+}  // namespace
+
+TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
+{
+    REQUIRE_FB_SERVER(server);
+    static int argc = 1;
+    static char name[] = "test_server";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    ServerYear year(*server);
+    TDatFrm &a = *year.dat;
+    TDatFrm b(year.app.path(), TempYear::programDir());
+    b.OpenYear(2568);
+    int heardByA = 0, heardByB = 0;
+    a.OtherDeskChanged = [&] { ++heardByA; };
+    b.OtherDeskChanged = [&] { ++heardByB; };
+    auto receipt = [](TDatFrm &dat, const QString &billNo) {
+        ReceiptInput in;
+        in.billNo = billNo;
+        in.date = QDate(2024, 11, 1);
+        in.amountText = "100";
+        in.script = QStringLiteral("รับเงิน");
+        ASSERT_TRUE(ReceiptEntry(dat, {-1, 1, 0}).Save(in).ok);
+    };
+
+    receipt(b, "B-1");
+    waitForEvents(10000, [&] { return heardByA > 0; });
+    EXPECT_EQ(heardByA, 1);
+    receipt(a, "A-1");
+    waitForEvents(10000, [&] { return heardByB > 0; });
+    EXPECT_EQ(heardByB, 1);
+    waitForEvents(1000, [] { return false; });   // the events of their own saves come back too
+    EXPECT_EQ(heardByA, 1);
+    EXPECT_EQ(heardByB, 1);
+    // a refused save commits nothing and tells no one
+    ReceiptInput empty;
+    empty.date = QDate(2024, 11, 1);
+    EXPECT_FALSE(ReceiptEntry(a, {-1, 1, 0}).Save(empty).ok);
+    waitForEvents(1000, [] { return false; });
+    EXPECT_EQ(heardByB, 1);
+}

@@ -1,0 +1,198 @@
+// A year on a Firebird server: created there from the schema script, opened, upgraded and
+// seeded as on the embedded engine, by the program and by the command-line tool.
+#include "datfrm.h"
+#include "fbserver.h"
+#include "maintenance.h"
+#include "serverdb.h"
+#include "tempyear.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUILLO_CLI), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace
+
+TEST(ServerYear, MissingYearIsCreatedOnTheServerAndOpensAgain)
+{
+    REQUIRE_FB_SERVER(server);
+    QTemporaryDir app;
+    const QString folder = server->newDataFolder();
+    server->writeConnectFile(app.path(), folder);
+    const QString path = folder + "VARNOKE2568.FDB";
+    {
+        TDatFrm dat(app.path(), TempYear::programDir());
+        EXPECT_FALSE(dat.Util().DatabaseExists("VARNOKE2568"));
+        dat.OpenYear(2568);
+        EXPECT_TRUE(dat.LastOpen.created);
+        EXPECT_EQ(dat.Util().DatabasePath(), path);
+        EXPECT_TRUE(dat.Util().YearLocation().contains(QStringLiteral("127.0.0.1/%1").arg(server->port())));
+        EXPECT_TRUE(dat.Util().YearLocation().contains(path));
+        // tables from the script, the upgrade's tables, the seed
+        for (const char *table : {"TB_BUDGET", "TB_BDDEBT", "TB_CHEQUE", "TB_CONFIG"})
+            EXPECT_TRUE(dat.Util().TableExists(table)) << table;
+        EXPECT_EQ(ScalarInt(dat.Util(), "SELECT COUNT(*) FROM TB_REGIS1"), 14);
+        EXPECT_EQ(ScalarText(dat.Util(), "SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE").trimmed(), "UTF8");
+        EXPECT_EQ(ScalarInt(dat.Util(), "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), 8192);
+        dat.Config().WriteString("System", "Company", QStringLiteral("โรงเรียนบ้านหนองแวง"));
+    }
+    TDatFrm again(app.path(), TempYear::programDir());
+    EXPECT_TRUE(again.Util().DatabaseExists("VARNOKE2568"));
+    again.OpenYear(2568);
+    EXPECT_FALSE(again.LastOpen.created);
+    EXPECT_EQ(again.Settings.Company, QStringLiteral("โรงเรียนบ้านหนองแวง"));
+    EXPECT_TRUE(CheckYear(again).clean());
+}
+
+TEST(ServerYear, AYearWhoseTablesCannotBeMadeIsNotLeftOnTheServer)
+{
+    REQUIRE_FB_SERVER(server);
+    QTemporaryDir app;
+    const QString folder = server->newDataFolder();
+    server->writeConnectFile(app.path(), folder);
+    // a schema script in the data folder that the engine refuses half-way
+    QFile script(app.filePath("QUILLO.inc"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#NTB_A\nA INTEGER\n#E\n#NTB_B\nB NOSUCHTYPE\n#E\n");
+    script.close();
+    TDatFrm dat(app.path(), TempYear::programDir());
+    EXPECT_THROW(dat.OpenYear(2568), DbError);
+    EXPECT_FALSE(ServerDb::Exists(server->record(folder), folder + "VARNOKE2568.FDB"));
+}
+
+TEST(ServerYear, RefusedLoginAndDeadServerAreNamedInThai)
+{
+    REQUIRE_FB_SERVER(server);
+    const QString folder = server->newDataFolder();
+    struct Case {
+        const char *what;
+        ConnectRecord record;
+        QString expected;
+    };
+    ConnectRecord badPassword = server->record(folder);
+    badPassword.password = "wrong";
+    ConnectRecord badUser = server->record(folder);
+    badUser.userName = "NOBODY";
+    ConnectRecord noServer = server->record(folder);
+    noServer.hostName = "127.0.0.1/1";   // nothing listens there
+    const Case cases[] = {
+        {"wrong password", badPassword, QStringLiteral("ไม่ยอมรับชื่อผู้ใช้ \"SYSDBA\" หรือรหัสผ่าน")},
+        {"unknown user", badUser, QStringLiteral("ไม่ยอมรับชื่อผู้ใช้ \"NOBODY\" หรือรหัสผ่าน")},
+        {"no server", noServer, QStringLiteral("ติดต่อเครื่องแม่ข่ายฐานข้อมูล \"127.0.0.1/1\" ไม่ได้")},
+    };
+    for (const Case &c : cases) {
+        for (bool create : {true, false}) {
+            TDataUtil db(folder, TempYear::programDir());
+            db.SetRecord(c.record);
+            try {
+                db.OpenDatabase("VARNOKE2568", "QUILLO.inc", create);
+                ADD_FAILURE() << c.what << ": opened";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains(c.expected)) << c.what << ": " << e.message().toStdString();
+                EXPECT_FALSE(e.message().contains(server->password())) << c.what;
+            }
+        }
+    }
+}
+
+TEST(ServerYear, EmbeddedAndServerYearsWorkSideBySide)
+{
+    REQUIRE_FB_SERVER(server);
+    TempYear local;
+    QTemporaryDir app;
+    server->writeConnectFile(app.path(), server->newDataFolder());
+    TDatFrm remote(app.path(), TempYear::programDir());
+    remote.OpenYear(2569);
+    InsertBank(local.db(), "111-1");
+    InsertBank(remote.Util(), "222-2");
+    InsertBank(remote.Util(), "333-3");
+    EXPECT_EQ(ScalarInt(local.db(), "SELECT COUNT(*) FROM TB_BANK"), 1);
+    EXPECT_EQ(ScalarInt(remote.Util(), "SELECT COUNT(*) FROM TB_BANK"), 2);
+    local.reopen();
+    EXPECT_EQ(ScalarInt(local.db(), "SELECT COUNT(*) FROM TB_BANK"), 1);
+}
+
+TEST(ServerYear, CommandLineToolOpensAndChecksAServerYear)
+{
+    REQUIRE_FB_SERVER(server);
+    QTemporaryDir app;
+    const QString folder = server->newDataFolder();
+    server->writeConnectFile(app.path(), folder);
+    CliRun r = cli({"--app-dir", app.path(), "--year", "2568", "check"});
+    EXPECT_NE(r.code, 0) << "a missing year is refused";
+    r = cli({"--app-dir", app.path(), "--year", "2568", "open"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(folder + "VARNOKE2568.FDB")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("(สร้างใหม่)")));
+    r = cli({"--app-dir", app.path(), "generate", "--entries", "150"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = cli({"--app-dir", app.path(), "check"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+}
+
+TEST(ServerYear, AYearMovesOntoTheServerAndBackWhole)
+{
+    REQUIRE_FB_SERVER(server);
+    QTemporaryDir office, home;
+    const QString folder = server->newDataFolder();
+    // a year kept by the embedded engine
+    CliRun r = cli({"--app-dir", office.path(), "--year", "2568", "open"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = cli({"--app-dir", office.path(), "generate", "--entries", "120"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    qint64 entries = 0;
+    {
+        TDatFrm local(office.path(), TempYear::programDir());
+        local.OpenYear(2568);
+        entries = ScalarInt(local.Util(), "SELECT COUNT(*) FROM TB_BUDGET");
+    }
+    ASSERT_GT(entries, 120);
+
+    server->writeConnectFile(office.path(), folder);
+    r = cli({"--app-dir", office.path(), "to-server"});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    r = cli({"--app-dir", office.path(), "to-server"});
+    EXPECT_NE(r.code, 0) << "a year already on the server is not overwritten";
+    r = cli({"--app-dir", office.path(), "check"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+
+    // and back into another folder, where the embedded engine opens it
+    server->writeConnectFile(home.path(), folder);
+    r = cli({"--app-dir", home.path(), "--year", "2568", "from-server"});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("VARNOKE2568.FDB.new")));
+    QFile::remove(home.filePath("CONNECT.conf"));
+    TDatFrm back(home.path(), TempYear::programDir());
+    back.OpenYear(2568);
+    EXPECT_EQ(ScalarInt(back.Util(), "SELECT COUNT(*) FROM TB_BUDGET"), entries);
+    EXPECT_TRUE(CheckYear(back).clean());
+
+    // a wrong password is named, and never shown
+    ConnectRecord bad = server->record(folder);
+    bad.password = "not-the-password";
+    QFile connect(home.filePath("CONNECT.conf"));
+    ASSERT_TRUE(connect.open(QIODevice::WriteOnly));
+    connect.write(bad.toBytes());
+    connect.close();
+    QFile::remove(home.filePath("VARNOKE2568.FDB"));
+    r = cli({"--app-dir", home.path(), "--year", "2568", "from-server"});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ไม่ยอมรับชื่อผู้ใช้"))) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains("not-the-password"));
+}
