@@ -109,7 +109,14 @@ bool TPageSink::Finish()
 QString PdfTargetRefusal(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || info.isFile())
+    if (!info.exists()) {
+        // Refused before anything is composed or stored: a report cannot be written there.
+        const QFileInfo folder(info.absolutePath());
+        if (!folder.isDir())
+            return QStringLiteral("ไม่พบโฟลเดอร์ \"%1\" ที่จะบันทึกแฟ้ม: เลือกที่เก็บแฟ้มอื่น").arg(folder.absoluteFilePath());
+        return QString();
+    }
+    if (info.isFile())
         return QString();
     return QStringLiteral("\"%1\" ไม่ใช่แฟ้มธรรมดา (เป็นอุปกรณ์ ท่อ หรือโฟลเดอร์) จะไม่บันทึกทับ: เลือกชื่อแฟ้มอื่น")
         .arg(info.absoluteFilePath());

@@ -67,7 +67,8 @@ private:
 };
 
 // Why a PDF cannot be written at path, or empty when it can: a target that exists and is
-// not a regular file (a device, a pipe, a folder) is never replaced by one.
+// not a regular file (a device, a pipe, a folder) is never replaced by one, and a file in a
+// folder that does not exist is refused before anything is composed.
 QString PdfTargetRefusal(const QString &path);
 
 // Writes pages from..to (1-based; to = 0 means the last) of doc to a PDF file. The file

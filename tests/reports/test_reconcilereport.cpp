@@ -234,7 +234,9 @@ TEST(ReconcileCommand, WritesTheStatementAndRefusesBadInputWritingNothing)
         // (February would start with January's cheque, still not presented; nothing is outstanding before May)
         {"month without movements", {"--account", id, "--month", "5", "--year", "2568", "--statement", "1", "--pdf", pdf},
          ReconcileText::NoMovements(5, 2568)},
-        {"unwritable path", {"--account", id, "--month", "5", "--year", "2568", "--statement", "1", "--pdf", "/nonexistent/dir/x.pdf"}, QString()},
+        // refused before February's list is made or its balances stored
+        {"folder missing", {"--account", id, "--month", "2", "--year", "2568", "--statement", "1", "--pdf", "/nonexistent/dir/x.pdf"},
+         QStringLiteral("ไม่พบโฟลเดอร์ \"/nonexistent/dir\"")},
         {"incomplete year", {"--account", id, "--month", "2", "--year", "256", "--statement", "1", "--pdf", pdf}, ReconcileText::BadYear()},
     };
     for (const Case &c : cases) {
