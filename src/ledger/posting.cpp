@@ -479,10 +479,28 @@ QStringList fundTerms(const Funds &by, QVariantList &binds)
     return sets;
 }
 
-// Which way a row moved in its range: -1 to an earlier place, 1 to a later one, 0 none.
-int direction(const QString &fromDate, const QString &toDate)
+// Where the running balances of one activity or account start to move: the rows after
+// a place move by the sum of the amounts marked at it and at every place before it. An
+// operation marks each written row's old place with minus its old effect and its new
+// place with its new effect; shift(from, to, by) is called once for each stretch between
+// two neighbouring places (the last one open-ended) that moves at all, so every row of the
+// range is written at most once. The rows at the marked places are the written rows
+// themselves, placed afterwards.
+template <class Place, class Delta, class Shift>
+void shiftStretches(std::vector<std::pair<const Place *, Delta>> marks, Shift shift)
 {
-    return toDate < fromDate ? -1 : (fromDate < toDate ? 1 : 0);
+    std::sort(marks.begin(), marks.end(), [](const auto &a, const auto &b) {
+        return std::tie(a.first->billDate, a.first->id) < std::tie(b.first->billDate, b.first->id);
+    });
+    Delta sum{};
+    for (size_t i = 0; i < marks.size(); ++i) {
+        sum += marks[i].second;
+        const Place *next = i + 1 < marks.size() ? marks[i + 1].first : nullptr;
+        if (next && next->billDate == marks[i].first->billDate && next->id == marks[i].first->id)
+            continue;
+        if (!(sum == Delta()))
+            shift(*marks[i].first, next, sum);
+    }
 }
 
 // One row's state before and after an operation.
@@ -589,10 +607,9 @@ bool Ledger::moveTotals(int r1id, int r2id, const Funds &by)
 }
 
 // Gives the row at `place` its running balances from the stored balances of the row
-// before it (`force`: write them even when the row read before seemed to hold them).
-// False when the predecessor does not tell the running balances (an opening entry that
+// before it (always written: the stretches may have moved it since it was read). False when the predecessor does not tell the running balances (an opening entry that
 // is not the activity's start, a balance not stored).
-bool Ledger::placeEntry(const EntryPlace &place, bool force)
+bool Ledger::placeEntry(const EntryPlace &place)
 {
     const QVariantList scope{place.r1id, place.r2id, place.id, place.billDate, place.billDate, place.id};
     Funds before;
@@ -626,11 +643,9 @@ bool Ledger::placeEntry(const EntryPlace &place, bool force)
     }
     Funds own = before;
     own += fundsOf(place.effect);
-    if (force || place.storedNull || place.stored != own) {
-        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                          {AmountParam(own.cash), AmountParam(own.bank), AmountParam(own.goven), place.id});
-        ++rowsWritten;
-    }
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                      {AmountParam(own.cash), AmountParam(own.bank), AmountParam(own.goven), place.id});
+    ++rowsWritten;
     return true;
 }
 
@@ -641,11 +656,10 @@ void Ledger::PostEntryChange(const EntryPlace &before, int entryId, int selectId
     PostEntryChanges({was}, {entryId}, selectId);
 }
 
-// First every range moves: rows after a row's old place lose its old effect, rows after
-// its new place gain the new one; a row that stays in its activity moves the rows between
-// its two places by one effect and the rows after both by the difference. Then each
-// written row, oldest first, takes its balances from its predecessor, which is by then
-// either untouched by the operation or already placed.
+// First every activity moves, stretch by stretch: rows after a written row's old place
+// lose its old effect, rows after its new place gain the new one. Then each written row,
+// oldest first, takes its balances from its predecessor, which is by then either
+// untouched by the operation or already placed.
 void Ledger::PostEntryChanges(const std::vector<EntryPlace> &before, const std::vector<int> &entryIds, int selectId)
 {
     TDataUtil::Transaction tx(m_db);
@@ -659,35 +673,21 @@ void Ledger::PostEntryChanges(const std::vector<EntryPlace> &before, const std::
     auto differs = [&](const EntryPlace &p) { return p.exists && !rewalk.count(activityOf(p)); };
 
     std::map<Activity, Funds> totals;
-    std::map<Activity, int> changed;   // rows of the operation in each activity
+    std::map<Activity, std::vector<std::pair<const EntryPlace *, Funds>>> marks;
     for (const auto &c : changes) {
-        const Funds oldEffect = c.was.exists ? fundsOf(c.was.effect) : Funds();
-        const Funds newEffect = c.now.exists ? fundsOf(c.now.effect) : Funds();
-        if (differs(c.was) && differs(c.now) && activityOf(c.was) == activityOf(c.now)) {
-            const int moved = direction(c.was.billDate, c.now.billDate);
-            if (moved > 0)
-                shiftEntries(c.was, &c.now, negated(oldEffect));
-            else if (moved < 0)
-                shiftEntries(c.now, &c.was, newEffect);
-            shiftEntries(moved > 0 ? c.now : c.was, nullptr, minus(newEffect, oldEffect));
-        } else {
-            if (differs(c.was))
-                shiftEntries(c.was, nullptr, negated(oldEffect));
-            if (differs(c.now))
-                shiftEntries(c.now, nullptr, newEffect);
-        }
-        std::set<Activity> touched;
         if (differs(c.was)) {
-            totals[activityOf(c.was)] += negated(oldEffect);
-            touched.insert(activityOf(c.was));
+            const Funds gone = negated(fundsOf(c.was.effect));
+            marks[activityOf(c.was)].push_back({&c.was, gone});
+            totals[activityOf(c.was)] += gone;
         }
         if (differs(c.now)) {
-            totals[activityOf(c.now)] += newEffect;
-            touched.insert(activityOf(c.now));
+            const Funds come = fundsOf(c.now.effect);
+            marks[activityOf(c.now)].push_back({&c.now, come});
+            totals[activityOf(c.now)] += come;
         }
-        for (const Activity &a : touched)
-            ++changed[a];
     }
+    for (const auto &m : marks)
+        shiftStretches(m.second, [this](const EntryPlace &from, const EntryPlace *to, const Funds &by) { shiftEntries(from, to, by); });
     for (const auto &t : totals)
         if (!moveTotals(t.first.first, t.first.second, t.second))
             rewalk.insert(t.first);
@@ -701,8 +701,7 @@ void Ledger::PostEntryChanges(const std::vector<EntryPlace> &before, const std::
     });
     for (const EntryPlace *p : order) {
         const Activity a = activityOf(*p);
-        // another row of the operation may have moved this one's stored balances
-        if (!rewalk.count(a) && !placeEntry(*p, changed[a] > 1))
+        if (!rewalk.count(a) && !placeEntry(*p))
             rewalk.insert(a);
     }
     for (const auto &a : rewalk) {
@@ -731,9 +730,9 @@ void Ledger::shiftMovements(const MovementPlace &from, const MovementPlace *to, 
     m_db.QueryExecSQL(sql, binds);
 }
 
-// Gives the movement its balance from the one before it (or the account's opening row).
-// False when that balance is not stored.
-bool Ledger::placeMovement(const MovementPlace &place, bool force)
+// Gives the movement its balance from the one before it (or the account's opening row),
+// always written as for the ledger rows. False when that balance is not stored.
+bool Ledger::placeMovement(const MovementPlace &place)
 {
     Amount before;
     QSqlQuery pred = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV>=0 AND ID<>? AND %1 "
@@ -757,9 +756,8 @@ bool Ledger::placeMovement(const MovementPlace &place, bool force)
     }
     pred.finish();
     const Amount own = before + place.net;
-    if (force || place.balanceNull || place.balance != own)
-        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                          {AmountParam(own), place.id});
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                      {AmountParam(own), place.id});
     return true;
 }
 
@@ -787,34 +785,21 @@ void Ledger::PostMovementChanges(const std::vector<MovementPlace> &before, const
     auto differs = [&](const MovementPlace &p) { return p.exists && !walk.count(p.bkid); };
 
     std::map<int, Amount> totals, walked;
-    std::map<int, int> changed;   // movements of the operation in each account
+    std::map<int, std::vector<std::pair<const MovementPlace *, Amount>>> marks;
     for (const auto &c : changes) {
-        const Amount oldNet = c.was.exists ? c.was.net : Amount();
-        const Amount newNet = c.now.exists ? c.now.net : Amount();
-        if (differs(c.was) && differs(c.now) && c.was.bkid == c.now.bkid) {
-            const int moved = direction(c.was.billDate, c.now.billDate);
-            if (moved > 0)
-                shiftMovements(c.was, &c.now, -oldNet);
-            else if (moved < 0)
-                shiftMovements(c.now, &c.was, newNet);
-            shiftMovements(moved > 0 ? c.now : c.was, nullptr, newNet - oldNet);
-        } else {
+        if (c.was.exists) {
+            (differs(c.was) ? totals : walked)[c.was.bkid] -= c.was.net;
             if (differs(c.was))
-                shiftMovements(c.was, nullptr, -oldNet);
-            if (differs(c.now))
-                shiftMovements(c.now, nullptr, newNet);
+                marks[c.was.bkid].push_back({&c.was, -c.was.net});
         }
-        if (c.was.exists)
-            (differs(c.was) ? totals : walked)[c.was.bkid] -= oldNet;
-        if (c.now.exists)
-            (differs(c.now) ? totals : walked)[c.now.bkid] += newNet;
-        std::set<int> touched;
-        for (const MovementPlace *p : {&c.was, &c.now})
-            if (differs(*p))
-                touched.insert(p->bkid);
-        for (int bk : touched)
-            ++changed[bk];
+        if (c.now.exists) {
+            (differs(c.now) ? totals : walked)[c.now.bkid] += c.now.net;
+            if (differs(c.now))
+                marks[c.now.bkid].push_back({&c.now, c.now.net});
+        }
     }
+    for (const auto &m : marks)
+        shiftStretches(m.second, [this](const MovementPlace &from, const MovementPlace *to, Amount by) { shiftMovements(from, to, by); });
     for (const auto &t : totals)
         if (!t.second.isZero())
             m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
@@ -829,41 +814,13 @@ void Ledger::PostMovementChanges(const std::vector<MovementPlace> &before, const
     });
     std::set<int> refresh;   // balances the difference could not start from
     for (const MovementPlace *p : order)
-        if (!refresh.count(p->bkid) && !placeMovement(*p, changed[p->bkid] > 1))
+        if (!refresh.count(p->bkid) && !placeMovement(*p))
             refresh.insert(p->bkid);
     for (int bk : walk)
         postBank(bk, walked[bk]);
     for (int bk : refresh)
         postBank(bk, Amount());
     tx.commit();
-}
-
-// ---- change sets -------------------------------------------------------------------
-
-void EntryChangeSet::before(int entryId)
-{
-    if (entryId <= 0 || std::any_of(m_before.begin(), m_before.end(), [&](const EntryPlace &p) { return p.id == entryId; }))
-        return;
-    m_before.push_back(ReadEntryPlace(m_db, entryId));
-}
-
-void EntryChangeSet::written(int entryId)
-{
-    if (entryId > 0)
-        m_written.push_back(entryId);
-}
-
-void MovementChangeSet::before(int movementId)
-{
-    if (movementId <= 0 || std::any_of(m_before.begin(), m_before.end(), [&](const MovementPlace &p) { return p.id == movementId; }))
-        return;
-    m_before.push_back(ReadMovementPlace(m_db, movementId));
-}
-
-void MovementChangeSet::written(int movementId)
-{
-    if (movementId > 0)
-        m_written.push_back(movementId);
 }
 
 // ---- batched row updates -------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <vector>
@@ -173,9 +174,9 @@ private:
     void postBank(int bkid, Amount delta);
     void shiftEntries(const EntryPlace &from, const EntryPlace *to, const Funds &by);
     bool moveTotals(int r1id, int r2id, const Funds &by);
-    bool placeEntry(const EntryPlace &place, bool force);
+    bool placeEntry(const EntryPlace &place);
     void shiftMovements(const MovementPlace &from, const MovementPlace *to, Amount by);
-    bool placeMovement(const MovementPlace &place, bool force);
+    bool placeMovement(const MovementPlace &place);
 
     TDatFrm &m_dat;
     TDataUtil &m_db;
@@ -203,32 +204,41 @@ private:
     std::map<int, QSqlQuery> m_statements;   // by number of rows
 };
 
-// The ledger rows and bank movements one operation writes, read before it writes them,
+// The ledger rows or bank movements one operation writes, read before it writes them,
 // then posted together by difference.
-class EntryChangeSet {
+template <class Place, Place (*Read)(TDataUtil &, int)>
+class ChangeSet {
 public:
-    explicit EntryChangeSet(TDataUtil &db) : m_db(db) {}
+    explicit ChangeSet(TDataUtil &db) : m_db(db) {}
     // A row about to be changed or deleted (nothing for 0 or a row already noted).
-    void before(int entryId);
+    void before(int id)
+    {
+        if (id <= 0 || std::any_of(m_before.begin(), m_before.end(), [&](const Place &p) { return p.id == id; }))
+            return;
+        m_before.push_back(Read(m_db, id));
+    }
     // A row written by the operation (a new one, say).
-    void written(int entryId);
-    void post(Ledger &ledger, int selectId) const { ledger.PostEntryChanges(m_before, m_written, selectId); }
-private:
+    void written(int id)
+    {
+        if (id > 0)
+            m_written.push_back(id);
+    }
+protected:
     TDataUtil &m_db;
-    std::vector<EntryPlace> m_before;
+    std::vector<Place> m_before;
     std::vector<int> m_written;
 };
 
-class MovementChangeSet {
+class EntryChangeSet : public ChangeSet<EntryPlace, ReadEntryPlace> {
 public:
-    explicit MovementChangeSet(TDataUtil &db) : m_db(db) {}
-    void before(int movementId);
-    void written(int movementId);
+    using ChangeSet::ChangeSet;
+    void post(Ledger &ledger, int selectId) const { ledger.PostEntryChanges(m_before, m_written, selectId); }
+};
+
+class MovementChangeSet : public ChangeSet<MovementPlace, ReadMovementPlace> {
+public:
+    using ChangeSet::ChangeSet;
     void post(Ledger &ledger) const { ledger.PostMovementChanges(m_before, m_written); }
-private:
-    TDataUtil &m_db;
-    std::vector<MovementPlace> m_before;
-    std::vector<int> m_written;
 };
 
 // Cash and bank effect of state-revenue entries (their RESERV1, RESERV2 and RESERV4).
