@@ -22,10 +22,35 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
-double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+// Wall time and this process's CPU time (the embedded engine runs in the process, and
+// the machine may be busy with other work).
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Figure {
+    double wall = 0;
+    double cpu = 0;
+};
+
+struct Clock {
+    QElapsedTimer wall;
+    double cpu0 = 0;
+    void restart()
+    {
+        wall.restart();
+        cpu0 = cpuMs();
+    }
+};
+
+Figure ms(Clock &t) { return {t.wall.nsecsElapsed() / 1e6, cpuMs() - t.cpu0}; }
 
 // ---- the literal approach: read a set, then one autocommitted statement per row ----
 
@@ -173,12 +198,12 @@ int addEntry(TDataUtil &db, int r1, const QString &date, Amount amount)
     return int(db.LastID(QStringLiteral("TB_BUDGET")));
 }
 
-void row(const char *what, double ours, double literal)
+void row(const char *what, Figure ours, Figure literal = {})
 {
-    if (literal > 0)
-        std::printf("%-58s %10.1f ms   literal %10.1f ms   ratio %6.1fx\n", what, ours, literal, literal / ours);
-    else
-        std::printf("%-58s %10.1f ms\n", what, ours);
+    std::printf("%-60s %8.1f ms (cpu %7.1f)", what, ours.wall, ours.cpu);
+    if (literal.wall > 0)
+        std::printf("   literal %8.1f ms (cpu %7.1f)   ratio %6.1fx", literal.wall, literal.cpu, literal.wall / ours.wall);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -197,14 +222,14 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     TDatFrm dat(dir.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
-    QElapsedTimer t;
-    t.start();
+    Clock t;
+    t.restart();
     dat.OpenYear(2568);
-    std::printf("create year: %.1f ms\n", ms(t));
+    std::printf("create year: %.1f ms\n", ms(t).wall);
     t.restart();
     dat.Util().Disconnect();
     dat.OpenYear(2568);
-    std::printf("open existing year: %.1f ms\n", ms(t));
+    std::printf("open existing year: %.1f ms\n", ms(t).wall);
 
     GenerateOptions g;
     g.entries = entries;
@@ -221,7 +246,7 @@ int main(int argc, char **argv)
     const int busiestCount = int(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=?"), {busiest}).toInt());
     std::printf("generated %d entries (%d on activity %d), %d bank movements on %d accounts (%d on the busiest), %d revenue "
                 "movements in %.0f ms\n\n",
-                r.entries, bigCount, big, r.bankMovements, r.bankAccounts, busiestCount, r.revenueMovements, ms(t));
+                r.entries, bigCount, big, r.bankMovements, r.bankAccounts, busiestCount, r.revenueMovements, ms(t).wall);
 
     Ledger ledger(dat);
     const int fy = dat.FiscalYear;
@@ -232,7 +257,7 @@ int main(int argc, char **argv)
     addEntry(db, big, lastDay, Amount::fromBaht(100));
     t.restart();
     ledger.RecalcActivity(big, 0, -1);
-    const double appendOurs = ms(t);
+    const Figure appendOurs = ms(t);
     addEntry(db, big, lastDay, Amount::fromBaht(100));
     t.restart();
     literalRecalcActivity(db, big, 0);
@@ -243,7 +268,7 @@ int main(int argc, char **argv)
     ledger.rowsWritten = 0;
     t.restart();
     ledger.RecalcActivity(big, 0, -1);
-    const double startOurs = ms(t);
+    const Figure startOurs = ms(t);
     const qint64 written = ledger.rowsWritten;
     addEntry(db, big, firstDay, Amount::fromBaht(100));
     t.restart();
@@ -254,7 +279,7 @@ int main(int argc, char **argv)
     // bank posting on the busiest account, a movement at the end and one at the start
     t.restart();
     ledger.PostBankMovement(busiest, Amount::fromBaht(50));
-    const double bankOurs = ms(t);
+    const Figure bankOurs = ms(t);
     t.restart();
     literalPostBankMovement(db, busiest, Amount::fromBaht(50));
     row("PostBankMovement on the busiest account", bankOurs, ms(t));
@@ -262,14 +287,14 @@ int main(int argc, char **argv)
     RecalculateBalances(dat, 1, 0, 0);
     t.restart();
     RecalculateBalances(dat, 1, 0, 0);
-    row("RecalculateBalances, year already consistent", ms(t), 0);
+    row("RecalculateBalances, year already consistent", ms(t));
     const QString zero = QStringLiteral("UPDATE TB_BUDGET SET CASH=0, BANK=0, GOVEN=0 WHERE FLAGS<>7");
     db.QueryExecSQL(zero);
     db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=0 WHERE RESERV>=0"));
     t.restart();
     RecalculateBalances(dat, 1, 0, 0);
-    const double fullOurs = ms(t);
-    double fullLiteral = 0;
+    const Figure fullOurs = ms(t);
+    Figure fullLiteral;
     if (literalFull) {
         db.QueryExecSQL(zero);
         t.restart();
@@ -289,19 +314,19 @@ int main(int argc, char **argv)
     receipt.bankId = busiest;
     t.restart();
     const SaveResult rr = ReceiptEntry(dat, {-1, big, 0}).Save(receipt);
-    row("receipt into the bank, new (one save)", ms(t), 0);
+    row("receipt into the bank, new (one save)", ms(t));
     receipt.billNo = QStringLiteral("B0");
     receipt.date = QDate(fy - 543 - 1, 10, 1);
     t.restart();
     const SaveResult rs = ReceiptEntry(dat, {-1, big, 0}).Save(receipt);
-    row("receipt into the bank dated the year's first day (one save)", ms(t), 0);
+    row("receipt into the bank dated the year's first day (one save)", ms(t));
     receipt.amountText = QStringLiteral("260000");
     t.restart();
     ReceiptEntry(dat, {rs.id, big, 0}).Save(receipt);
-    row("that receipt's amount edited (one save)", ms(t), 0);
+    row("that receipt's amount edited (one save)", ms(t));
     t.restart();
     DeleteEntry(dat, rs.id);
-    row("that receipt deleted (one operation)", ms(t), 0);
+    row("that receipt deleted (one operation)", ms(t));
     PaymentInput pay;
     pay.billNo = QStringLiteral("B2");
     pay.date = QDate(fy - 543, 9, 30);
@@ -317,23 +342,26 @@ int main(int argc, char **argv)
     const qint64 before = db.statementCount();
     t.restart();
     const SaveResult pr = PaymentEntry(dat, {-1, big, 0}).Save(pay);
-    row("payment by cheque with tax by cheque, new (one save)", ms(t), 0);
+    row("payment by cheque with tax by cheque, new (one save)", ms(t));
     std::printf("  (%lld statements)\n", static_cast<long long>(db.statementCount() - before));
     pay.amountText = QStringLiteral("10800");
     pay.taxText = QStringLiteral("108");
     t.restart();
     const SaveResult pe = PaymentEntry(dat, {pr.id, big, 0}).Save(pay);
-    row("the same payment edited (one save)", ms(t), 0);
+    row("the same payment edited (one save)", ms(t));
     pay.date = QDate(fy - 543 - 1, 10, 1);
     t.restart();
     PaymentEntry(dat, {pr.id, big, 0}).Save(pay);
-    row("the same payment moved to the first day of the year", ms(t), 0);
+    row("the same payment moved to the first day of the year", ms(t));
+    t.restart();
+    DeleteEntry(dat, pr.id);
+    row("that payment deleted with its tax rows (one operation)", ms(t));
     if (!rr.ok || !pr.ok || !pe.ok)
         std::printf("  a save was refused: %s%s%s\n", qPrintable(rr.refusal.message), qPrintable(pr.refusal.message), qPrintable(pe.refusal.message));
 
     t.restart();
     const auto drifts = CheckBalances(dat);
-    row("check (recompute everything, compare)", ms(t), 0);
+    row("check (recompute everything, compare)", ms(t));
     std::printf("  (%zu drifts)\n", drifts.size());
     return drifts.empty() ? 0 : 1;
 }

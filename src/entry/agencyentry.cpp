@@ -165,6 +165,7 @@ SaveResult AgencyDepositEntry::Save(const AgencyDepositInput &in)
         if (in.bankId > 0 && !BankExists(m_dat, in.bankId))
             throw Refused(kBankGone, Field::Bank);
         int id = m_ctx.entryId;
+        const EntryPlace before = ReadEntryPlace(db, id);
         if (id < 0) {
             id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
                                                      "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
@@ -198,8 +199,7 @@ SaveResult AgencyDepositEntry::Save(const AgencyDepositInput &in)
                             {kind, old.reserv3, int(EntryKind::AgencyTransfer)});
         }
         SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, movementFor(in.bankId, true, amount, in.billNo, date, in.script, in.chequeNo));
-        Ledger(m_dat).RecalcActivity(m_ctx.r1id, m_ctx.r2id, id);
-        m_dat.NoteChange(id);
+        Ledger(m_dat).PostEntryChange(before, id, id);
         return id;
     });
     if (r.ok)
@@ -261,6 +261,7 @@ SaveResult AgencyWithdrawalEntry::Save(const AgencyWithdrawalInput &in)
         if (in.bankId > 0 && !BankExists(m_dat, in.bankId))
             throw Refused(kBankGone, Field::Bank);
         int id = m_ctx.entryId;
+        const EntryPlace before = ReadEntryPlace(db, id);
         StoredTransfer old;
         int row = in.depositRowId;
         if (id >= 0) {
@@ -290,8 +291,7 @@ SaveResult AgencyWithdrawalEntry::Save(const AgencyWithdrawalInput &in)
         db.QueryExecSQL(QStringLiteral("UPDATE TB_GOVEN SET WITHDRAWAL=WITHDRAWAL+%1, WNUMB=?, WDATE=? WHERE ID=?").arg(QLatin1String(kAmountSql)),
                         {AmountParam(amount - old.amount), in.billNo, date, row});
         SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, movementFor(in.bankId, false, amount, in.billNo, date, in.script, in.chequeNo));
-        Ledger(m_dat).RecalcActivity(m_ctx.r1id, m_ctx.r2id, id);
-        m_dat.NoteChange(id);
+        Ledger(m_dat).PostEntryChange(before, id, id);
         return id;
     });
     if (r.ok)

@@ -158,10 +158,7 @@ SaveResult BorrowEntry::Save(const BorrowInput &in)
             db.QueryExecSQL(QStringLiteral("UPDATE TB_BDDEBT SET PAYNO=?, PAYDATE=?, FLAGS=1, BD3ID=?, BD4ID=? WHERE ID=?"),
                             {in.billNo.trimmed(), date, mine, theirs, rowId});
         }
-        Ledger ledger(m_dat);
-        ledger.RecalcActivity(lr1, lr2, theirs);
-        ledger.RecalcActivity(r1, r2, mine);
-        m_dat.NoteChange(mine);
+        Ledger(m_dat).PostEntryChanges({}, {theirs, mine}, mine);
         return rowId;
     });
 }

@@ -12,20 +12,13 @@
 
 namespace {
 
-// Account -> change of its balance, posted once at the end of the save.
-using Posts = std::map<int, Amount>;
-
 // Brings one movement (its ID, 0 for none) in line with `want`; returns its ID, 0 when
-// none is wanted.
-int syncMovement(TDataUtil &db, int existing, const WantedMovement &want, int r1, int r2, int reserv, Posts &posts)
+// none is wanted. The movement is in `moves` as it was and as it is.
+int syncMovement(TDataUtil &db, int existing, const WantedMovement &want, int r1, int r2, int reserv, MovementChangeSet &moves)
 {
-    if (existing > 0) {
-        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT BKID, RECEIVE, PAY FROM TB_DEPOSIT WHERE ID=?"), {existing});
-        if (q.next())
-            posts[q.value(0).toInt()] -= AmountFromDb(q.value(1)) - AmountFromDb(q.value(2));
-        else
-            existing = 0;
-    }
+    if (existing > 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEPOSIT WHERE ID=?"), {existing}))
+        existing = 0;
+    moves.before(existing);
     if (!want.wanted) {
         if (existing > 0)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {existing});
@@ -45,7 +38,7 @@ int syncMovement(TDataUtil &db, int existing, const WantedMovement &want, int r1
                             .arg(QLatin1String(kAmountSql)),
                         {want.bankId, r1, r2, want.billNo, want.billDate, want.script, AmountParam(want.pay), reserv, cheque, useCheck});
     }
-    posts[want.bankId] -= want.pay;
+    moves.written(existing);
     return existing;
 }
 
@@ -235,8 +228,14 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
 
     const QString date = DateToKey(in.date);
     const int r1 = m_ctx.r1id, r2 = m_ctx.r2id;
-    std::set<std::pair<int, int>> activities{{r1, r2}};
-    Posts posts;
+    // the rows as they were, so that the save posts by difference
+    EntryChangeSet entries(db);
+    MovementChangeSet moves(db);
+    const PaymentTaxRows rows = FindPaymentTaxRows(db, m_ctx.entryId, m_ctx.isNew() ? 0 : old.flagx);
+    entries.before(m_ctx.entryId);
+    entries.before(rows.remittance);
+    entries.before(rows.holding);
+    moves.before(rows.taxMovement);
 
     // the payment row, and the category it is charged to
     int id = m_ctx.entryId;
@@ -247,6 +246,7 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
                             .arg(QLatin1String(kAmountSql)),
                         {r1, r2, in.billNo, date, in.script, AmountParam(loan ? net : Amount()), in.categoryId,
                          AmountParam(loan ? Amount() : net), in.mode, AmountParam(net), matName});
+        entries.written(id);
     } else {
         if (!old.match.isZero())
             ledger.PostCategoryAmount(old.mcode, -old.match);
@@ -268,7 +268,7 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
     move.script = in.script;
     move.pay = net;
     move.chequeNo = in.chequeNo;
-    const int moveId = syncMovement(db, m_ctx.isNew() ? 0 : old.reserv2, move, r1, r2, id, posts);
+    const int moveId = syncMovement(db, m_ctx.isNew() ? 0 : old.reserv2, move, r1, r2, id, moves);
     db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {moveId, id});
 
     // the loan
@@ -297,14 +297,9 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
     }
 
     // the tax: one remittance, one tax cheque or one holding receipt
-    const PaymentTaxRows rows = FindPaymentTaxRows(db, id, m_ctx.isNew() ? 0 : old.flagx);
-    if (rows.holding > 0) {
-        QSqlQuery h = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID FROM TB_BUDGET WHERE ID=?"), {rows.holding});
-        if (h.next())
-            activities.insert({h.value(0).toInt(), h.value(1).toInt()});
-    }
     if (!withTax) {
-        RemovePaymentTaxRows(m_dat, id, rows, posts);
+        std::map<int, Amount> accounts;   // the change sets post them
+        RemovePaymentTaxRows(m_dat, id, rows, accounts);
         db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET FLAGX=0 WHERE ID=?"), {id});
         if (in.certificateId > 0)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_TAX WHERE ID=? AND BDID<=0"), {in.certificateId});
@@ -331,6 +326,7 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
                             {r1, r2, in.billNo, date, PaymentText::RemitScript, in.categoryId, AmountParam(tax), in.mode,
                              AmountParam(tax), matName, id});
         }
+        entries.written(remit);
         db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET FLAGX=? WHERE ID=?"), {remit, id});
         // the remittance is charged to the category as the rebuild counts it
         ledger.PostCategoryAmount(in.categoryId, tax);
@@ -343,11 +339,10 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
         taxMove.script = PaymentText::TaxChequeScript;
         taxMove.pay = tax;
         taxMove.chequeNo = in.taxChequeNo;
-        const int taxMoveId = syncMovement(db, rows.taxMovement, taxMove, r1, r2, id, posts);
+        const int taxMoveId = syncMovement(db, rows.taxMovement, taxMove, r1, r2, id, moves);
         db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {taxMoveId, remit});
 
         if (holding) {
-            activities.insert({in.holdR1, in.holdR2});
             if (rows.holding > 0) {
                 db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, RESERV1=?, "
                                                "RESERV4=%1 WHERE ID=?")
@@ -355,12 +350,12 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
                                 {in.holdR1, in.holdR2, in.billNo, date, PaymentText::HoldScript, AmountParam(tax), in.mode,
                                  AmountParam(tax), rows.holding});
             } else {
-                db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
+                entries.written(db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
                                                "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                               "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, ?, 1)")
+                                               "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, ?, 1) RETURNING ID")
                                     .arg(QLatin1String(kAmountSql)),
                                 {in.holdR1, in.holdR2, in.billNo, date, PaymentText::HoldScript, AmountParam(tax), in.mode,
-                                 AmountParam(tax), id});
+                                 AmountParam(tax), id}));
             }
             m_dat.Settings.TaxID = in.holdR1;
             m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("TaxID"), in.holdR1);
@@ -371,16 +366,8 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
             db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET BDID=?, R1ID=?, R2ID=? WHERE ID=?"), {id, r1, r2, in.certificateId});
     }
 
-    for (const auto &p : posts) {
-        if (p.second.isZero())
-            ledger.RefreshBankMovements(p.first);
-        else
-            ledger.PostBankMovement(p.first, p.second);
-    }
-    for (const auto &a : activities)
-        if (a.first > 0)
-            ledger.RecalcActivity(a.first, a.second, id);
-    m_dat.NoteChange(id);
+    moves.post(ledger);
+    entries.post(ledger, id);
     tx.commit();
 
     m_ctx.entryId = id;

@@ -78,6 +78,7 @@ SaveResult RefundEntry::Save(const RefundInput &in)
         const QString matName = name.toString().trimmed().left(150);
         Ledger ledger(m_dat);
         int id = m_ctx.entryId;
+        const EntryPlace before = ReadEntryPlace(db, id);
         if (id < 0) {
             if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND R1ID=? AND R2ID=? AND FLAGS=? AND MATCH<>0"),
                             {in.paymentId, m_ctx.r1id, m_ctx.r2id, int(EntryKind::Payment)}))
@@ -104,8 +105,7 @@ SaveResult RefundEntry::Save(const RefundInput &in)
                             {in.billNo, date, in.script, AmountParam(-amount), AmountParam(amount), in.categoryId, matName, id});
         }
         ledger.PostCategoryAmount(in.categoryId, -amount);
-        ledger.RecalcActivity(m_ctx.r1id, m_ctx.r2id, id);
-        m_dat.NoteChange(id);
+        ledger.PostEntryChange(before, id, id);
         return id;
     });
     if (r.ok)

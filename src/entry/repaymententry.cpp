@@ -148,6 +148,7 @@ SaveResult LoanRepaymentEntry::Save(const RepaymentInput &in)
     const SaveResult r = RunOperation(db, [&] {
         Ledger ledger(m_dat);
         int id = m_ctx.entryId;
+        const EntryPlace before = ReadEntryPlace(db, id);
         int loanId = in.loanId;
         int docId = 0;
         Amount previous;   // this settlement's amount before the edit
@@ -212,8 +213,7 @@ SaveResult LoanRepaymentEntry::Save(const RepaymentInput &in)
         if (docs && mcode > 0)
             ledger.PostCategoryAmount(mcode, amount);
         RecomputeLoan(db, loanId, carried);
-        ledger.RecalcActivity(loan->r1, loan->r2, id);
-        m_dat.NoteChange(id);
+        ledger.PostEntryChange(before, id, id);
         return id;
     });
     if (r.ok)
@@ -231,7 +231,7 @@ SaveResult LoanRepaymentEntry::DeleteLoan(int loanId)
         if (LoanPaymentOf(db, loanId) != 0)
             throw Refused(RepaymentText::DeleteRefused, Field::Rows);
         Ledger ledger(m_dat);
-        std::set<std::pair<int, int>> touched{{loan->r1, loan->r2}};
+        EntryChangeSet gone(db);
         struct Doc { int entry; int flags; int mcode; Amount match; int r1, r2; };
         std::vector<Doc> entries;
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT b.ID, b.FLAGS, b.MCODE, b.MATCH, b.R1ID, b.R2ID FROM TB_DOCUMENT d "
@@ -246,15 +246,12 @@ SaveResult LoanRepaymentEntry::DeleteLoan(int loanId)
                 continue;   // a document pointing at some other entry leaves that entry alone
             if (!d.match.isZero() && db.HasRows(QStringLiteral("SELECT 1 FROM TB_MATH WHERE ID=?"), {d.mcode}))
                 ledger.PostCategoryAmount(d.mcode, -d.match);
+            gone.before(d.entry);
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {d.entry});
-            touched.insert({d.r1, d.r2});
         }
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DOCUMENT WHERE DID=?"), {loanId});
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEBT WHERE ID=?"), {loanId});
-        for (const auto &a : touched)
-            if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {a.first}))
-                ledger.RecalcActivity(a.first, a.second, -1);
-        m_dat.NoteChange(-1);
+        gone.post(ledger, -1);
         return loanId;
     });
 }

@@ -40,16 +40,24 @@ void DeleteEntry(TDatFrm &dat, int entryId)
 {
     TDataUtil &db = dat.Util();
     Ledger ledger(dat);
-    std::set<std::pair<int, int>> touched;   // activities to re-total
+    EntryChangeSet gone(db);   // the ledger rows the deletion removes, posted together by difference
+    // notes every ledger row the statement selects
+    auto noteRows = [&](const QString &sql, const QVariantList &binds) {
+        std::vector<int> ids;
+        QSqlQuery q = db.OpenQuery(sql, binds);
+        while (q.next())
+            ids.push_back(q.value(0).toInt());
+        q.finish();
+        for (int id : ids)
+            gone.before(id);
+    };
     {
         TDataUtil::Transaction tx(db);
-        const EntryPlace self = ReadEntryPlace(db, entryId);
-        bool alone = true;   // no other ledger row goes with it: its activity moves by the difference
+        gone.before(entryId);
         QSqlQuery e = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV3, RESERV4, MATCH, MCODE "
                                                   "FROM TB_BUDGET WHERE ID=?"), {entryId});
         if (!e.next())
             throw DbError(QStringLiteral("ไม่พบรายการที่จะลบ (รหัส %1) อาจถูกลบไปแล้ว").arg(entryId));
-        const int r1 = e.value(0).toInt(), r2 = e.value(1).toInt();
         const EntryKind kind = EntryKind(e.value(2).toInt());
         const int reserv1 = e.value(3).toInt(), reserv2 = e.value(4).toInt(), reserv3 = e.value(5).toInt();
         const Amount reserv4 = AmountFromDb(e.value(6)), match = AmountFromDb(e.value(7));
@@ -57,7 +65,6 @@ void DeleteEntry(TDatFrm &dat, int entryId)
         e.finish();
 
         if (kind == EntryKind::InterActivityIn || kind == EntryKind::InterActivityOut) {
-            alone = false;
             // borrowing between activities: the whole borrowing goes, in both activities
             const int bdid = reserv2;
             QSqlQuery b = db.OpenQuery(QStringLiteral("SELECT R1ID_1, R2ID_1, R1ID_2, R2ID_2, COALESCE(BD1ID, 0), COALESCE(BD2ID, 0), "
@@ -65,15 +72,14 @@ void DeleteEntry(TDatFrm &dat, int entryId)
                                        {bdid});
             bool carriedRepayment = false;
             if (b.next()) {
-                touched.insert({b.value(0).toInt(), b.value(1).toInt()});
-                touched.insert({b.value(2).toInt(), b.value(3).toInt()});
                 // a borrowing carried from last year has no lending entries here: deleting
                 // its repayment leaves the debt owed again, it never takes the debt away
                 carriedRepayment = b.value(4).toInt() == 0 && b.value(5).toInt() == 0
                     && (entryId == b.value(6).toInt() || entryId == b.value(7).toInt());
             }
             b.finish();
-            touched.insert({r1, r2});
+            noteRows(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
+                     {bdid, int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut)});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
                             {bdid, int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut)});
             if (carriedRepayment) {
@@ -83,11 +89,15 @@ void DeleteEntry(TDatFrm &dat, int entryId)
                 db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BDDEBT WHERE ID=?"), {bdid});
             }
         } else {
-            touched.insert({r1, r2});
-            alone = kind != EntryKind::Payment && kind != EntryKind::AgencyTransfer;
             // a payment's tax rows (or, for a tax remittance, its tax cheque and holding receipt)
-            if (kind == EntryKind::Payment)
-                RemovePaymentOwnedRows(dat, entryId, touched);
+            if (kind == EntryKind::Payment) {
+                // its partner (payment or remittance) and the rows either of them owns
+                noteRows(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (FLAGS IN (1, 2) AND FLAGX=?) OR ID=(SELECT FLAGX FROM TB_BUDGET WHERE ID=?)"),
+                         {entryId, entryId});
+                noteRows(QStringLiteral("SELECT b.ID FROM TB_BUDGET b JOIN TB_BUDGET p ON b.FLAGX=p.ID WHERE b.FLAGS=1 AND p.FLAGX=?"), {entryId});
+                std::set<std::pair<int, int>> holdingActivities;
+                RemovePaymentOwnedRows(dat, entryId, holdingActivities);
+            }
             // 1. its bank movement
             removeMovements(db, ledger, entryId, true);
             // 2. its effect on an expense category
@@ -101,7 +111,6 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             const QVariant loan = db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEBT WHERE RESERV=? AND (ID=? OR RESERV<>?) ORDER BY ID"),
                                             {entryId, reserv3, kCarriedLoanMark});
             if (loan.isValid()) {
-                alone = false;
                 const int l = loan.toInt();
                 struct Doc { int bid; int mcode; Amount match; int r1, r2; bool hasEntry; int flags; };
                 std::vector<Doc> docs;
@@ -116,7 +125,7 @@ void DeleteEntry(TDatFrm &dat, int entryId)
                         db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE-%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
                                         {AmountParam(doc.match), doc.mcode});
                     if (doc.hasEntry)
-                        touched.insert({doc.r1, doc.r2});
+                        gone.before(doc.bid);
                     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {doc.bid});
                 }
                 db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DOCUMENT WHERE DID=?"), {l});
@@ -148,7 +157,7 @@ void DeleteEntry(TDatFrm &dat, int entryId)
                     w.finish();
                     for (const auto &wd : withdrawals) {
                         removeMovements(db, ledger, wd.first, false);
-                        touched.insert(wd.second);
+                        gone.before(wd.first);
                     }
                     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_GOVEN WHERE RESERV=?"), {entryId});
                     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE RESERV3=? AND FLAGS=?"), {reserv3, int(EntryKind::AgencyTransfer)});
@@ -158,19 +167,7 @@ void DeleteEntry(TDatFrm &dat, int entryId)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {entryId});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {entryId});
         }
-        auto activityExists = [&](const std::pair<int, int> &a) {
-            return db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {a.first}) &&
-                   (a.second == 0 || db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=?"), {a.second}));
-        };
-        if (alone) {
-            touched.erase({r1, r2});
-            if (activityExists({r1, r2}))
-                ledger.PostEntryChange(self, entryId, -1);
-        }
-        for (const auto &a : touched)
-            if (activityExists(a))
-                ledger.RecalcActivity(a.first, a.second, -1);
-        dat.NoteChange(-1);
+        gone.post(ledger, -1);
         tx.commit();
     }
 }

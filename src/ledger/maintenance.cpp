@@ -7,6 +7,7 @@
 #include "progress.h"
 
 #include <QSqlQuery>
+#include <memory>
 #include <array>
 #include <map>
 #include <set>
@@ -46,6 +47,8 @@ public:
         banks();
         revenue();
         categories();
+        for (auto &u : m_updates)
+            u.second->flush();
         tx.commit();
         return std::move(m_drifts);
     }
@@ -59,15 +62,7 @@ private:
         m_drifts.push_back({QLatin1String(table), id, QLatin1String(column), stored, expected, storedNull});
         if (!m_write)
             return;
-        const QString key = QLatin1String(table) + QLatin1Char('.') + QLatin1String(column);
-        auto it = m_updates.find(key);
-        if (it == m_updates.end())
-            it = m_updates.emplace(key, m_db.Prepare(QStringLiteral("UPDATE %1 SET %2=%3 WHERE ID=?")
-                                                         .arg(QLatin1String(table), QLatin1String(column), QLatin1String(kAmountSql))))
-                     .first;
-        it->second.addBindValue(AmountParam(expected));
-        it->second.addBindValue(id);
-        m_db.Exec(it->second, "RecalculateBalances");
+        updates(table, {QLatin1String(column)}).add(id, {expected});
     }
 
     void putFunds(const char *table, int id, const Funds &stored, bool storedNull, const Funds &expected)
@@ -81,18 +76,18 @@ private:
                 m_drifts.push_back({QLatin1String(table), id, QLatin1String(names[i]), stored.*columns[i], expected.*columns[i], storedNull});
         if (!m_write)
             return;
-        // one statement for the three funds of a row
-        const QString key = QLatin1String(table) + QStringLiteral(".FUNDS");
+        updates(table, {QStringLiteral("CASH"), QStringLiteral("BANK"), QStringLiteral("GOVEN")})
+            .add(id, {expected.cash, expected.bank, expected.goven});
+    }
+
+    // The batched writer of these columns of the table (rows many to a statement).
+    RowUpdates &updates(const char *table, const QStringList &columns)
+    {
+        const QString key = QLatin1String(table) + QLatin1Char('.') + columns.join(QLatin1Char(','));
         auto it = m_updates.find(key);
         if (it == m_updates.end())
-            it = m_updates.emplace(key, m_db.Prepare(QStringLiteral("UPDATE %1 SET CASH=%2, BANK=%2, GOVEN=%2 WHERE ID=?")
-                                                         .arg(QLatin1String(table), QLatin1String(kAmountSql))))
-                     .first;
-        it->second.addBindValue(AmountParam(expected.cash));
-        it->second.addBindValue(AmountParam(expected.bank));
-        it->second.addBindValue(AmountParam(expected.goven));
-        it->second.addBindValue(id);
-        m_db.Exec(it->second, "RecalculateBalances");
+            it = m_updates.emplace(key, std::make_unique<RowUpdates>(m_db, QLatin1String(table), columns, "RecalculateBalances")).first;
+        return *it->second;
     }
 
     Funds runRows(const std::vector<const LedgerRow *> &rows)
@@ -257,7 +252,7 @@ private:
     ProgressSink *m_progress;
     std::vector<int> m_mains;
     std::vector<Drift> m_drifts;
-    std::map<QString, QSqlQuery> m_updates;
+    std::map<QString, std::unique_ptr<RowUpdates>> m_updates;
 };
 
 }  // namespace

@@ -68,11 +68,11 @@ void RemovePaymentOwnedRows(TDatFrm &dat, int entryId, std::set<std::pair<int, i
         touched.insert({h.value(0).toInt(), h.value(1).toInt()});
     h.finish();
 
-    std::map<int, Amount> posts;
+    const MovementPlace taxMovement = ReadMovementPlace(db, rows.taxMovement);
+    std::map<int, Amount> posts;   // the tax cheque is posted by difference below
     RemovePaymentTaxRows(dat, paymentId, rows, posts);
-    Ledger ledger(dat);
-    for (const auto &p : posts)
-        ledger.PostBankMovement(p.first, p.second);
+    if (taxMovement.exists)
+        Ledger(dat).PostMovementChange(taxMovement, taxMovement.id);
     if (isRemittance)
         db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET FLAGX=0 WHERE ID=?"), {paymentId});
     else

@@ -4,8 +4,10 @@
 #include "format.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -204,24 +206,16 @@ Funds Ledger::retotalRows(const std::vector<const LedgerRow *> &rows)
 {
     std::vector<Funds> running;
     const Funds total = RunActivity(rows, &running);
-    QSqlQuery update;
-    bool prepared = false;
+    RowUpdates update(m_db, QStringLiteral("TB_BUDGET"), {QStringLiteral("CASH"), QStringLiteral("BANK"), QStringLiteral("GOVEN")},
+                      "RetotalActivity");
     for (size_t i = 0; i < rows.size(); ++i) {
         const LedgerRow *r = rows[i];
         if (KindOf(r->effect) == EntryKind::OpeningEntry || (!r->storedNull && r->stored == running[i]))
             continue;
-        if (!prepared) {
-            update = m_db.Prepare(QStringLiteral("UPDATE TB_BUDGET SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?")
-                                      .arg(QLatin1String(kAmountSql)));
-            prepared = true;
-        }
-        update.addBindValue(AmountParam(running[i].cash));
-        update.addBindValue(AmountParam(running[i].bank));
-        update.addBindValue(AmountParam(running[i].goven));
-        update.addBindValue(r->id);
-        m_db.Exec(update, "RetotalActivity");
+        update.add(r->id, {running[i].cash, running[i].bank, running[i].goven});
         ++rowsWritten;
     }
+    update.flush();
     return total;
 }
 
@@ -347,7 +341,7 @@ void Ledger::postBank(int bkid, Amount delta)
             remove = m_db.Prepare(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"));
             prepared = true;
         }
-        if (running >= kOneBaht || m.reserv >= 0) {
+        if (running >= kOneBaht || running <= -kOneBaht || m.reserv >= 0) {
             if (m.isNull || m.balance != running) {
                 update.addBindValue(AmountParam(running));
                 update.addBindValue(m.id);
@@ -364,7 +358,8 @@ void Ledger::postBank(int bkid, Amount delta)
         }
         running = running - m.receive + m.pay;
     }
-    if (running > Amount()) {
+    // an overdrawn account starts below zero: its opening row carries the overdraft
+    if (!running.isZero()) {
         if (survivingOpening != 0) {
             if (survivingOpeningBalance != running)
                 m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
@@ -453,9 +448,87 @@ Funds negated(const Funds &f)
     return {-f.cash, -f.bank, -f.goven};
 }
 
+Funds minus(const Funds &a, const Funds &b)
+{
+    return {a.cash - b.cash, a.bank - b.bank, a.goven - b.goven};
+}
+
 bool isOpening(const EntryPlace &p)
 {
     return p.exists && KindOf(p.effect) == EntryKind::OpeningEntry;
+}
+
+using Activity = std::pair<int, int>;
+Activity activityOf(const EntryPlace &p)
+{
+    return {p.r1id, p.r2id};
+}
+
+// "column=column+amount" for each fund that moves; the others are left out of the statement.
+QStringList fundTerms(const Funds &by, QVariantList &binds)
+{
+    QStringList sets;
+    const Amount Funds::*columns[] = {&Funds::cash, &Funds::bank, &Funds::goven};
+    const char *names[] = {"CASH", "BANK", "GOVEN"};
+    for (int i = 0; i < 3; ++i) {
+        if ((by.*columns[i]).isZero())
+            continue;
+        sets << QStringLiteral("%1=%1+%2").arg(QLatin1String(names[i]), QLatin1String(kAmountSql));
+        binds << AmountParam(by.*columns[i]);
+    }
+    return sets;
+}
+
+// Where the running balances of one activity or account start to move: the rows after
+// a place move by the sum of the amounts marked at it and at every place before it. An
+// operation marks each written row's old place with minus its old effect and its new
+// place with its new effect; shift(from, to, by) is called once for each stretch between
+// two neighbouring places (the last one open-ended) that moves at all, so every row of the
+// range is written at most once. The rows at the marked places are the written rows
+// themselves, placed afterwards.
+template <class Place, class Delta, class Shift>
+void shiftStretches(std::vector<std::pair<const Place *, Delta>> marks, Shift shift)
+{
+    std::sort(marks.begin(), marks.end(), [](const auto &a, const auto &b) {
+        return std::tie(a.first->billDate, a.first->id) < std::tie(b.first->billDate, b.first->id);
+    });
+    Delta sum{};
+    for (size_t i = 0; i < marks.size(); ++i) {
+        sum += marks[i].second;
+        const Place *next = i + 1 < marks.size() ? marks[i + 1].first : nullptr;
+        if (next && next->billDate == marks[i].first->billDate && next->id == marks[i].first->id)
+            continue;
+        if (!(sum == Delta()))
+            shift(*marks[i].first, next, sum);
+    }
+}
+
+// One row's state before and after an operation.
+template <class Place>
+struct Change {
+    Place was;
+    Place now;
+};
+
+template <class Place, class Read>
+std::vector<Change<Place>> readChanges(const std::vector<Place> &before, const std::vector<int> &ids, Read read)
+{
+    std::vector<Change<Place>> changes;
+    std::set<int> seen;
+    auto add = [&](const Place &was, int id) {
+        if (id <= 0 || !seen.insert(id).second)
+            return;
+        Change<Place> c{was, read(id)};
+        c.was.id = id;
+        if (c.was.exists || c.now.exists)
+            changes.push_back(c);
+    };
+    for (const Place &b : before)
+        if (b.exists)
+            add(b, b.id);
+    for (int id : ids)
+        add(Place(), id);
+    return changes;
 }
 
 }  // namespace
@@ -497,33 +570,45 @@ MovementPlace ReadMovementPlace(TDataUtil &db, int movementId)
     return p;
 }
 
-// Moves the running balances of the rows after `place` (the row itself and opening rows
-// aside) and the activity's totals by `by`. False when a total is not stored, so the
-// difference has nothing to start from.
-bool Ledger::shiftEntriesAfter(const EntryPlace &place, const Funds &by)
+// Moves the running balances of the rows after `from`, up to the row before `to` when
+// given (the moving row itself and opening rows aside), by `by`.
+void Ledger::shiftEntries(const EntryPlace &from, const EntryPlace *to, const Funds &by)
 {
-    if (by == Funds())
+    QVariantList binds;
+    const QStringList sets = fundTerms(by, binds);
+    if (sets.isEmpty())
+        return;
+    QString sql = QStringLiteral("UPDATE TB_BUDGET SET %1 WHERE R1ID=? AND R2ID=? AND FLAGS<>7 AND ID<>? AND %2")
+                      .arg(sets.join(QStringLiteral(", ")), QLatin1String(kAfterPlaceSql));
+    binds << from.r1id << from.r2id << from.id << from.billDate << from.billDate << from.id;
+    if (to) {
+        sql += QStringLiteral(" AND ") + QLatin1String(kBeforePlaceSql);
+        binds << to->billDate << to->billDate << to->id;
+    }
+    m_db.QueryExecSQL(sql, binds);
+}
+
+// Moves the totals of an activity (and of its main activity) by `by`. False when a total
+// is not stored, so the difference has nothing to start from.
+bool Ledger::moveTotals(int r1id, int r2id, const Funds &by)
+{
+    QVariantList amounts;
+    const QStringList sets = fundTerms(by, amounts);
+    if (sets.isEmpty())
         return true;
-    const QString set = QStringLiteral("CASH=CASH+%1, BANK=BANK+%1, GOVEN=GOVEN+%1").arg(QLatin1String(kAmountSql));
-    const QVariantList amounts{AmountParam(by.cash), AmountParam(by.bank), AmountParam(by.goven)};
-    QVariantList binds = amounts;
-    binds << place.r1id << place.r2id << place.id << place.billDate << place.billDate << place.id;
-    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET %1 WHERE R1ID=? AND R2ID=? AND FLAGS<>7 AND ID<>? AND %2")
-                          .arg(set, QLatin1String(kAfterPlaceSql)),
-                      binds);
+    const QString set = sets.join(QStringLiteral(", "));
     const QString notNull = QStringLiteral(" AND CASH IS NOT NULL AND BANK IS NOT NULL AND GOVEN IS NOT NULL");
-    if (place.r2id != 0 &&
+    if (r2id != 0 &&
         m_db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS2 SET %1 WHERE ID=? AND R1ID=?").arg(set) + notNull,
-                          QVariantList(amounts) << place.r2id << place.r1id) != 1)
+                          QVariantList(amounts) << r2id << r1id) != 1)
         return false;
     return m_db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS1 SET %1 WHERE ID=?").arg(set) + notNull,
-                             QVariantList(amounts) << place.r1id) == 1;
+                             QVariantList(amounts) << r1id) == 1;
 }
 
 // Gives the row at `place` its running balances from the stored balances of the row
-// before it, then moves the rows after it and the totals by its effect. False when the
-// predecessor does not tell the running balances (an opening entry that is not the
-// activity's start, a balance not stored).
+// before it (always written: the stretches may have moved it since it was read). False when the predecessor does not tell the running balances (an opening entry that
+// is not the activity's start, a balance not stored).
 bool Ledger::placeEntry(const EntryPlace &place)
 {
     const QVariantList scope{place.r1id, place.r2id, place.id, place.billDate, place.billDate, place.id};
@@ -556,55 +641,97 @@ bool Ledger::placeEntry(const EntryPlace &place)
             before = {amountAt(start, 0), amountAt(start, 1), amountAt(start, 2)};
         }
     }
-    const Funds effect = fundsOf(place.effect);
     Funds own = before;
-    own += effect;
-    if (place.storedNull || place.stored != own) {
-        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                          {AmountParam(own.cash), AmountParam(own.bank), AmountParam(own.goven), place.id});
-        ++rowsWritten;
-    }
-    return shiftEntriesAfter(place, effect);
+    own += fundsOf(place.effect);
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                      {AmountParam(own.cash), AmountParam(own.bank), AmountParam(own.goven), place.id});
+    ++rowsWritten;
+    return true;
 }
 
 void Ledger::PostEntryChange(const EntryPlace &before, int entryId, int selectId)
 {
+    EntryPlace was = before;
+    was.id = entryId;
+    PostEntryChanges({was}, {entryId}, selectId);
+}
+
+// First every activity moves, stretch by stretch: rows after a written row's old place
+// lose its old effect, rows after its new place gain the new one. Then each written row,
+// oldest first, takes its balances from its predecessor, which is by then either
+// untouched by the operation or already placed.
+void Ledger::PostEntryChanges(const std::vector<EntryPlace> &before, const std::vector<int> &entryIds, int selectId)
+{
     TDataUtil::Transaction tx(m_db);
-    const EntryPlace after = ReadEntryPlace(m_db, entryId);
-    std::set<std::pair<int, int>> rewalk;   // activities the difference cannot serve
-    if (isOpening(before) || isOpening(after)) {
-        if (before.exists)
-            rewalk.insert({before.r1id, before.r2id});
-        if (after.exists)
-            rewalk.insert({after.r1id, after.r2id});
-    } else {
-        if (before.exists && !shiftEntriesAfter(before, negated(fundsOf(before.effect))))
-            rewalk.insert({before.r1id, before.r2id});
-        if (after.exists && !rewalk.count({after.r1id, after.r2id}) && !placeEntry(after))
-            rewalk.insert({after.r1id, after.r2id});
+    const auto changes = readChanges(before, entryIds, [this](int id) { return ReadEntryPlace(m_db, id); });
+    std::set<Activity> rewalk;   // activities the difference cannot serve
+    for (const auto &c : changes)
+        if (isOpening(c.was) || isOpening(c.now))
+            for (const EntryPlace *p : {&c.was, &c.now})
+                if (p->exists)
+                    rewalk.insert(activityOf(*p));
+    auto differs = [&](const EntryPlace &p) { return p.exists && !rewalk.count(activityOf(p)); };
+
+    std::map<Activity, Funds> totals;
+    std::map<Activity, std::vector<std::pair<const EntryPlace *, Funds>>> marks;
+    for (const auto &c : changes) {
+        if (differs(c.was)) {
+            const Funds gone = negated(fundsOf(c.was.effect));
+            marks[activityOf(c.was)].push_back({&c.was, gone});
+            totals[activityOf(c.was)] += gone;
+        }
+        if (differs(c.now)) {
+            const Funds come = fundsOf(c.now.effect);
+            marks[activityOf(c.now)].push_back({&c.now, come});
+            totals[activityOf(c.now)] += come;
+        }
     }
-    for (const auto &a : rewalk)
-        RecalcActivity(a.first, a.second, -1);
+    for (const auto &m : marks)
+        shiftStretches(m.second, [this](const EntryPlace &from, const EntryPlace *to, const Funds &by) { shiftEntries(from, to, by); });
+    for (const auto &t : totals)
+        if (!moveTotals(t.first.first, t.first.second, t.second))
+            rewalk.insert(t.first);
+
+    std::vector<const EntryPlace *> order;
+    for (const auto &c : changes)
+        if (differs(c.now))
+            order.push_back(&c.now);
+    std::sort(order.begin(), order.end(), [](const EntryPlace *a, const EntryPlace *b) {
+        return std::tie(a->r1id, a->r2id, a->billDate, a->id) < std::tie(b->r1id, b->r2id, b->billDate, b->id);
+    });
+    for (const EntryPlace *p : order) {
+        const Activity a = activityOf(*p);
+        if (!rewalk.count(a) && !placeEntry(*p))
+            rewalk.insert(a);
+    }
+    for (const auto &a : rewalk) {
+        // rows of an activity that is gone keep nothing in line
+        if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {a.first}) &&
+            (a.second == 0 || m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=?"), {a.second})))
+            RecalcActivity(a.first, a.second, -1);
+    }
     m_dat.NoteChange(selectId);
     tx.commit();
 }
 
-// Moves the balances of the account's movements newer than `place` (openings and the
-// movement itself aside) by `by`, and the account's balance with them.
-void Ledger::shiftMovementsAfter(const MovementPlace &place, Amount by)
+// Moves the balances of the account's movements newer than `from`, up to the one before
+// `to` when given (openings and the moving movement aside), by `by`.
+void Ledger::shiftMovements(const MovementPlace &from, const MovementPlace *to, Amount by)
 {
     if (by.isZero())
         return;
-    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=BALANCE+%1 WHERE BKID=? AND RESERV>=0 AND ID<>? AND %2")
-                          .arg(QLatin1String(kAmountSql), QLatin1String(kAfterPlaceSql)),
-                      {AmountParam(by), place.bkid, place.id, place.billDate, place.billDate, place.id});
-    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                      {AmountParam(by), place.bkid});
+    QString sql = QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=BALANCE+%1 WHERE BKID=? AND RESERV>=0 AND ID<>? AND %2")
+                      .arg(QLatin1String(kAmountSql), QLatin1String(kAfterPlaceSql));
+    QVariantList binds{AmountParam(by), from.bkid, from.id, from.billDate, from.billDate, from.id};
+    if (to) {
+        sql += QStringLiteral(" AND ") + QLatin1String(kBeforePlaceSql);
+        binds << to->billDate << to->billDate << to->id;
+    }
+    m_db.QueryExecSQL(sql, binds);
 }
 
 // Gives the movement its balance from the one before it (or the account's opening row),
-// then moves the newer ones and the account by its net amount. False when that balance
-// is not stored.
+// always written as for the ledger rows. False when that balance is not stored.
 bool Ledger::placeMovement(const MovementPlace &place)
 {
     Amount before;
@@ -629,36 +756,127 @@ bool Ledger::placeMovement(const MovementPlace &place)
     }
     pred.finish();
     const Amount own = before + place.net;
-    if (place.balanceNull || place.balance != own)
-        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                          {AmountParam(own), place.id});
-    shiftMovementsAfter(place, place.net);
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                      {AmountParam(own), place.id});
     return true;
 }
 
 void Ledger::PostMovementChange(const MovementPlace &before, int movementId)
 {
+    MovementPlace was = before;
+    was.id = movementId;
+    PostMovementChanges({was}, {movementId});
+}
+
+// As PostEntryChanges, per account. An opening row (RESERV < 0) moves the account's
+// start: that account is walked from its balance instead.
+void Ledger::PostMovementChanges(const std::vector<MovementPlace> &before, const std::vector<int> &movementIds)
+{
     TDataUtil::Transaction tx(m_db);
-    const MovementPlace after = ReadMovementPlace(m_db, movementId);
-    if (before.exists)
-        requireRow("TB_BANK", before.bkid, QStringLiteral("บัญชีธนาคาร"));
-    if (after.exists)
-        requireRow("TB_BANK", after.bkid, QStringLiteral("บัญชีธนาคาร"));
-    const bool opening = (before.exists && before.reserv < 0) || (after.exists && after.reserv < 0);
-    if (opening) {
-        // an opening row moves the account's start: the walk from the balance decides
-        std::map<int, Amount> delta;
-        if (before.exists)
-            delta[before.bkid] -= before.net;
-        if (after.exists)
-            delta[after.bkid] += after.net;
-        for (const auto &d : delta)
-            postBank(d.first, d.second);
-    } else {
-        if (before.exists)
-            shiftMovementsAfter(before, -before.net);
-        if (after.exists && !placeMovement(after))
-            postBank(after.bkid, after.net);
+    const auto changes = readChanges(before, movementIds, [this](int id) { return ReadMovementPlace(m_db, id); });
+    std::set<int> walk;
+    for (const auto &c : changes)
+        for (const MovementPlace *p : {&c.was, &c.now})
+            if (p->exists) {
+                requireRow("TB_BANK", p->bkid, QStringLiteral("บัญชีธนาคาร"));
+                if ((c.was.exists && c.was.reserv < 0) || (c.now.exists && c.now.reserv < 0))
+                    walk.insert(p->bkid);
+            }
+    auto differs = [&](const MovementPlace &p) { return p.exists && !walk.count(p.bkid); };
+
+    std::map<int, Amount> totals, walked;
+    std::map<int, std::vector<std::pair<const MovementPlace *, Amount>>> marks;
+    for (const auto &c : changes) {
+        if (c.was.exists) {
+            (differs(c.was) ? totals : walked)[c.was.bkid] -= c.was.net;
+            if (differs(c.was))
+                marks[c.was.bkid].push_back({&c.was, -c.was.net});
+        }
+        if (c.now.exists) {
+            (differs(c.now) ? totals : walked)[c.now.bkid] += c.now.net;
+            if (differs(c.now))
+                marks[c.now.bkid].push_back({&c.now, c.now.net});
+        }
     }
+    for (const auto &m : marks)
+        shiftStretches(m.second, [this](const MovementPlace &from, const MovementPlace *to, Amount by) { shiftMovements(from, to, by); });
+    for (const auto &t : totals)
+        if (!t.second.isZero())
+            m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                              {AmountParam(t.second), t.first});
+
+    std::vector<const MovementPlace *> order;
+    for (const auto &c : changes)
+        if (differs(c.now))
+            order.push_back(&c.now);
+    std::sort(order.begin(), order.end(), [](const MovementPlace *a, const MovementPlace *b) {
+        return std::tie(a->bkid, a->billDate, a->id) < std::tie(b->bkid, b->billDate, b->id);
+    });
+    std::set<int> refresh;   // balances the difference could not start from
+    for (const MovementPlace *p : order)
+        if (!refresh.count(p->bkid) && !placeMovement(*p))
+            refresh.insert(p->bkid);
+    for (int bk : walk)
+        postBank(bk, walked[bk]);
+    for (int bk : refresh)
+        postBank(bk, Amount());
     tx.commit();
+}
+
+// ---- batched row updates -------------------------------------------------------------
+
+RowUpdates::RowUpdates(TDataUtil &db, const QString &table, const QStringList &columns, const char *operation)
+    : m_db(db), m_table(table), m_columns(columns), m_operation(operation)
+{
+}
+
+void RowUpdates::add(int id, std::initializer_list<Amount> values)
+{
+    for (Amount v : values)
+        m_pending.push_back(AmountParam(v));
+    m_pending.push_back(id);
+    const size_t perRow = size_t(m_columns.size()) + 1;
+    if (m_pending.size() >= perRow * kRows)
+        send(kRows);
+}
+
+void RowUpdates::flush()
+{
+    const int rows = int(m_pending.size() / (size_t(m_columns.size()) + 1));
+    if (rows > 0)
+        send(rows);
+}
+
+// One EXECUTE BLOCK with the rows as its parameters. The block's variables are written
+// quoted (:"V1") so that the driver does not take them for named placeholders.
+void RowUpdates::send(int rows)
+{
+    auto it = m_statements.find(rows);
+    if (it == m_statements.end() && rows == 1) {
+        QStringList sets;
+        for (const QString &c : m_columns)
+            sets << c + QLatin1Char('=') + QLatin1String(kAmountSql);
+        it = m_statements.emplace(1, m_db.Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(m_table, sets.join(QStringLiteral(", ")))))
+                 .first;
+    } else if (it == m_statements.end()) {
+        QStringList params, updates;
+        for (int r = 0; r < rows; ++r) {
+            QStringList sets;
+            for (int c = 0; c < m_columns.size(); ++c) {
+                const QString v = QStringLiteral("V%1_%2").arg(r).arg(c);
+                params << v + QStringLiteral(" BIGINT = ?");
+                sets << QStringLiteral("%1=:\"%2\"*0.0001").arg(m_columns[c], v);
+            }
+            params << QStringLiteral("I%1 INTEGER = ?").arg(r);
+            updates << QStringLiteral("UPDATE %1 SET %2 WHERE ID=:\"I%3\";").arg(m_table, sets.join(QStringLiteral(", "))).arg(r);
+        }
+        it = m_statements.emplace(rows, m_db.Prepare(QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN\n%2\nEND")
+                                                         .arg(params.join(QStringLiteral(", ")), updates.join(QLatin1Char('\n')))))
+                 .first;
+    }
+    const size_t count = size_t(rows) * (size_t(m_columns.size()) + 1);
+    for (size_t i = 0; i < count; ++i)
+        it->second.addBindValue(m_pending[i]);
+    m_db.Exec(it->second, m_operation);
+    m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(count));
 }

@@ -8,7 +8,11 @@
 #include "amount.h"
 
 #include <QString>
+#include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
+#include <initializer_list>
+#include <map>
 #include <vector>
 
 class TDatFrm;
@@ -155,6 +159,12 @@ public:
     // balances the difference cannot start from fall back to PostBankMovement.
     void PostMovementChange(const MovementPlace &before, int movementId);
 
+    // The same for several rows written by one operation: `before` holds the rows as they
+    // were (those that existed), `entryIds` the rows written (new ones; the IDs in `before`
+    // are read again too). Each range of rows moves once by the sum of the differences.
+    void PostEntryChanges(const std::vector<EntryPlace> &before, const std::vector<int> &entryIds, int selectId);
+    void PostMovementChanges(const std::vector<MovementPlace> &before, const std::vector<int> &movementIds);
+
     // Number of ledger rows written by the last re-totals (benchmarks and tests).
     qint64 rowsWritten = 0;
 
@@ -162,13 +172,73 @@ public:
 private:
     void requireRow(const char *table, int id, const QString &what);
     void postBank(int bkid, Amount delta);
-    bool shiftEntriesAfter(const EntryPlace &place, const Funds &by);
+    void shiftEntries(const EntryPlace &from, const EntryPlace *to, const Funds &by);
+    bool moveTotals(int r1id, int r2id, const Funds &by);
     bool placeEntry(const EntryPlace &place);
-    void shiftMovementsAfter(const MovementPlace &place, Amount by);
+    void shiftMovements(const MovementPlace &from, const MovementPlace *to, Amount by);
     bool placeMovement(const MovementPlace &place);
 
     TDatFrm &m_dat;
     TDataUtil &m_db;
+};
+
+// Sets amount columns of many rows by ID, many rows to a statement, inside the caller's
+// transaction. Rows are sent when a statement's worth is gathered and by flush(), which
+// the caller must call before it relies on the rows (nothing is sent on destruction).
+class RowUpdates {
+public:
+    RowUpdates(TDataUtil &db, const QString &table, const QStringList &columns, const char *operation);
+    // values in the order of the columns
+    void add(int id, std::initializer_list<Amount> values);
+    void flush();
+    // rows per statement
+    static constexpr int kRows = 64;
+private:
+    void send(int rows);
+
+    TDataUtil &m_db;
+    QString m_table;
+    QStringList m_columns;
+    const char *m_operation;
+    std::vector<qint64> m_pending;   // per row: the values, then the ID
+    std::map<int, QSqlQuery> m_statements;   // by number of rows
+};
+
+// The ledger rows or bank movements one operation writes, read before it writes them,
+// then posted together by difference.
+template <class Place, Place (*Read)(TDataUtil &, int)>
+class ChangeSet {
+public:
+    explicit ChangeSet(TDataUtil &db) : m_db(db) {}
+    // A row about to be changed or deleted (nothing for 0 or a row already noted).
+    void before(int id)
+    {
+        if (id <= 0 || std::any_of(m_before.begin(), m_before.end(), [&](const Place &p) { return p.id == id; }))
+            return;
+        m_before.push_back(Read(m_db, id));
+    }
+    // A row written by the operation (a new one, say).
+    void written(int id)
+    {
+        if (id > 0)
+            m_written.push_back(id);
+    }
+protected:
+    TDataUtil &m_db;
+    std::vector<Place> m_before;
+    std::vector<int> m_written;
+};
+
+class EntryChangeSet : public ChangeSet<EntryPlace, ReadEntryPlace> {
+public:
+    using ChangeSet::ChangeSet;
+    void post(Ledger &ledger, int selectId) const { ledger.PostEntryChanges(m_before, m_written, selectId); }
+};
+
+class MovementChangeSet : public ChangeSet<MovementPlace, ReadMovementPlace> {
+public:
+    using ChangeSet::ChangeSet;
+    void post(Ledger &ledger) const { ledger.PostMovementChanges(m_before, m_written); }
 };
 
 // Cash and bank effect of state-revenue entries (their RESERV1, RESERV2 and RESERV4).

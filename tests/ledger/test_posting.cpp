@@ -339,41 +339,105 @@ TEST(PostingByDifference, EntryChangesAnywhereEqualTheRewalk)
     EXPECT_EQ(ledger.rowsWritten, 1);
 }
 
-TEST(PostingByDifference, MovementChangesAnywhereEqualTheRewalk)
+TEST(PostingByDifference, SeveralRowsOfOneOperationEqualTheRewalk)
 {
     TempYear y;
     TDataUtil &db = y.db();
     Ledger ledger(y.dat());
-    const int bk = InsertBank(db, "001");
-    const int other = InsertBank(db, "002");
-    InsertMovement(db, bk, "25671002", Baht(100), Amount(), 1);
-    InsertMovement(db, bk, "25671010", Amount(), Baht(30), 2);
-    ledger.PostBankMovement(bk, Baht(570));   // an opening row carries 500
-    RecalculateBalances(y.dat(), 1, 0, 0);
-    expectRebuildAgrees(y.dat(), "setup");
-
-    auto change = [&](int id, const char *step, const std::function<int()> &write) {
-        const MovementPlace before = id > 0 ? ReadMovementPlace(db, id) : MovementPlace();
-        const int now = write();
-        ledger.PostMovementChange(before, now);
-        expectRebuildAgrees(y.dat(), step);
-        return now;
+    auto insert = [&](int r1, const char *date, double amount, int flags = 1) {
+        TestEntry n{};
+        n.r1 = r1;
+        n.flags = flags;
+        n.date = date;
+        (flags == 2 ? n.match : n.receive) = Baht(amount);
+        n.r4 = Baht(amount);
+        return InsertEntry(db, n);
     };
-    const int a = change(0, "before every movement", [&] { return InsertMovement(db, bk, "25671001", Baht(20), Amount(), 3); });
-    const int b = change(0, "at the end", [&] { return InsertMovement(db, bk, "25680930", Amount(), Baht(5), 4); });
-    change(0, "same day as another", [&] { return InsertMovement(db, bk, "25671010", Baht(1), Amount(), 5); });
-    change(a, "re-dated to the end with a new amount", [&] {
-        db.QueryExecSQL("UPDATE TB_DEPOSIT SET BILLDATE='25680920', RECEIVE=25 WHERE ID=?", {a});
-        return a;
-    });
-    change(b, "moved to another account", [&] {
-        db.QueryExecSQL("UPDATE TB_DEPOSIT SET BKID=? WHERE ID=?", {other, b});
-        return b;
-    });
-    change(a, "deleted", [&] {
-        db.QueryExecSQL("DELETE FROM TB_DEPOSIT WHERE ID=?", {a});
-        return a;
-    });
-    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(571));
-    EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {other}), -Baht(5));
+    std::vector<int> rows;
+    for (const char *date : {"25671002", "25671005", "25671010", "25671020", "25680105"})
+        rows.push_back(insert(1, date, 10));
+    const int elsewhere = insert(2, "25671015", 4);
+    RecalculateBalances(y.dat(), 1, 0, 0);
+
+    // each step changes several rows at once: `touched` are read before the writes, the
+    // writes return the rows they created
+    struct Step {
+        const char *what;
+        std::vector<int> touched;
+        std::function<std::vector<int>()> write;
+    };
+    const std::vector<Step> steps = {
+        {"two rows trade places", {rows[1], rows[3]}, [&] {
+             db.QueryExecSQL("UPDATE TB_BUDGET SET BILLDATE='25671020', RECEIVE=11, RESERV4=11 WHERE ID=?", {rows[1]});
+             db.QueryExecSQL("UPDATE TB_BUDGET SET BILLDATE='25671005' WHERE ID=?", {rows[3]});
+             return std::vector<int>{};
+         }},
+        {"one goes, two come, one changes", {rows[0], rows[2]}, [&] {
+             db.QueryExecSQL("DELETE FROM TB_BUDGET WHERE ID=?", {rows[0]});
+             db.QueryExecSQL("UPDATE TB_BUDGET SET RECEIVE=30, RESERV4=30 WHERE ID=?", {rows[2]});
+             return std::vector<int>{insert(1, "25671001", 3, 2), insert(1, "25671010", 6)};
+         }},
+        {"a row moves to another activity past a new one there", {rows[4], elsewhere}, [&] {
+             db.QueryExecSQL("UPDATE TB_BUDGET SET R1ID=2, BILLDATE='25671001' WHERE ID=?", {rows[4]});
+             db.QueryExecSQL("UPDATE TB_BUDGET SET RECEIVE=8, RESERV4=8 WHERE ID=?", {elsewhere});
+             return std::vector<int>{insert(2, "25671003", 2, 2)};
+         }},
+    };
+    for (const Step &step : steps) {
+        EntryChangeSet changes(db);
+        for (int id : step.touched)
+            changes.before(id);
+        for (int id : step.write())
+            changes.written(id);
+        changes.post(ledger, -1);
+        expectRebuildAgrees(y.dat(), step.what);
+    }
+}
+
+TEST(PostingByDifference, MovementChangesAnywhereEqualTheRewalk)
+{
+    // the account starts with money, or overdrawn
+    for (const double opening : {500.0, -500.0}) {
+        SCOPED_TRACE(opening);
+        TempYear y;
+        TDataUtil &db = y.db();
+        Ledger ledger(y.dat());
+        const int bk = InsertBank(db, "001");
+        const int other = InsertBank(db, "002");
+        InsertMovement(db, bk, "25671002", Baht(100), Amount(), 1);
+        InsertMovement(db, bk, "25671010", Amount(), Baht(30), 2);
+        ledger.PostBankMovement(bk, Baht(70 + opening));   // an opening row carries the rest
+        EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk}), Baht(opening));
+        RecalculateBalances(y.dat(), 1, 0, 0);
+        expectRebuildAgrees(y.dat(), "setup");
+
+        auto change = [&](int id, const char *step, const std::function<int()> &write) {
+            const MovementPlace before = id > 0 ? ReadMovementPlace(db, id) : MovementPlace();
+            const int now = write();
+            ledger.PostMovementChange(before, now);
+            expectRebuildAgrees(y.dat(), step);
+            return now;
+        };
+        const int a = change(0, "before every movement", [&] { return InsertMovement(db, bk, "25671001", Baht(20), Amount(), 3); });
+        const int b = change(0, "at the end", [&] { return InsertMovement(db, bk, "25680930", Amount(), Baht(5), 4); });
+        change(0, "same day as another", [&] { return InsertMovement(db, bk, "25671010", Baht(1), Amount(), 5); });
+        change(a, "re-dated to the end with a new amount", [&] {
+            db.QueryExecSQL("UPDATE TB_DEPOSIT SET BILLDATE='25680920', RECEIVE=25 WHERE ID=?", {a});
+            return a;
+        });
+        change(a, "re-dated back to the start", [&] {
+            db.QueryExecSQL("UPDATE TB_DEPOSIT SET BILLDATE='25671001' WHERE ID=?", {a});
+            return a;
+        });
+        change(b, "moved to another account", [&] {
+            db.QueryExecSQL("UPDATE TB_DEPOSIT SET BKID=? WHERE ID=?", {other, b});
+            return b;
+        });
+        change(a, "deleted", [&] {
+            db.QueryExecSQL("DELETE FROM TB_DEPOSIT WHERE ID=?", {a});
+            return a;
+        });
+        EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(71 + opening));
+        EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {other}), -Baht(5));
+    }
 }
