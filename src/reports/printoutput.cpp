@@ -113,7 +113,7 @@ QString PdfTargetRefusal(const QString &path)
         // Refused before anything is composed or stored: a report cannot be written there.
         const QFileInfo folder(info.absolutePath());
         if (!folder.isDir())
-            return QStringLiteral("ไม่พบโฟลเดอร์ \"%1\" ที่จะบันทึกแฟ้ม: เลือกที่เก็บแฟ้มอื่น").arg(folder.absoluteFilePath());
+            return QStringLiteral("ไม่พบโฟลเดอร์ที่จะบันทึกแฟ้ม \"%1\": เลือกที่เก็บแฟ้มอื่น").arg(info.absoluteFilePath());
         return QString();
     }
     if (info.isFile())

@@ -236,7 +236,7 @@ TEST(ReconcileCommand, WritesTheStatementAndRefusesBadInputWritingNothing)
          ReconcileText::NoMovements(5, 2568)},
         // refused before February's list is made or its balances stored
         {"folder missing", {"--account", id, "--month", "2", "--year", "2568", "--statement", "1", "--pdf", "/nonexistent/dir/x.pdf"},
-         QStringLiteral("ไม่พบโฟลเดอร์ \"/nonexistent/dir\"")},
+         QStringLiteral("ไม่พบโฟลเดอร์ที่จะบันทึกแฟ้ม \"/nonexistent/dir/x.pdf\"")},
         {"incomplete year", {"--account", id, "--month", "2", "--year", "256", "--statement", "1", "--pdf", pdf}, ReconcileText::BadYear()},
     };
     for (const Case &c : cases) {
