@@ -235,7 +235,9 @@ Funds Ledger::RetotalActivity(int r1id, int r2id)
 void Ledger::RecalcActivity(int r1id, int r2id, int selectId)
 {
     TDataUtil::Transaction tx(m_db);
-    if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {r1id}))
+    // the main activity's row is written first, changed or not: two desks re-walking or
+    // posting into one activity meet on it (see moveTotals)
+    if (m_db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS1 SET CASH=CASH WHERE ID=?"), {r1id}) != 1)
         throw DbError(QStringLiteral("ไม่พบกิจกรรมหลัก รหัส %1 (อาจถูกลบไปแล้ว)").arg(r1id));
     if (r2id != 0)
         requireRow("TB_REGIS2", r2id, QStringLiteral("กิจกรรมย่อย"));
@@ -314,8 +316,8 @@ void Ledger::postBank(int bkid, Amount delta)
         throw DbError(QStringLiteral("ไม่พบบัญชีธนาคาร รหัส %1 (อาจถูกลบไปแล้ว)").arg(bkid));
     const Amount newBalance = amountAt(acc, 0) + delta;
     acc.finish();
-    if (!delta.isZero())
-        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+    // written even when unchanged, so that two desks re-walking one account meet here
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
                       {AmountParam(newBalance), bkid});
 
     struct Move { int id; int reserv; Amount receive, pay, balance; bool isNull; };
@@ -446,11 +448,6 @@ Funds fundsOf(const EntryEffect &e)
 Funds negated(const Funds &f)
 {
     return {-f.cash, -f.bank, -f.goven};
-}
-
-Funds minus(const Funds &a, const Funds &b)
-{
-    return {a.cash - b.cash, a.bank - b.bank, a.goven - b.goven};
 }
 
 bool isOpening(const EntryPlace &p)
@@ -588,14 +585,17 @@ void Ledger::shiftEntries(const EntryPlace &from, const EntryPlace *to, const Fu
     m_db.QueryExecSQL(sql, binds);
 }
 
-// Moves the totals of an activity (and of its main activity) by `by`. False when a total
-// is not stored, so the difference has nothing to start from.
+// Moves the totals of an activity (and of its main activity) by `by`. The rows are written
+// even when nothing moves: another desk posting into the same activity then meets this
+// operation on them and one of the two is refused, instead of both committing balances
+// that miss the other's change. False when a total is not stored, so the difference has
+// nothing to start from.
 bool Ledger::moveTotals(int r1id, int r2id, const Funds &by)
 {
     QVariantList amounts;
-    const QStringList sets = fundTerms(by, amounts);
+    QStringList sets = fundTerms(by, amounts);
     if (sets.isEmpty())
-        return true;
+        sets << QStringLiteral("CASH=CASH");
     const QString set = sets.join(QStringLiteral(", "));
     const QString notNull = QStringLiteral(" AND CASH IS NOT NULL AND BANK IS NOT NULL AND GOVEN IS NOT NULL");
     if (r2id != 0 &&
@@ -688,6 +688,11 @@ void Ledger::PostEntryChanges(const std::vector<EntryPlace> &before, const std::
     }
     for (const auto &m : marks)
         shiftStretches(m.second, [this](const EntryPlace &from, const EntryPlace *to, const Funds &by) { shiftEntries(from, to, by); });
+    // every activity the operation touched, re-walked ones too, has its totals written
+    for (const auto &c : changes)
+        for (const EntryPlace *p : {&c.was, &c.now})
+            if (p->exists)
+                totals[activityOf(*p)];
     for (const auto &t : totals)
         if (!moveTotals(t.first.first, t.first.second, t.second))
             rewalk.insert(t.first);
@@ -800,10 +805,13 @@ void Ledger::PostMovementChanges(const std::vector<MovementPlace> &before, const
     }
     for (const auto &m : marks)
         shiftStretches(m.second, [this](const MovementPlace &from, const MovementPlace *to, Amount by) { shiftMovements(from, to, by); });
+    // every account touched has its balance row written, even by nothing, as the activity
+    // totals are (see moveTotals); walked accounts move in postBank
+    for (int bk : walk)
+        totals[bk];
     for (const auto &t : totals)
-        if (!t.second.isZero())
-            m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                              {AmountParam(t.second), t.first});
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                          {AmountParam(t.second), t.first});
 
     std::vector<const MovementPlace *> order;
     for (const auto &c : changes)
