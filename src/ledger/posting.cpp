@@ -331,49 +331,40 @@ void Ledger::postBank(int bkid, Amount delta)
                          q.value(4).isNull()});
     q.finish();
 
-    static const Amount kOneBaht = Amount::fromBaht(1);
+    // the movements run back from the balance to the account's start; any start but zero
+    // is carried by exactly one opening row (the oldest), which keeps its ID and is written
+    // only when its amount changes
+    QSqlQuery update = m_db.Prepare(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)));
+    auto setBalance = [&](const Move &m, Amount balance) {
+        if (!m.isNull && m.balance == balance)
+            return;
+        update.addBindValue(AmountParam(balance));
+        update.addBindValue(m.id);
+        m_db.Exec(update, "PostBankMovement");
+    };
     Amount running = newBalance;
-    QSqlQuery update, remove;
-    bool prepared = false;
-    int survivingOpening = 0;
-    Amount survivingOpeningBalance;
-    for (const Move &m : moves) {
-        if (!prepared) {
-            update = m_db.Prepare(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)));
-            remove = m_db.Prepare(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"));
-            prepared = true;
+    for (const Move &m : moves)
+        if (m.reserv >= 0) {
+            setBalance(m, running);
+            running = running - m.receive + m.pay;
         }
-        if (running >= kOneBaht || running <= -kOneBaht || m.reserv >= 0) {
-            if (m.isNull || m.balance != running) {
-                update.addBindValue(AmountParam(running));
-                update.addBindValue(m.id);
-                m_db.Exec(update, "PostBankMovement");
-            }
-            if (m.reserv < 0 && survivingOpening == 0) {
-                survivingOpening = m.id;
-                survivingOpeningBalance = running;
-            }
-        } else {
-            // an opening row with nothing left to carry goes away
-            remove.addBindValue(m.id);
-            m_db.Exec(remove, "PostBankMovement");
+    bool openingKept = false;
+    // from the end: the opening rows, oldest first
+    for (auto m = moves.rbegin(); m != moves.rend() && m->reserv < 0; ++m) {
+        if (running.isZero() || openingKept) {
+            m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {m->id});
+            continue;
         }
-        running = running - m.receive + m.pay;
+        setBalance(*m, running);
+        openingKept = true;
     }
-    // an overdrawn account starts below zero: its opening row carries the overdraft
-    if (!running.isZero()) {
-        if (survivingOpening != 0) {
-            if (survivingOpeningBalance != running)
-                m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                                  {AmountParam(running), survivingOpening});
-        } else {
-            m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, "
-                                             "BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
-                                             "VALUES (?, 0, 0, ' ', ?, ?, 0, 0, %1, -1, ' ', 0, 0)").arg(QLatin1String(kAmountSql)),
-                              {bkid, QStringLiteral("%1").arg(m_dat.FiscalYear - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001"),
-                               QStringLiteral("ยอดยกมา"), AmountParam(running)});
-        }
-    }
+    // a start no opening row carries yet (an overdraft, say) gets one
+    if (!running.isZero() && !openingKept)
+        m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, "
+                                         "BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
+                                         "VALUES (?, 0, 0, ' ', ?, ?, 0, 0, %1, -1, ' ', 0, 0)").arg(QLatin1String(kAmountSql)),
+                          {bkid, QStringLiteral("%1").arg(m_dat.FiscalYear - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001"),
+                           QStringLiteral("ยอดยกมา"), AmountParam(running)});
     tx.commit();
 }
 

@@ -396,8 +396,8 @@ TEST(PostingByDifference, SeveralRowsOfOneOperationEqualTheRewalk)
 
 TEST(PostingByDifference, MovementChangesAnywhereEqualTheRewalk)
 {
-    // the account starts with money, or overdrawn
-    for (const double opening : {500.0, -500.0}) {
+    // the account starts with money, or overdrawn, by baht or by less than one
+    for (const double opening : {500.0, -500.0, 0.5, -0.5}) {
         SCOPED_TRACE(opening);
         TempYear y;
         TDataUtil &db = y.db();
@@ -410,6 +410,7 @@ TEST(PostingByDifference, MovementChangesAnywhereEqualTheRewalk)
         EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk}), Baht(opening));
         RecalculateBalances(y.dat(), 1, 0, 0);
         expectRebuildAgrees(y.dat(), "setup");
+        const qint64 openingRow = ScalarInt(db, "SELECT ID FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk});
 
         auto change = [&](int id, const char *step, const std::function<int()> &write) {
             const MovementPlace before = id > 0 ? ReadMovementPlace(db, id) : MovementPlace();
@@ -439,6 +440,12 @@ TEST(PostingByDifference, MovementChangesAnywhereEqualTheRewalk)
         });
         EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(71 + opening));
         EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {other}), -Baht(5));
+        // the start is carried by the same single opening row throughout, a full walk too
+        ledger.RefreshBankMovements(bk);
+        ledger.PostBankMovement(bk, Baht(1));
+        EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk}), 1);
+        EXPECT_EQ(ScalarInt(db, "SELECT ID FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk}), openingRow);
+        EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE ID=?", {openingRow}), Baht(1 + opening));
     }
 }
 
