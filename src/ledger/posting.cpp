@@ -235,7 +235,9 @@ Funds Ledger::RetotalActivity(int r1id, int r2id)
 void Ledger::RecalcActivity(int r1id, int r2id, int selectId)
 {
     TDataUtil::Transaction tx(m_db);
-    if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {r1id}))
+    // the main activity's row is written first, changed or not: two desks re-walking or
+    // posting into one activity meet on it (see moveTotals)
+    if (m_db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS1 SET CASH=CASH WHERE ID=?"), {r1id}) != 1)
         throw DbError(QStringLiteral("ไม่พบกิจกรรมหลัก รหัส %1 (อาจถูกลบไปแล้ว)").arg(r1id));
     if (r2id != 0)
         requireRow("TB_REGIS2", r2id, QStringLiteral("กิจกรรมย่อย"));
@@ -314,8 +316,8 @@ void Ledger::postBank(int bkid, Amount delta)
         throw DbError(QStringLiteral("ไม่พบบัญชีธนาคาร รหัส %1 (อาจถูกลบไปแล้ว)").arg(bkid));
     const Amount newBalance = amountAt(acc, 0) + delta;
     acc.finish();
-    if (!delta.isZero())
-        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+    // written even when unchanged, so that two desks re-walking one account meet here
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
                       {AmountParam(newBalance), bkid});
 
     struct Move { int id; int reserv; Amount receive, pay, balance; bool isNull; };
@@ -329,49 +331,40 @@ void Ledger::postBank(int bkid, Amount delta)
                          q.value(4).isNull()});
     q.finish();
 
-    static const Amount kOneBaht = Amount::fromBaht(1);
+    // the movements run back from the balance to the account's start; any start but zero
+    // is carried by exactly one opening row (the oldest), which keeps its ID and is written
+    // only when its amount changes
+    QSqlQuery update = m_db.Prepare(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)));
+    auto setBalance = [&](const Move &m, Amount balance) {
+        if (!m.isNull && m.balance == balance)
+            return;
+        update.addBindValue(AmountParam(balance));
+        update.addBindValue(m.id);
+        m_db.Exec(update, "PostBankMovement");
+    };
     Amount running = newBalance;
-    QSqlQuery update, remove;
-    bool prepared = false;
-    int survivingOpening = 0;
-    Amount survivingOpeningBalance;
-    for (const Move &m : moves) {
-        if (!prepared) {
-            update = m_db.Prepare(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)));
-            remove = m_db.Prepare(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"));
-            prepared = true;
+    for (const Move &m : moves)
+        if (m.reserv >= 0) {
+            setBalance(m, running);
+            running = running - m.receive + m.pay;
         }
-        if (running >= kOneBaht || running <= -kOneBaht || m.reserv >= 0) {
-            if (m.isNull || m.balance != running) {
-                update.addBindValue(AmountParam(running));
-                update.addBindValue(m.id);
-                m_db.Exec(update, "PostBankMovement");
-            }
-            if (m.reserv < 0 && survivingOpening == 0) {
-                survivingOpening = m.id;
-                survivingOpeningBalance = running;
-            }
-        } else {
-            // an opening row with nothing left to carry goes away
-            remove.addBindValue(m.id);
-            m_db.Exec(remove, "PostBankMovement");
+    bool openingKept = false;
+    // from the end: the opening rows, oldest first
+    for (auto m = moves.rbegin(); m != moves.rend() && m->reserv < 0; ++m) {
+        if (running.isZero() || openingKept) {
+            m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {m->id});
+            continue;
         }
-        running = running - m.receive + m.pay;
+        setBalance(*m, running);
+        openingKept = true;
     }
-    // an overdrawn account starts below zero: its opening row carries the overdraft
-    if (!running.isZero()) {
-        if (survivingOpening != 0) {
-            if (survivingOpeningBalance != running)
-                m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                                  {AmountParam(running), survivingOpening});
-        } else {
-            m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, "
-                                             "BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
-                                             "VALUES (?, 0, 0, ' ', ?, ?, 0, 0, %1, -1, ' ', 0, 0)").arg(QLatin1String(kAmountSql)),
-                              {bkid, QStringLiteral("%1").arg(m_dat.FiscalYear - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001"),
-                               QStringLiteral("ยอดยกมา"), AmountParam(running)});
-        }
-    }
+    // a start no opening row carries yet (an overdraft, say) gets one
+    if (!running.isZero() && !openingKept)
+        m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, "
+                                         "BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
+                                         "VALUES (?, 0, 0, ' ', ?, ?, 0, 0, %1, -1, ' ', 0, 0)").arg(QLatin1String(kAmountSql)),
+                          {bkid, QStringLiteral("%1").arg(m_dat.FiscalYear - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001"),
+                           QStringLiteral("ยอดยกมา"), AmountParam(running)});
     tx.commit();
 }
 
@@ -446,11 +439,6 @@ Funds fundsOf(const EntryEffect &e)
 Funds negated(const Funds &f)
 {
     return {-f.cash, -f.bank, -f.goven};
-}
-
-Funds minus(const Funds &a, const Funds &b)
-{
-    return {a.cash - b.cash, a.bank - b.bank, a.goven - b.goven};
 }
 
 bool isOpening(const EntryPlace &p)
@@ -588,14 +576,17 @@ void Ledger::shiftEntries(const EntryPlace &from, const EntryPlace *to, const Fu
     m_db.QueryExecSQL(sql, binds);
 }
 
-// Moves the totals of an activity (and of its main activity) by `by`. False when a total
-// is not stored, so the difference has nothing to start from.
+// Moves the totals of an activity (and of its main activity) by `by`. The rows are written
+// even when nothing moves: another desk posting into the same activity then meets this
+// operation on them and one of the two is refused, instead of both committing balances
+// that miss the other's change. False when a total is not stored, so the difference has
+// nothing to start from.
 bool Ledger::moveTotals(int r1id, int r2id, const Funds &by)
 {
     QVariantList amounts;
-    const QStringList sets = fundTerms(by, amounts);
+    QStringList sets = fundTerms(by, amounts);
     if (sets.isEmpty())
-        return true;
+        sets << QStringLiteral("CASH=CASH");
     const QString set = sets.join(QStringLiteral(", "));
     const QString notNull = QStringLiteral(" AND CASH IS NOT NULL AND BANK IS NOT NULL AND GOVEN IS NOT NULL");
     if (r2id != 0 &&
@@ -688,6 +679,11 @@ void Ledger::PostEntryChanges(const std::vector<EntryPlace> &before, const std::
     }
     for (const auto &m : marks)
         shiftStretches(m.second, [this](const EntryPlace &from, const EntryPlace *to, const Funds &by) { shiftEntries(from, to, by); });
+    // every activity the operation touched, re-walked ones too, has its totals written
+    for (const auto &c : changes)
+        for (const EntryPlace *p : {&c.was, &c.now})
+            if (p->exists)
+                totals[activityOf(*p)];
     for (const auto &t : totals)
         if (!moveTotals(t.first.first, t.first.second, t.second))
             rewalk.insert(t.first);
@@ -800,10 +796,13 @@ void Ledger::PostMovementChanges(const std::vector<MovementPlace> &before, const
     }
     for (const auto &m : marks)
         shiftStretches(m.second, [this](const MovementPlace &from, const MovementPlace *to, Amount by) { shiftMovements(from, to, by); });
+    // every account touched has its balance row written, even by nothing, as the activity
+    // totals are (see moveTotals); walked accounts move in postBank
+    for (int bk : walk)
+        totals[bk];
     for (const auto &t : totals)
-        if (!t.second.isZero())
-            m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                              {AmountParam(t.second), t.first});
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                          {AmountParam(t.second), t.first});
 
     std::vector<const MovementPlace *> order;
     for (const auto &c : changes)

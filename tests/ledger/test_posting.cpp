@@ -396,8 +396,8 @@ TEST(PostingByDifference, SeveralRowsOfOneOperationEqualTheRewalk)
 
 TEST(PostingByDifference, MovementChangesAnywhereEqualTheRewalk)
 {
-    // the account starts with money, or overdrawn
-    for (const double opening : {500.0, -500.0}) {
+    // the account starts with money, or overdrawn, by baht or by less than one
+    for (const double opening : {500.0, -500.0, 0.5, -0.5}) {
         SCOPED_TRACE(opening);
         TempYear y;
         TDataUtil &db = y.db();
@@ -410,6 +410,7 @@ TEST(PostingByDifference, MovementChangesAnywhereEqualTheRewalk)
         EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk}), Baht(opening));
         RecalculateBalances(y.dat(), 1, 0, 0);
         expectRebuildAgrees(y.dat(), "setup");
+        const qint64 openingRow = ScalarInt(db, "SELECT ID FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk});
 
         auto change = [&](int id, const char *step, const std::function<int()> &write) {
             const MovementPlace before = id > 0 ? ReadMovementPlace(db, id) : MovementPlace();
@@ -439,5 +440,99 @@ TEST(PostingByDifference, MovementChangesAnywhereEqualTheRewalk)
         });
         EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(71 + opening));
         EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {other}), -Baht(5));
+        // the start is carried by the same single opening row throughout, a full walk too
+        ledger.RefreshBankMovements(bk);
+        ledger.PostBankMovement(bk, Baht(1));
+        EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk}), 1);
+        EXPECT_EQ(ScalarInt(db, "SELECT ID FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk}), openingRow);
+        EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE ID=?", {openingRow}), Baht(1 + opening));
+    }
+}
+
+// Two desks on one year: desk A re-dates a row, which changes no total, while desk B's
+// operation, begun before A's commit, posts into the same activity or account. Their
+// operations must meet on the totals row, so that B fails with a conflict (and is run
+// again) instead of storing balances that miss A's move.
+TEST(PostingByDifference, ReDatingMeetsAnotherDeskOnTheTotalsRow)
+{
+    auto insertEntry = [](TDataUtil &db, const char *date) {
+        TestEntry e{};
+        e.date = date;
+        e.receive = e.r4 = Baht(10);
+        return InsertEntry(db, e);
+    };
+    auto entrySetup = [&](TDatFrm &dat) {
+        const int x = insertEntry(dat.Util(), "25671001");
+        RecalculateBalances(dat, 1, 0, 0);
+        return x;
+    };
+    auto entryPost = [&](TDatFrm &dat) {
+        TDataUtil::Transaction tx(dat.Util());
+        const int n = insertEntry(dat.Util(), "25671015");
+        Ledger(dat).PostEntryChange(EntryPlace(), n, n);
+        tx.commit();
+    };
+    auto movementSetup = [](TDatFrm &dat) {
+        const int bk = InsertBank(dat.Util(), "001");
+        const int m = InsertMovement(dat.Util(), bk, "25671001", Baht(10), Amount(), 1);
+        Ledger(dat).PostBankMovement(bk, Baht(10));
+        return m;
+    };
+    auto movementPost = [](TDatFrm &dat) {
+        TDataUtil::Transaction tx(dat.Util());
+        const int bk = int(ScalarInt(dat.Util(), "SELECT MIN(ID) FROM TB_BANK"));
+        const int n = InsertMovement(dat.Util(), bk, "25671015", Baht(5), Amount(), 2);
+        Ledger(dat).PostMovementChange(MovementPlace(), n);
+        tx.commit();
+    };
+    // A's re-dating, posted by difference or by a re-walk as the registers do
+    auto reDate = [](const char *table, bool byDifference) {
+        return [=](TDatFrm &dat, int id) {
+            TDataUtil &db = dat.Util();
+            TDataUtil::Transaction tx(db);
+            const bool entry = QLatin1String(table) == QLatin1String("TB_BUDGET");
+            const EntryPlace entryBefore = entry ? ReadEntryPlace(db, id) : EntryPlace();
+            const MovementPlace movementBefore = entry ? MovementPlace() : ReadMovementPlace(db, id);
+            db.QueryExecSQL(QStringLiteral("UPDATE %1 SET BILLDATE='25671020' WHERE ID=?").arg(QLatin1String(table)), {id});
+            Ledger ledger(dat);
+            if (entry && byDifference)
+                ledger.PostEntryChange(entryBefore, id, id);
+            else if (entry)
+                ledger.RecalcActivity(1, 0, id);
+            else if (byDifference)
+                ledger.PostMovementChange(movementBefore, id);
+            else
+                ledger.RefreshBankMovements(movementBefore.bkid);
+            tx.commit();
+        };
+    };
+    struct Case {
+        const char *what;
+        std::function<int(TDatFrm &)> setup;   // returns the row desk A re-dates
+        std::function<void(TDatFrm &, int)> reDate;
+        std::function<void(TDatFrm &)> postNew;
+    };
+    const std::vector<Case> cases = {
+        {"ledger row by difference", entrySetup, reDate("TB_BUDGET", true), entryPost},
+        {"ledger row re-walked", entrySetup, reDate("TB_BUDGET", false), entryPost},
+        {"bank movement by difference", movementSetup, reDate("TB_DEPOSIT", true), movementPost},
+        {"bank movement re-walked", movementSetup, reDate("TB_DEPOSIT", false), movementPost},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempYear y;
+        const int row = c.setup(y.dat());
+        TDatFrm deskB(y.dir(), TempYear::programDir());
+        deskB.OpenYear(y.year());
+        {
+            // B's operation starts (its snapshot is taken) before A commits
+            TDataUtil::Transaction b(deskB.Util());
+            c.reDate(y.dat(), row);
+            EXPECT_THROW(c.postNew(deskB), DbError);
+        }
+        EXPECT_FALSE(deskB.Util().InTransaction());
+        // run again, B's operation sees A's move and the balances hold
+        c.postNew(deskB);
+        expectRebuildAgrees(y.dat(), c.what);
     }
 }
