@@ -85,6 +85,12 @@ struct Desk {
     }
 };
 
+void expectCleanYear(TDatFrm &dat)
+{
+    const YearCheck check = CheckYear(dat);
+    EXPECT_TRUE(check.clean()) << check.faults.join('\n').toStdString() << " drifts: " << check.drifts.size();
+}
+
 void expectEveryEntryOnce(TDataUtil &db, const std::vector<Saved> &saved)
 {
     for (const Saved &s : saved) {
@@ -117,8 +123,7 @@ TEST(ServerDesks, TwoDesksSavingIntoOneActivityAndAccountAllLand)
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=1"), qint64(a.saved.size() + b.saved.size()));
     expectEveryEntryOnce(db, a.saved);
     expectEveryEntryOnce(db, b.saved);
-    const YearCheck check = CheckYear(*year.dat);
-    EXPECT_TRUE(check.clean()) << check.faults.join('\n').toStdString() << " drifts: " << check.drifts.size();
+    expectCleanYear(*year.dat);
 }
 
 TEST(ServerDesks, ADeskKilledMidSaveTakesNothingAlongAndStopsNoOne)
@@ -161,8 +166,7 @@ TEST(ServerDesks, ADeskKilledMidSaveTakesNothingAlongAndStopsNoOne)
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO NOT STARTING WITH 'K-'"), entriesBefore);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO STARTING WITH 'K-'"), qint64(desk.saved.size()));
     expectEveryEntryOnce(db, desk.saved);
-    const YearCheck check = CheckYear(*year.dat);
-    EXPECT_TRUE(check.clean()) << check.faults.join('\n').toStdString() << " drifts: " << check.drifts.size();
+    expectCleanYear(*year.dat);
 }
 
 TEST(ServerDesks, ASaveWaitingOnAHeldChangeGivesUpWithTheMessageAndWritesNothing)

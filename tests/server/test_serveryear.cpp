@@ -1,5 +1,6 @@
 // A year on a Firebird server: created there from the schema script, opened, upgraded and
 // seeded as on the embedded engine, by the program and by the command-line tool.
+#include "clirun.h"
 #include "datfrm.h"
 #include "fbserver.h"
 #include "maintenance.h"
@@ -10,24 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(QUILLO_CLI), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-}  // namespace
 
 TEST(ServerYear, MissingYearIsCreatedOnTheServerAndOpensAgain)
 {
@@ -134,15 +117,15 @@ TEST(ServerYear, CommandLineToolOpensAndChecksAServerYear)
     QTemporaryDir app;
     const QString folder = server->newDataFolder();
     server->writeConnectFile(app.path(), folder);
-    CliRun r = cli({"--app-dir", app.path(), "--year", "2568", "check"});
+    CliRun r = RunCli({"--app-dir", app.path(), "--year", "2568", "check"});
     EXPECT_NE(r.code, 0) << "a missing year is refused";
-    r = cli({"--app-dir", app.path(), "--year", "2568", "open"});
+    r = RunCli({"--app-dir", app.path(), "--year", "2568", "open"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(folder + "VARNOKE2568.FDB")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("(สร้างใหม่)")));
-    r = cli({"--app-dir", app.path(), "generate", "--entries", "150"});
+    r = RunCli({"--app-dir", app.path(), "generate", "--entries", "150"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    r = cli({"--app-dir", app.path(), "check"});
+    r = RunCli({"--app-dir", app.path(), "check"});
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
 }
 
@@ -152,9 +135,9 @@ TEST(ServerYear, AYearMovesOntoTheServerAndBackWhole)
     QTemporaryDir office, home;
     const QString folder = server->newDataFolder();
     // a year kept by the embedded engine
-    CliRun r = cli({"--app-dir", office.path(), "--year", "2568", "open"});
+    CliRun r = RunCli({"--app-dir", office.path(), "--year", "2568", "open"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    r = cli({"--app-dir", office.path(), "generate", "--entries", "120"});
+    r = RunCli({"--app-dir", office.path(), "generate", "--entries", "120"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     qint64 entries = 0;
     {
@@ -165,16 +148,16 @@ TEST(ServerYear, AYearMovesOntoTheServerAndBackWhole)
     ASSERT_GT(entries, 120);
 
     server->writeConnectFile(office.path(), folder);
-    r = cli({"--app-dir", office.path(), "to-server"});
+    r = RunCli({"--app-dir", office.path(), "to-server"});
     ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
-    r = cli({"--app-dir", office.path(), "to-server"});
+    r = RunCli({"--app-dir", office.path(), "to-server"});
     EXPECT_NE(r.code, 0) << "a year already on the server is not overwritten";
-    r = cli({"--app-dir", office.path(), "check"});
+    r = RunCli({"--app-dir", office.path(), "check"});
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
 
     // and back into another folder, where the embedded engine opens it
     server->writeConnectFile(home.path(), folder);
-    r = cli({"--app-dir", home.path(), "--year", "2568", "from-server"});
+    r = RunCli({"--app-dir", home.path(), "--year", "2568", "from-server"});
     ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.filePath("VARNOKE2568.FDB.new")));
     QFile::remove(home.filePath("CONNECT.conf"));
@@ -191,7 +174,7 @@ TEST(ServerYear, AYearMovesOntoTheServerAndBackWhole)
     connect.write(bad.toBytes());
     connect.close();
     QFile::remove(home.filePath("VARNOKE2568.FDB"));
-    r = cli({"--app-dir", home.path(), "--year", "2568", "from-server"});
+    r = RunCli({"--app-dir", home.path(), "--year", "2568", "from-server"});
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(r.err.contains(QStringLiteral("ไม่ยอมรับชื่อผู้ใช้"))) << r.err.toStdString();
     EXPECT_FALSE((r.out + r.err).contains("not-the-password"));
