@@ -7,8 +7,10 @@
 #include "serverdb.h"
 #include "tempyear.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -178,4 +180,37 @@ TEST(ServerYear, AYearMovesOntoTheServerAndBackWhole)
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(r.err.contains(QStringLiteral("ไม่ยอมรับชื่อผู้ใช้"))) << r.err.toStdString();
     EXPECT_FALSE((r.out + r.err).contains("not-the-password"));
+}
+
+// A move onto the server whose restore fails after the engine made the database takes
+// that half year away again, so that the move can simply be run once more.
+TEST(ServerYear, AFailedMoveLeavesNoYearOnTheServer)
+{
+    REQUIRE_FB_SERVER(server);
+    const QString realGbak = QStandardPaths::findExecutable("gbak");
+    ASSERT_FALSE(realGbak.isEmpty());
+    QTemporaryDir office, tools;
+    const QString folder = server->newDataFolder();
+    CliRun r = RunCli({"--app-dir", office.path(), "--year", "2568", "open"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    server->writeConnectFile(office.path(), folder);
+    // a gbak whose restore writes the database, then fails
+    QFile wrapper(tools.filePath("gbak"));
+    ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write(QStringLiteral("#!/bin/sh\n\"%1\" \"$@\" || exit 1\n"
+                                 "case \" $* \" in *\" -c \"*) echo 'I/O error during write'; exit 1;; esac\n")
+                      .arg(realGbak).toUtf8());
+    wrapper.close();
+    wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.path().toUtf8() + ":" + path);
+    r = RunCli({"--app-dir", office.path(), "to-server"});
+    qputenv("PATH", path);
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains("I/O error during write")) << r.err.toStdString();
+    EXPECT_FALSE(ServerDb::Exists(server->record(folder), folder + "VARNOKE2568.FDB"));
+
+    r = RunCli({"--app-dir", office.path(), "to-server"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(ServerDb::Exists(server->record(folder), folder + "VARNOKE2568.FDB"));
 }
