@@ -197,7 +197,11 @@ TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *p
 
     m_dat = std::make_unique<TDatFrm>(appDir, resourceDir);
     m_dat->Changed = [this](const ChangeNotice &notice) { RefreshBalances(notice.selectId); };
-    m_dat->OtherDeskChanged = [this] { RefreshBalances(-1); };
+    // another desk's change keeps the officer on the entry they were on
+    m_dat->OtherDeskChanged = [this] {
+        const LedgerLine *line = CurrentLine();
+        RefreshBalances(line ? line->id : -1);
+    };
     m_dat->AfterOpen = [this] { AfterOpen(); };
 }
 

@@ -50,3 +50,53 @@ TEST(ServerWindow, ShowsWhereTheYearLivesAndFollowsTheOtherDesk)
     }
     EXPECT_TRUE(shown);
 }
+
+// The officer stands on an entry further down; the other desk changes only that entry's
+// amount: the window shows the new amount and stays on the entry.
+TEST(ServerWindow, AnotherDesksAmountEditShowsAndKeepsTheCursorOnItsEntry)
+{
+    REQUIRE_FB_SERVER(server);
+    QTemporaryDir app;
+    server->writeConnectFile(app.path(), server->newDataFolder());
+    TMainFrm w(app.path(), TempYear::programDir());
+    w.SignInHook = [](const PasswordStore &) { return true; };
+    w.show();
+    ASSERT_TRUE(w.Start(StartOptions{false, QString()}));
+    TDatFrm other(app.path(), TempYear::programDir());
+    other.OpenYear(w.Dat().FiscalYear);
+    const int year = w.Dat().FiscalYear - 543 - 1;
+    auto receipt = [&](int id, const QString &billNo, const QDate &date, const QString &amount) {
+        ReceiptInput in;
+        in.billNo = billNo;
+        in.date = date;
+        in.amountText = amount;
+        in.script = QStringLiteral("รับเงินจากอีกเครื่อง");
+        const SaveResult r = ReceiptEntry(other, {id, 1, 0}).Save(in);
+        EXPECT_TRUE(r.ok);
+        return r.id;
+    };
+    for (int day = 1; day <= 5; ++day)
+        receipt(-1, QStringLiteral("ก-%1").arg(day), QDate(year, 10, day), QStringLiteral("100"));
+    const int target = receipt(-1, QStringLiteral("ข-1"), QDate(year, 11, 1), QStringLiteral("100"));
+    w.SelectMainActivity(1);
+    auto *grid = Child<QTableView>(&w, "DBGrid1");
+    auto waitFor = [](const std::function<bool()> &done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000)
+            QTest::qWait(50);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() >= 6; }));
+    int row = grid->model()->rowCount();
+    do {
+        grid->setCurrentIndex(grid->model()->index(--row, 0));
+    } while (row > 0 && !(w.CurrentLine() && w.CurrentLine()->id == target));
+    ASSERT_GT(row, 0);
+
+    receipt(target, QStringLiteral("ข-1"), QDate(year, 11, 1), QStringLiteral("250"));
+    ASSERT_TRUE(waitFor([&] { return w.CurrentLine() && w.CurrentLine()->receive == Amount::fromBaht(250); }))
+        << "the edit did not reach the window, or the cursor left the entry";
+    EXPECT_EQ(w.CurrentLine()->id, target);
+    EXPECT_EQ(grid->currentIndex().row(), row);
+}
