@@ -322,16 +322,22 @@ void waitForEvents(int ms, const std::function<bool()> &done)
     }
 }
 
+// Database events reach a desk through the Qt event loop.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_server";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
 }  // namespace
 
 TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
 {
     REQUIRE_FB_SERVER(server);
-    static int argc = 1;
-    static char name[] = "test_server";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
+    ensureApplication();
     ServerYear year(*server);
     TDatFrm &a = *year.dat;
     TDatFrm b(year.app.path(), TempYear::programDir());
@@ -370,11 +376,7 @@ TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
 TEST(ServerDesks, AnEditCommittedByAnOlderTransactionStillReachesTheOtherDesk)
 {
     REQUIRE_FB_SERVER(server);
-    static int argc = 1;
-    static char name[] = "test_server";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
+    ensureApplication();
     ServerYear year(*server);
     TDatFrm &a = *year.dat;
     TDatFrm b(year.app.path(), TempYear::programDir());
