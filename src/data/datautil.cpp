@@ -198,7 +198,8 @@ public:
         m_deadline = Clock::now() + std::chrono::milliseconds(ms);
         m_armed = true;
         m_fired = false;
-        if (m_idle)
+        // the thread may still sleep until a later deadline of an earlier statement
+        if (m_idle || m_deadline < m_sleepingUntil)
             m_wake.notify_all();
     }
     // Whether the statement was cancelled for waiting too long.
@@ -207,6 +208,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_armed = false;
         return m_fired;
+    }
+    // Drops a cancel that reached the engine after its statement had ended, so that it
+    // cannot stop the next call on the connection (a fetch would then just see no more rows).
+    void dropPendingCancel()
+    {
+        ISC_STATUS_ARRAY status;
+        isc_db_handle handle = m_handle;
+        fb_cancel_operation(status, &handle, fb_cancel_disable);
+        fb_cancel_operation(status, &handle, fb_cancel_enable);
     }
 
 private:
@@ -221,8 +231,8 @@ private:
                 m_idle = false;
                 continue;
             }
-            const Clock::time_point deadline = m_deadline;
-            m_wake.wait_until(lock, deadline);
+            const Clock::time_point until = m_sleepingUntil = m_deadline;
+            m_wake.wait_until(lock, until);
             if (m_armed && !m_quit && Clock::now() >= m_deadline) {
                 ISC_STATUS_ARRAY status;
                 isc_db_handle handle = m_handle;
@@ -237,6 +247,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     Clock::time_point m_deadline;
+    Clock::time_point m_sleepingUntil;
     bool m_armed = false;
     bool m_fired = false;
     bool m_idle = false;
@@ -1007,8 +1018,16 @@ bool TDataUtil::execBounded(QSqlQuery &query)
         return query.exec();
     m_lockWatch->arm(m_lockWaitMs);
     const bool ok = query.exec();
-    if (m_lockWatch->disarm() && !ok)
+    if (m_lockWatch->disarm()) {
+        // Even a statement that ended well just before the cancel went out fails here: the
+        // cancel may still be on its way and would silently cut the rows this statement
+        // or the next one is about to read.
+        query.finish();
+        m_lockWatch->dropPendingCancel();
+        QSqlQuery spend(m_db);
+        spend.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
         throw ConcurrentUpdate(true);
+    }
     return ok;
 }
 

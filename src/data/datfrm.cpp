@@ -24,10 +24,14 @@ TDatFrm::TDatFrm(const QString &appDir, const QString &resourceDir, QObject *par
     m_util->OnConnected = [this] { onConnected(); };
     m_util->OnTransactionEnd = [this](bool committed) { transactionEnded(committed); };
     // Other desks on a server hear of every committed change through a database event,
-    // posted inside the operation's own transaction.
+    // posted inside the operation's own transaction, and tell it from their own by the
+    // change counter, counted up last thing before the commit.
     m_util->BeforeCommit = [this] {
-        if (m_changePending && onServer())
+        if (m_changePending && onServer()) {
             m_util->QueryExecSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT '%1'; END").arg(QLatin1String(ChangeEvent())));
+            m_ownCount = m_util->Scalar(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(QLatin1String(ChangeCounter())))
+                             .toLongLong();
+        }
     };
     m_config = std::make_unique<TConfig>(*m_util);
 }
@@ -50,15 +54,23 @@ void TDatFrm::NoteChange(int selectId)
 
 void TDatFrm::transactionEnded(bool committed)
 {
-    if (!m_changePending)
-        return;
-    const ChangeNotice notice = m_pending;
-    m_changePending = false;
-    m_pending = ChangeNotice();
-    if (committed && onServer())
-        m_seenMark = changeMark();   // our own change: not news when its event comes back
-    if (committed && Changed)
-        Changed(notice);
+    // Our own change is not news when its event comes back, unless another desk counted
+    // in between: then the next look at the counter shows that desk's change.
+    if (committed && m_ownCount == m_knownCount + 1)
+        m_knownCount = m_ownCount;
+    m_ownCount = 0;
+    if (m_changePending) {
+        const ChangeNotice notice = m_pending;
+        m_changePending = false;
+        m_pending = ChangeNotice();
+        if (committed && Changed)
+            Changed(notice);
+    }
+    if (m_eventWaiting && !m_util->InTransaction()) {
+        // looked at once the operation that ended here has finished its own work
+        m_eventWaiting = false;
+        QMetaObject::invokeMethod(this, [this] { changeEvent(QLatin1String(ChangeEvent())); }, Qt::QueuedConnection);
+    }
 }
 
 bool TDatFrm::onServer() const
@@ -66,28 +78,33 @@ bool TDatFrm::onServer() const
     return m_util->ConnectKind() == ConnectRecord::FirebirdServer;
 }
 
-QString TDatFrm::changeMark()
+qint64 TDatFrm::changeCount()
 {
-    QSqlQuery q = m_util->OpenQuery(QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM TB_BUDGET), (SELECT MAX(RDB$RECORD_VERSION) FROM TB_BUDGET), "
-        "(SELECT MAX(RDB$RECORD_VERSION) FROM TB_REGIS1), (SELECT MAX(RDB$RECORD_VERSION) FROM TB_REGIS2), "
-        "(SELECT COUNT(*) FROM TB_DEPOSIT), (SELECT MAX(RDB$RECORD_VERSION) FROM TB_DEPOSIT) FROM RDB$DATABASE"));
-    QStringList parts;
-    if (q.next()) {
-        for (int i = 0; i < 6; ++i)
-            parts << q.value(i).toString();
-    }
-    return parts.join(QLatin1Char('/'));
+    return m_util->Scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(ChangeCounter()))).toLongLong();
 }
 
 void TDatFrm::changeEvent(const QString &name)
 {
-    if (name != QLatin1String(ChangeEvent()) || !m_util->Connected() || m_util->InTransaction())
+    if (name != QLatin1String(ChangeEvent()) || !m_util->Connected())
         return;
-    const QString mark = changeMark();
-    if (mark == m_seenMark)
+    if (m_util->InTransaction()) {
+        m_eventWaiting = true;   // looked at once our own operation has ended
         return;
-    m_seenMark = mark;
+    }
+    checkOtherDesks();
+}
+
+void TDatFrm::checkOtherDesks()
+{
+    qint64 count = 0;
+    try {
+        count = changeCount();
+    } catch (const DbError &) {
+        return;   // a lost connection shows at the next operation, with its message
+    }
+    if (count == m_knownCount)
+        return;
+    m_knownCount = count;
     if (OtherDeskChanged)
         OtherDeskChanged();
 }
@@ -158,7 +175,8 @@ void TDatFrm::onConnected()
         QSqlDriver *driver = m_util->Database().driver();
         driver->subscribeToNotification(QLatin1String(ChangeEvent()));
         connect(driver, &QSqlDriver::notification, this, &TDatFrm::changeEvent, Qt::UniqueConnection);
-        m_seenMark = changeMark();
+        m_knownCount = changeCount();
+        m_eventWaiting = false;
     }
     if (AfterOpen)
         AfterOpen();

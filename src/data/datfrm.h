@@ -77,6 +77,8 @@ public:
     std::function<void()> OtherDeskChanged;
     // The name of the database event posted with every committed change on a server.
     static const char *ChangeEvent() { return "QUILLO_CHANGED"; }
+    // The generator every committed change on a server counts up, in its own transaction.
+    static const char *ChangeCounter() { return "G_CHANGE"; }
 
     // Run after the seeding moved withholding-tax entries to a sub-activity (the opening
     // has already re-totalled that activity).
@@ -105,9 +107,10 @@ private:
     void transactionEnded(bool committed);
     // The server's event: a change of someone's, ours or another desk's.
     void changeEvent(const QString &name);
-    // A summary of the year's rows that any committed change of entries, balances or
-    // bank movements alters.
-    QString changeMark();
+    // Tells OtherDeskChanged when the change counter shows a count this program did not
+    // make or see.
+    void checkOtherDesks();
+    qint64 changeCount();
     bool onServer() const;
 
     std::unique_ptr<TDataUtil> m_util;
@@ -115,5 +118,7 @@ private:
     bool m_creating = false;
     bool m_changePending = false;
     ChangeNotice m_pending;
-    QString m_seenMark;   // the year as this program last knew it (server only)
+    qint64 m_knownCount = 0;     // the change counter as this program last knew it (server only)
+    qint64 m_ownCount = 0;       // what the running operation's change made of it
+    bool m_eventWaiting = false; // an event came during our own transaction
 };

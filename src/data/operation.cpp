@@ -35,6 +35,13 @@ void RunRetried(TDataUtil &db, const std::function<void()> &op)
     }
 }
 
+SaveResult RunSave(TDataUtil &db, const std::function<SaveResult()> &save)
+{
+    SaveResult result;
+    RunRetried(db, [&] { result = save(); });
+    return result;
+}
+
 SaveResult RunOperation(TDataUtil &db, const std::function<int()> &op)
 {
     SaveResult result;

@@ -22,6 +22,10 @@ SaveResult RunOperation(TDataUtil &db, const std::function<int()> &op);
 // The same for an operation that opens its own transaction scope.
 void RunRetried(TDataUtil &db, const std::function<void()> &op);
 
+// The same for a save that opens its own transaction scope and gives its result (a refusal
+// returned rolls back like one thrown).
+SaveResult RunSave(TDataUtil &db, const std::function<SaveResult()> &save);
+
 // How many times an operation is run before a conflict is given up.
 constexpr int kOperationAttempts = 6;
 

@@ -82,6 +82,9 @@ int UpgradeSchema(TDataUtil &db)
         db.AddColumn(QStringLiteral("TB_BDDEBT"), QStringLiteral("BD4ID"), QStringLiteral("INTEGER"));
         changes += 2;
     }
+    // the counter of committed changes that desks on a server watch
+    if (!db.HasRows(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='G_CHANGE'")))
+        db.QueryExecSQL(QStringLiteral("CREATE GENERATOR G_CHANGE"));
     tx.commit();
     return changes;
 }

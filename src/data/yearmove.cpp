@@ -41,14 +41,17 @@ struct WorkFolder {
     QString backup() const { return dir.filePath(QStringLiteral("year.fbk")); }
 };
 
-// Runs gbak; its output, which never holds the password, is the failure's detail.
-void gbak(const QStringList &args, const ConnectRecord &server, const QString &what)
+// Runs gbak; its output, which never holds the password, is the failure's detail (also
+// handed to `output` when given).
+void gbak(const QStringList &args, const ConnectRecord &server, const QString &what, QString *output = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(gbakProgram(), args);
     if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         const QString detail = QString::fromLocal8Bit(p.readAll()).trimmed();
+        if (output)
+            *output = detail;
         const QString message = ServerConnectFailure(detail, server);
         throw DbError(message.isEmpty() ? QStringLiteral("%1 ไม่สำเร็จ\nรายละเอียด: %2").arg(what, detail) : message);
     }
@@ -74,8 +77,24 @@ void CopyYearToServer(const QString &localFile, const ConnectRecord &server, con
     WorkFolder work(server);
     gbak({QStringLiteral("-b"), QStringLiteral("-g"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), localFile, work.backup()}, server,
          QStringLiteral("สำรองแฟ้ม \"%1\"").arg(QDir::toNativeSeparators(localFile)));
-    gbak(QStringList{QStringLiteral("-c"), work.backup(), ServerDb::Dsn(server, serverPath)} + login(server, work.passwordFile),
-         server, QStringLiteral("นำข้อมูลขึ้นเครื่องแม่ข่าย \"%1\"").arg(server.hostName));
+    QString output;
+    try {
+        gbak(QStringList{QStringLiteral("-c"), work.backup(), ServerDb::Dsn(server, serverPath)} + login(server, work.passwordFile),
+             server, QStringLiteral("นำข้อมูลขึ้นเครื่องแม่ข่าย \"%1\"").arg(server.hostName), &output);
+    } catch (const DbError &) {
+        // A restore that failed half-way leaves a half year that desks would open and a
+        // second attempt would refuse; it goes, unless it is a year someone else put there
+        // since the check above.
+        if (!output.contains(QLatin1String("already exists"), Qt::CaseInsensitive)) {
+            try {
+                if (ServerDb::Exists(server, serverPath))
+                    ServerDb::Drop(server, serverPath);
+            } catch (const DbError &) {
+                // the restore's own failure is the one to report
+            }
+        }
+        throw;
+    }
 }
 
 void CopyYearFromServer(const ConnectRecord &server, const QString &serverPath, const QString &localFile)

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "datfrm.h"
+#include "operation.h"
 #include "format.h"
 #include "posting.h"
 
@@ -53,27 +54,33 @@ SaveResult PayeeRegister::Save(Payee &p)
             return SaveResult::refused(m, field);
     }
     TDataUtil &db = m_dat.Util();
-    TDataUtil::Transaction tx(db);
-    const int types = p.types != 0 ? 1 : 0;
-    if (p.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_VENDOR WHERE ID=?"), {p.id})) {
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_VENDOR SET NAME=?, ADDRESS=?, TAXID=?, TYPES=? WHERE ID=?"), {name, address, taxId, types, p.id});
-    } else {
-        p.id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_VENDOR (NAME, ADDRESS, TAXID, TYPES, FLAGS) VALUES (?, ?, ?, ?, 0) RETURNING ID"),
-                        {name, address, taxId, types});
-    }
-    tx.commit();
-    return SaveResult::saved(p.id);
+    return RunSave(db, [&] {
+        TDataUtil::Transaction tx(db);
+        const int types = p.types != 0 ? 1 : 0;
+        int id = p.id;
+        if (p.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_VENDOR WHERE ID=?"), {p.id})) {
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_VENDOR SET NAME=?, ADDRESS=?, TAXID=?, TYPES=? WHERE ID=?"), {name, address, taxId, types, p.id});
+        } else {
+            id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_VENDOR (NAME, ADDRESS, TAXID, TYPES, FLAGS) VALUES (?, ?, ?, ?, 0) RETURNING ID"),
+                            {name, address, taxId, types});
+        }
+        tx.commit();
+        p.id = id;
+        return SaveResult::saved(id);
+    });
 }
 
 SaveResult PayeeRegister::Remove(int id)
 {
     TDataUtil &db = m_dat.Util();
-    TDataUtil::Transaction tx(db);
-    if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_TAX WHERE VEID=?"), {id}))
-        return SaveResult::refused(CertificateText::PayeeInUse, Field::Name);
-    db.QueryExecSQL(QStringLiteral("DELETE FROM TB_VENDOR WHERE ID=?"), {id});
-    tx.commit();
-    return SaveResult::saved(id);
+    return RunSave(db, [&] {
+        TDataUtil::Transaction tx(db);
+        if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_TAX WHERE VEID=?"), {id}))
+            return SaveResult::refused(CertificateText::PayeeInUse, Field::Name);
+        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_VENDOR WHERE ID=?"), {id});
+        tx.commit();
+        return SaveResult::saved(id);
+    });
 }
 
 CertificateEntry::CertificateEntry(TDatFrm &dat, const CertificateSeed &seed) : m_dat(dat), m_seed(seed) {}
@@ -114,29 +121,31 @@ SaveResult CertificateEntry::Save(const CertificateInput &in)
     if (in.payeeId < 1)
         return SaveResult::refused(CertificateText::NoPayee, Field::Name);
     TDataUtil &db = m_dat.Util();
-    TDataUtil::Transaction tx(db);
-    if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_VENDOR WHERE ID=?"), {in.payeeId}))
-        return SaveResult::refused(CertificateText::PayeeGone, Field::Name);
-    TConfig &c = m_dat.Config();
-    c.WriteString(kSystem, QStringLiteral("Company"), in.company.trimmed());
-    c.WriteString(kSystem, QStringLiteral("Address"), in.address.trimmed());
-    c.WriteString(kSystem, QStringLiteral("TaxNO"), in.taxNo.trimmed());
-    c.WriteString(kSystem, QStringLiteral("TaxSig"), in.signer.trimmed());
-    c.WriteString(kSystem, QStringLiteral("TaxPos"), in.signerPosition.trimmed());
-    const QString date = in.date.isValid() ? in.date.toString(QStringLiteral("yyyyMMdd")) : QString();
-    int id = existing();
-    if (id > 0) {
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET VEID=?, PRICE=%1, TAX=%1, XDATE=? WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                        {in.payeeId, AmountParam(in.amount), AmountParam(in.tax), date, id});
-    } else {
-        id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_TAX (BDID, R1ID, R2ID, VEID, PRICE, TAX, XDATE, FLAGS) VALUES (?, ?, ?, ?, %1, %1, ?, 0) RETURNING ID")
-                            .arg(QLatin1String(kAmountSql)),
-                        {m_seed.bdid > 0 ? m_seed.bdid : -1, m_seed.r1id, m_seed.r2id, in.payeeId, AmountParam(in.amount),
-                         AmountParam(in.tax), date});
-    }
-    tx.commit();
-    m_dat.Settings.Company = in.company.trimmed();
-    m_dat.Settings.Address = in.address.trimmed();
-    m_seed.certificateId = id;
-    return SaveResult::saved(id);
+    return RunSave(db, [&] {
+        TDataUtil::Transaction tx(db);
+        if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_VENDOR WHERE ID=?"), {in.payeeId}))
+            return SaveResult::refused(CertificateText::PayeeGone, Field::Name);
+        TConfig &c = m_dat.Config();
+        c.WriteString(kSystem, QStringLiteral("Company"), in.company.trimmed());
+        c.WriteString(kSystem, QStringLiteral("Address"), in.address.trimmed());
+        c.WriteString(kSystem, QStringLiteral("TaxNO"), in.taxNo.trimmed());
+        c.WriteString(kSystem, QStringLiteral("TaxSig"), in.signer.trimmed());
+        c.WriteString(kSystem, QStringLiteral("TaxPos"), in.signerPosition.trimmed());
+        const QString date = in.date.isValid() ? in.date.toString(QStringLiteral("yyyyMMdd")) : QString();
+        int id = existing();
+        if (id > 0) {
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET VEID=?, PRICE=%1, TAX=%1, XDATE=? WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                            {in.payeeId, AmountParam(in.amount), AmountParam(in.tax), date, id});
+        } else {
+            id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_TAX (BDID, R1ID, R2ID, VEID, PRICE, TAX, XDATE, FLAGS) VALUES (?, ?, ?, ?, %1, %1, ?, 0) RETURNING ID")
+                                .arg(QLatin1String(kAmountSql)),
+                            {m_seed.bdid > 0 ? m_seed.bdid : -1, m_seed.r1id, m_seed.r2id, in.payeeId, AmountParam(in.amount),
+                             AmountParam(in.tax), date});
+        }
+        tx.commit();
+        m_dat.Settings.Company = in.company.trimmed();
+        m_dat.Settings.Address = in.address.trimmed();
+        m_seed.certificateId = id;
+        return SaveResult::saved(id);
+    });
 }

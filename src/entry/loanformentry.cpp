@@ -1,6 +1,7 @@
 #include "loanformentry.h"
 
 #include "datfrm.h"
+#include "operation.h"
 #include "format.h"
 
 LoanFormEntry::LoanFormEntry(TDatFrm &dat, const LoanFormSeed &seed) : m_dat(dat), m_seed(seed) {}
@@ -55,27 +56,32 @@ SaveResult LoanFormEntry::Save(LoanFormRow &row)
     auto gregorian = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(); };
 
     TDataUtil &db = m_dat.Util();
-    TDataUtil::Transaction tx(db);
-    const QVariantList values{gregorian(row.date), gregorian(row.dueDate), int(loanNo), row.name.trimmed(), row.position.trimmed(),
-                              row.unit.trimmed(), row.province.trimmed(), row.lender.trimmed(), row.purpose.trimmed(),
-                              qint64(row.total.units()), detail, int(days)};
-    const QString columns = QStringLiteral("XDATE=?, EDATE=?, BLNO=?, NAME=?, POSIT=?, UNITS=?, PROVINCE=?, PURPOSE=?, FORTHAT=?, "
-                                           "PRICE=CAST(? AS BIGINT)*0.0001, DETAIL=?, XDAY=?");
-    if (row.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_8500 WHERE ID=?"), {row.id})) {
-        QVariantList binds = values;
-        binds << row.id;
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_8500 SET %1 WHERE ID=?").arg(columns), binds);
-    } else {
-        QVariantList binds{m_seed.bdid > 0 ? m_seed.bdid : 0, m_seed.r1id, m_seed.r2id};
-        binds << values;
-        row.id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_8500 (BDID, R1ID, R2ID, XDATE, EDATE, BLNO, NAME, POSIT, UNITS, PROVINCE, PURPOSE, "
-                                       "FORTHAT, PRICE, DETAIL, XDAY, FLAGS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                       "CAST(? AS BIGINT)*0.0001, ?, ?, 0) RETURNING ID"),
-                        binds);
-        row.bdid = m_seed.bdid > 0 ? m_seed.bdid : 0;
-    }
-    m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("BudNo"), loanNo);
-    tx.commit();
-    m_dat.Settings.BudNo = loanNo;
-    return SaveResult::saved(row.id);
+    return RunSave(db, [&] {
+        TDataUtil::Transaction tx(db);
+        const QVariantList values{gregorian(row.date), gregorian(row.dueDate), int(loanNo), row.name.trimmed(), row.position.trimmed(),
+                                  row.unit.trimmed(), row.province.trimmed(), row.lender.trimmed(), row.purpose.trimmed(),
+                                  qint64(row.total.units()), detail, int(days)};
+        const QString columns = QStringLiteral("XDATE=?, EDATE=?, BLNO=?, NAME=?, POSIT=?, UNITS=?, PROVINCE=?, PURPOSE=?, FORTHAT=?, "
+                                               "PRICE=CAST(? AS BIGINT)*0.0001, DETAIL=?, XDAY=?");
+        int id = row.id;
+        if (row.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_8500 WHERE ID=?"), {row.id})) {
+            QVariantList binds = values;
+            binds << row.id;
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_8500 SET %1 WHERE ID=?").arg(columns), binds);
+        } else {
+            QVariantList binds{m_seed.bdid > 0 ? m_seed.bdid : 0, m_seed.r1id, m_seed.r2id};
+            binds << values;
+            id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_8500 (BDID, R1ID, R2ID, XDATE, EDATE, BLNO, NAME, POSIT, UNITS, PROVINCE, PURPOSE, "
+                                           "FORTHAT, PRICE, DETAIL, XDAY, FLAGS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                           "CAST(? AS BIGINT)*0.0001, ?, ?, 0) RETURNING ID"),
+                            binds);
+        }
+        m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("BudNo"), loanNo);
+        tx.commit();
+        if (id != row.id)
+            row.bdid = m_seed.bdid > 0 ? m_seed.bdid : 0;
+        row.id = id;
+        m_dat.Settings.BudNo = loanNo;
+        return SaveResult::saved(id);
+    });
 }

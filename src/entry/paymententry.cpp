@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "operation.h"
 #include "paymentrows.h"
 #include "posting.h"
 #include "receiptentry.h"
@@ -166,6 +167,23 @@ PaymentInput PaymentEntry::Load()
 }
 
 SaveResult PaymentEntry::Save(const PaymentInput &input)
+{
+    int taxHolder = 0;
+    const SaveResult result = RunSave(m_dat.Util(), [&] {
+        taxHolder = 0;
+        return saveOnce(input, taxHolder);
+    });
+    if (result.ok) {
+        m_ctx.entryId = result.id;
+        if (taxHolder > 0) {
+            m_dat.Settings.TaxID = taxHolder;
+            m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("TaxID"), taxHolder);
+        }
+    }
+    return result;
+}
+
+SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
 {
     TDataUtil &db = m_dat.Util();
     Ledger ledger(m_dat);
@@ -357,8 +375,7 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
                                 {in.holdR1, in.holdR2, in.billNo, date, PaymentText::HoldScript, AmountParam(tax), in.mode,
                                  AmountParam(tax), id}));
             }
-            m_dat.Settings.TaxID = in.holdR1;
-            m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("TaxID"), in.holdR1);
+            taxHolder = in.holdR1;
         } else if (rows.holding > 0) {
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {rows.holding});
         }
@@ -369,8 +386,6 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
     moves.post(ledger);
     entries.post(ledger, id);
     tx.commit();
-
-    m_ctx.entryId = id;
     return SaveResult::saved(id);
 }
 

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "loanrows.h"
+#include "operation.h"
 #include "paymentrows.h"
 #include "posting.h"
 
@@ -36,7 +37,9 @@ void removeMovements(TDataUtil &db, Ledger &ledger, int entryId, bool firstOnly)
 
 }  // namespace
 
-void DeleteEntry(TDatFrm &dat, int entryId)
+namespace {
+
+void deleteEntryOnce(TDatFrm &dat, int entryId)
 {
     TDataUtil &db = dat.Util();
     Ledger ledger(dat);
@@ -170,4 +173,11 @@ void DeleteEntry(TDatFrm &dat, int entryId)
         gone.post(ledger, -1);
         tx.commit();
     }
+}
+
+}  // namespace
+
+void DeleteEntry(TDatFrm &dat, int entryId)
+{
+    RunRetried(dat.Util(), [&] { deleteEntryOnce(dat, entryId); });
 }

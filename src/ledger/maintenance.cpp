@@ -3,6 +3,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "operation.h"
 #include "posting.h"
 #include "progress.h"
 
@@ -268,10 +269,10 @@ QString Drift::describe() const
 void RecalculateBalances(TDatFrm &dat, int choice, int selectedMain, int selectedSub, ProgressSink *progress)
 {
     if (choice == 0) {
-        Ledger(dat).RecalcActivity(selectedMain, selectedSub, -1);
+        RunRetried(dat.Util(), [&] { Ledger(dat).RecalcActivity(selectedMain, selectedSub, -1); });
         return;
     }
-    Rebuild(dat, true, progress).run();
+    RunRetried(dat.Util(), [&] { Rebuild(dat, true, progress).run(); });
     dat.NoteChange(-1);
 }
 

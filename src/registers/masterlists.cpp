@@ -140,19 +140,21 @@ QString ActivityList::HasEntriesMessage()
 
 SaveResult ActivityList::Delete(int id)
 {
-    TDataUtil::Transaction tx(m_db);
-    const bool used = SubMode()
-                          ? m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=?"), {m_mainId, id})
-                          : m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=?"), {id});
-    if (used)
-        return SaveResult::refused(HasEntriesMessage(), Field::None);
-    m_db.QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(Table()), {id});
-    // A main activity without entries takes its sub-activities with it; nothing else
-    // could ever reach them again.
-    if (!SubMode())
-        m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_REGIS2 WHERE R1ID=?"), {id});
-    tx.commit();
-    return SaveResult::saved(id);
+    return RunSave(m_db, [&] {
+        TDataUtil::Transaction tx(m_db);
+        const bool used = SubMode()
+                              ? m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=?"), {m_mainId, id})
+                              : m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=?"), {id});
+        if (used)
+            return SaveResult::refused(HasEntriesMessage(), Field::None);
+        m_db.QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(Table()), {id});
+        // A main activity without entries takes its sub-activities with it; nothing else
+        // could ever reach them again.
+        if (!SubMode())
+            m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_REGIS2 WHERE R1ID=?"), {id});
+        tx.commit();
+        return SaveResult::saved(id);
+    });
 }
 
 // ---- bank accounts ---------------------------------------------------------
@@ -255,9 +257,11 @@ int BankList::write(int currentId, const Input &input)
 
 void BankList::Delete(int id)
 {
-    TDataUtil::Transaction tx(m_db);
-    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BANK WHERE ID=?"), {id});
-    tx.commit();
+    RunRetried(m_db, [&] {
+        TDataUtil::Transaction tx(m_db);
+        m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BANK WHERE ID=?"), {id});
+        tx.commit();
+    });
 }
 
 // ---- categories ------------------------------------------------------------
@@ -330,7 +334,9 @@ int CategoryList::write(int currentId, const Input &input)
 
 void CategoryList::Delete(int id)
 {
-    TDataUtil::Transaction tx(m_db);
-    m_db.QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(m_table), {id});
-    tx.commit();
+    RunRetried(m_db, [&] {
+        TDataUtil::Transaction tx(m_db);
+        m_db.QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(m_table), {id});
+        tx.commit();
+    });
 }

@@ -197,7 +197,11 @@ TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *p
 
     m_dat = std::make_unique<TDatFrm>(appDir, resourceDir);
     m_dat->Changed = [this](const ChangeNotice &notice) { RefreshBalances(notice.selectId); };
-    m_dat->OtherDeskChanged = [this] { RefreshBalances(-1); };
+    // another desk's change keeps the officer on the entry they were on
+    m_dat->OtherDeskChanged = [this] {
+        const LedgerLine *line = CurrentLine();
+        RefreshBalances(line ? line->id : -1);
+    };
     m_dat->AfterOpen = [this] { AfterOpen(); };
 }
 
@@ -606,8 +610,10 @@ void TMainFrm::AfterOpen()
     const QFileInfo file(db.DatabasePath());
     m_status[2]->setText(QStringLiteral("DB: ") + file.fileName());
     QString location = QDir::toNativeSeparators(file.absolutePath());
-    if (db.ConnectKind() == ConnectRecord::FirebirdServer)   // the server, then its folder
+    const bool server = db.ConnectKind() == ConnectRecord::FirebirdServer;
+    if (server)   // the server, then its folder
         location = db.Record().hostName + QLatin1Char(':') + file.absolutePath();
+    m_status[0]->setText(server ? QStringLiteral("Type: FB Server") : QStringLiteral("Type: FB Embed"));
     m_status[3]->setText(QStringLiteral("Location: ") + location);
     m_status[3]->setToolTip(m_status[3]->text());
     QStringList mains;

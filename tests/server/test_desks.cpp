@@ -2,9 +2,12 @@
 // bank account at the same moment all land, whole, and the stored balances agree with the
 // entries; a desk killed in the middle of a save takes none of it along and stops no one.
 #include "datfrm.h"
+#include "deletion.h"
 #include "fbserver.h"
 #include "maintenance.h"
+#include "masterlists.h"
 #include "operation.h"
+#include "paymententry.h"
 #include "receiptentry.h"
 #include "tempyear.h"
 
@@ -18,6 +21,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <future>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -85,6 +89,12 @@ struct Desk {
     }
 };
 
+void expectCleanYear(TDatFrm &dat)
+{
+    const YearCheck check = CheckYear(dat);
+    EXPECT_TRUE(check.clean()) << check.faults.join('\n').toStdString() << " drifts: " << check.drifts.size();
+}
+
 void expectEveryEntryOnce(TDataUtil &db, const std::vector<Saved> &saved)
 {
     for (const Saved &s : saved) {
@@ -117,8 +127,7 @@ TEST(ServerDesks, TwoDesksSavingIntoOneActivityAndAccountAllLand)
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=1"), qint64(a.saved.size() + b.saved.size()));
     expectEveryEntryOnce(db, a.saved);
     expectEveryEntryOnce(db, b.saved);
-    const YearCheck check = CheckYear(*year.dat);
-    EXPECT_TRUE(check.clean()) << check.faults.join('\n').toStdString() << " drifts: " << check.drifts.size();
+    expectCleanYear(*year.dat);
 }
 
 TEST(ServerDesks, ADeskKilledMidSaveTakesNothingAlongAndStopsNoOne)
@@ -161,8 +170,7 @@ TEST(ServerDesks, ADeskKilledMidSaveTakesNothingAlongAndStopsNoOne)
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO NOT STARTING WITH 'K-'"), entriesBefore);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO STARTING WITH 'K-'"), qint64(desk.saved.size()));
     expectEveryEntryOnce(db, desk.saved);
-    const YearCheck check = CheckYear(*year.dat);
-    EXPECT_TRUE(check.clean()) << check.faults.join('\n').toStdString() << " drifts: " << check.drifts.size();
+    expectCleanYear(*year.dat);
 }
 
 TEST(ServerDesks, ASaveWaitingOnAHeldChangeGivesUpWithTheMessageAndWritesNothing)
@@ -198,6 +206,109 @@ TEST(ServerDesks, ASaveWaitingOnAHeldChangeGivesUpWithTheMessageAndWritesNothing
     EXPECT_EQ(ScalarInt(holder, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO='W-1'"), 0);
 }
 
+// With a limit so short that the cancel often goes out just as a read ends, each read
+// either gives its row or fails with the message; it never comes back empty, and no
+// cancel is left over to cut the next statement short.
+TEST(ServerDesks, AReadMetByTheWaitLimitFailsAndNeverComesBackEmpty)
+{
+    REQUIRE_FB_SERVER(server);
+    ServerYear year(*server);
+    TDataUtil &db = year.dat->Util();
+    // a read whose rows are counted while they are fetched, after the statement has ended
+    const QString read = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS a CROSS JOIN RDB$RELATIONS b");
+    const qint64 rows = ScalarInt(db, read);
+    ASSERT_GT(rows, 0);
+    int cut = 0, empty = 0, emptyAfterCut = 0;
+    for (int i = 0; i < 1000; ++i) {
+        db.SetLockWait(i % 3);
+        try {
+            if (ScalarInt(db, read) != rows)
+                ++empty;
+        } catch (const ConcurrentUpdate &e) {
+            EXPECT_TRUE(e.lockWaitRanOut());
+            ++cut;
+            db.SetLockWait(TDataUtil::kDefaultLockWaitMs);
+            if (ScalarInt(db, read) != rows)
+                ++emptyAfterCut;
+        }
+    }
+    EXPECT_GT(cut, 0);
+    EXPECT_EQ(empty, 0);
+    EXPECT_EQ(emptyAfterCut, 0);
+    std::cout << "reads cut by the limit: " << cut << "\n";
+}
+
+// Saves, deletions and recalculations that run their own transaction meet a row another
+// desk holds; when that desk commits they are run again on the new state and land.
+TEST(ServerDesks, OperationsMeetingAnotherDesksCommitAreRunAgainAndLand)
+{
+    REQUIRE_FB_SERVER(server);
+    ServerYear year(*server);
+    TDataUtil &holder = year.dat->Util();
+    const int category = int(ScalarInt(holder, "SELECT FIRST 1 ID FROM TB_MATH ORDER BY ID"));
+    ReceiptInput receipt;
+    receipt.billNo = "R-1";
+    receipt.date = QDate(2024, 11, 1);
+    receipt.amountText = "500";
+    receipt.script = QStringLiteral("รับเงิน");
+    const int receiptId = ReceiptEntry(*year.dat, {-1, 1, 0}).Save(receipt).id;
+    ASSERT_GT(receiptId, 0);
+    const QString activityRow = QStringLiteral("UPDATE TB_REGIS1 SET CASH=CASH WHERE ID=1");
+
+    struct Case {
+        const char *name;
+        QString held;
+        std::function<void(TDatFrm &)> op;
+        QString check;   // a count that is 1 once the operation landed
+    };
+    const Case cases[] = {
+        {"payment", activityRow,
+         [&](TDatFrm &dat) {
+             PaymentInput in;
+             in.billNo = "P-1";
+             in.date = QDate(2024, 11, 2);
+             in.amountText = "100";
+             in.categoryId = category;
+             in.script = QStringLiteral("จ่ายเงิน");
+             const SaveResult r = PaymentEntry(dat, {-1, 1, 0}).Save(in);
+             if (!r.ok)
+                 throw DbError(r.refusal.message);
+         },
+         "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO='P-1'"},
+        {"deletion", activityRow, [&](TDatFrm &dat) { DeleteEntry(dat, receiptId); },
+         "SELECT 1 - COUNT(*) FROM TB_BUDGET WHERE BILLNO='R-1'"},
+        {"bank account removal", QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE WHERE ID=%1").arg(year.bank),
+         [&](TDatFrm &dat) { BankList(dat).Delete(year.bank); },
+         "SELECT 1 - COUNT(*) FROM TB_BANK"},
+    };
+    for (const Case &c : cases) {
+        const int conflictsBefore = OperationConflicts();
+        auto held = std::make_unique<TDataUtil::Transaction>(holder);
+        holder.QueryExecSQL(c.held);
+        std::atomic<bool> opened{false};
+        auto other = std::async(std::launch::async, [&] {
+            try {
+                TDatFrm dat(year.app.path(), TempYear::programDir());
+                dat.OpenYear(2568);
+                opened = true;
+                c.op(dat);
+                return QString();
+            } catch (const DbError &e) {
+                return e.message();
+            }
+        });
+        for (int i = 0; i < 3000 && !opened && other.wait_for(std::chrono::seconds(0)) != std::future_status::ready; ++i)
+            QThread::msleep(10);
+        QThread::msleep(500);   // the other desk is now waiting on the held row
+        held->commit();
+        held.reset();
+        EXPECT_EQ(other.get(), QString()) << c.name;
+        EXPECT_GT(OperationConflicts(), conflictsBefore) << c.name;
+        EXPECT_EQ(ScalarInt(holder, c.check), 1) << c.name;
+    }
+    expectCleanYear(*year.dat);
+}
+
 namespace {
 
 // Lets queued database events arrive for up to `ms` or until `done` holds.
@@ -211,16 +322,22 @@ void waitForEvents(int ms, const std::function<bool()> &done)
     }
 }
 
+// Database events reach a desk through the Qt event loop.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_server";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
 }  // namespace
 
 TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
 {
     REQUIRE_FB_SERVER(server);
-    static int argc = 1;
-    static char name[] = "test_server";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
+    ensureApplication();
     ServerYear year(*server);
     TDatFrm &a = *year.dat;
     TDatFrm b(year.app.path(), TempYear::programDir());
@@ -252,4 +369,39 @@ TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
     EXPECT_FALSE(ReceiptEntry(a, {-1, 1, 0}).Save(empty).ok);
     waitForEvents(1000, [] { return false; });
     EXPECT_EQ(heardByB, 1);
+}
+
+// Desk B's amount-only edit is committed by a transaction older than desk A's own latest
+// save, which A made while B's edit was open: A still hears of B's edit.
+TEST(ServerDesks, AnEditCommittedByAnOlderTransactionStillReachesTheOtherDesk)
+{
+    REQUIRE_FB_SERVER(server);
+    ensureApplication();
+    ServerYear year(*server);
+    TDatFrm &a = *year.dat;
+    TDatFrm b(year.app.path(), TempYear::programDir());
+    b.OpenYear(2568);
+    int heardByA = 0;
+    a.OtherDeskChanged = [&] { ++heardByA; };
+    auto receipt = [](TDatFrm &dat, EntryContext ctx, const QString &billNo, const QString &amount) {
+        ReceiptInput in;
+        in.billNo = billNo;
+        in.date = QDate(2024, 11, 1);
+        in.amountText = amount;
+        in.script = QStringLiteral("รับเงิน");
+        const SaveResult r = ReceiptEntry(dat, ctx).Save(in);
+        EXPECT_TRUE(r.ok) << r.refusal.message.toStdString();
+        return r.id;
+    };
+    const int edited = receipt(b, {-1, 1, 0}, "B-1", "100");
+    waitForEvents(10000, [&] { return heardByA > 0; });
+    ASSERT_EQ(heardByA, 1);
+    {
+        TDataUtil::Transaction tx(b.Util());
+        receipt(b, {edited, 1, 0}, "B-1", "250");
+        receipt(a, {-1, 2, 0}, "A-1", "100");   // a newer transaction, committed first
+        tx.commit();
+    }
+    waitForEvents(10000, [&] { return heardByA > 1; });
+    EXPECT_EQ(heardByA, 2);
 }

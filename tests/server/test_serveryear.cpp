@@ -1,33 +1,18 @@
 // A year on a Firebird server: created there from the schema script, opened, upgraded and
 // seeded as on the embedded engine, by the program and by the command-line tool.
+#include "clirun.h"
 #include "datfrm.h"
 #include "fbserver.h"
 #include "maintenance.h"
 #include "serverdb.h"
 #include "tempyear.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(QUILLO_CLI), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-}  // namespace
 
 TEST(ServerYear, MissingYearIsCreatedOnTheServerAndOpensAgain)
 {
@@ -134,15 +119,15 @@ TEST(ServerYear, CommandLineToolOpensAndChecksAServerYear)
     QTemporaryDir app;
     const QString folder = server->newDataFolder();
     server->writeConnectFile(app.path(), folder);
-    CliRun r = cli({"--app-dir", app.path(), "--year", "2568", "check"});
+    CliRun r = RunCli({"--app-dir", app.path(), "--year", "2568", "check"});
     EXPECT_NE(r.code, 0) << "a missing year is refused";
-    r = cli({"--app-dir", app.path(), "--year", "2568", "open"});
+    r = RunCli({"--app-dir", app.path(), "--year", "2568", "open"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(folder + "VARNOKE2568.FDB")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("(สร้างใหม่)")));
-    r = cli({"--app-dir", app.path(), "generate", "--entries", "150"});
+    r = RunCli({"--app-dir", app.path(), "generate", "--entries", "150"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    r = cli({"--app-dir", app.path(), "check"});
+    r = RunCli({"--app-dir", app.path(), "check"});
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
 }
 
@@ -152,9 +137,9 @@ TEST(ServerYear, AYearMovesOntoTheServerAndBackWhole)
     QTemporaryDir office, home;
     const QString folder = server->newDataFolder();
     // a year kept by the embedded engine
-    CliRun r = cli({"--app-dir", office.path(), "--year", "2568", "open"});
+    CliRun r = RunCli({"--app-dir", office.path(), "--year", "2568", "open"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    r = cli({"--app-dir", office.path(), "generate", "--entries", "120"});
+    r = RunCli({"--app-dir", office.path(), "generate", "--entries", "120"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     qint64 entries = 0;
     {
@@ -165,16 +150,16 @@ TEST(ServerYear, AYearMovesOntoTheServerAndBackWhole)
     ASSERT_GT(entries, 120);
 
     server->writeConnectFile(office.path(), folder);
-    r = cli({"--app-dir", office.path(), "to-server"});
+    r = RunCli({"--app-dir", office.path(), "to-server"});
     ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
-    r = cli({"--app-dir", office.path(), "to-server"});
+    r = RunCli({"--app-dir", office.path(), "to-server"});
     EXPECT_NE(r.code, 0) << "a year already on the server is not overwritten";
-    r = cli({"--app-dir", office.path(), "check"});
+    r = RunCli({"--app-dir", office.path(), "check"});
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
 
     // and back into another folder, where the embedded engine opens it
     server->writeConnectFile(home.path(), folder);
-    r = cli({"--app-dir", home.path(), "--year", "2568", "from-server"});
+    r = RunCli({"--app-dir", home.path(), "--year", "2568", "from-server"});
     ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.filePath("VARNOKE2568.FDB.new")));
     QFile::remove(home.filePath("CONNECT.conf"));
@@ -191,8 +176,41 @@ TEST(ServerYear, AYearMovesOntoTheServerAndBackWhole)
     connect.write(bad.toBytes());
     connect.close();
     QFile::remove(home.filePath("VARNOKE2568.FDB"));
-    r = cli({"--app-dir", home.path(), "--year", "2568", "from-server"});
+    r = RunCli({"--app-dir", home.path(), "--year", "2568", "from-server"});
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(r.err.contains(QStringLiteral("ไม่ยอมรับชื่อผู้ใช้"))) << r.err.toStdString();
     EXPECT_FALSE((r.out + r.err).contains("not-the-password"));
+}
+
+// A move onto the server whose restore fails after the engine made the database takes
+// that half year away again, so that the move can simply be run once more.
+TEST(ServerYear, AFailedMoveLeavesNoYearOnTheServer)
+{
+    REQUIRE_FB_SERVER(server);
+    const QString realGbak = QStandardPaths::findExecutable("gbak");
+    ASSERT_FALSE(realGbak.isEmpty());
+    QTemporaryDir office, tools;
+    const QString folder = server->newDataFolder();
+    CliRun r = RunCli({"--app-dir", office.path(), "--year", "2568", "open"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    server->writeConnectFile(office.path(), folder);
+    // a gbak whose restore writes the database, then fails
+    QFile wrapper(tools.filePath("gbak"));
+    ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write(QStringLiteral("#!/bin/sh\n\"%1\" \"$@\" || exit 1\n"
+                                 "case \" $* \" in *\" -c \"*) echo 'I/O error during write'; exit 1;; esac\n")
+                      .arg(realGbak).toUtf8());
+    wrapper.close();
+    wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.path().toUtf8() + ":" + path);
+    r = RunCli({"--app-dir", office.path(), "to-server"});
+    qputenv("PATH", path);
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains("I/O error during write")) << r.err.toStdString();
+    EXPECT_FALSE(ServerDb::Exists(server->record(folder), folder + "VARNOKE2568.FDB"));
+
+    r = RunCli({"--app-dir", office.path(), "to-server"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(ServerDb::Exists(server->record(folder), folder + "VARNOKE2568.FDB"));
 }

@@ -123,7 +123,8 @@ bool FbServer::start(QString &why)
         "SecurityDatabase = %2/security3.fdb\n"
         "ServerMode = Super\n"
         "AuthServer = Srp\n"
-        "UserManager = Srp\n").arg(m_port).arg(m_root).toUtf8();
+        "UserManager = Srp\n"
+        "DeadlockTimeout = 1\n").arg(m_port).arg(m_root).toUtf8();
     writeFile(m_root + QStringLiteral("/firebird.conf"), conf);
     // The security database with SYSDBA's password, made by the embedded engine under the
     // server's configuration; the password goes through a file only the owner reads.
