@@ -189,6 +189,14 @@ void literalRecalculateBalances(TDataUtil &db)
         db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE+%1 WHERE ID=%2").arg(x.second.toSqlText()).arg(x.first));
 }
 
+// Reads every ledger and bank row, which makes the engine collect the versions an
+// earlier UPDATE of them left behind.
+void collectOldVersions(TDataUtil &db)
+{
+    db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET"));
+    db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_DEPOSIT"));
+}
+
 int addEntry(TDataUtil &db, int r1, const QString &date, Amount amount)
 {
     db.QueryExecSQL(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, "
@@ -291,6 +299,12 @@ int main(int argc, char **argv)
     const QString zero = QStringLiteral("UPDATE TB_BUDGET SET CASH=0, BANK=0, GOVEN=0 WHERE FLAGS<>7");
     db.QueryExecSQL(zero);
     db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=0 WHERE RESERV>=0"));
+    // The zeroing left an old version of every row; the first reader after it collects
+    // them. That is the zeroing's cost, not the recalculation's: read it off first and
+    // show it on its own line.
+    t.restart();
+    collectOldVersions(db);
+    const Figure collected = ms(t);
     t.restart();
     RecalculateBalances(dat, 1, 0, 0);
     const Figure fullOurs = ms(t);
@@ -301,8 +315,10 @@ int main(int argc, char **argv)
         literalRecalculateBalances(db);
         fullLiteral = ms(t);
     }
+    row("  (the zeroing's old versions collected before it)", collected);
     row("RecalculateBalances, every stored balance zeroed first", fullOurs, fullLiteral);
     RecalculateBalances(dat, 1, 0, 0);
+    collectOldVersions(db);
 
     // entry saves on the big activity and the busiest account: a receipt into the bank,
     // and a payment by cheque with its tax paid by cheque at once (one operation each)
@@ -327,6 +343,23 @@ int main(int argc, char **argv)
     t.restart();
     DeleteEntry(dat, rs.id);
     row("that receipt deleted (one operation)", ms(t));
+    // what the engine alone takes for such a save: one bare UPDATE of the activity's rows
+    // and its commit, once on rows just collected and once on rows still holding the old
+    // versions of the first (as every save after an early-dated one finds them)
+    collectOldVersions(db);
+    const std::pair<const char *, const char *> bare[] = {
+        {"  engine alone: one UPDATE of every row of the activity + commit", "+1"},
+        {"  engine alone: the same again, collecting the first's versions", "-1"}};
+    for (const auto &[what, by] : bare) {
+        t.restart();
+        {
+            TDataUtil::Transaction tx(db);
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BANK=BANK%1 WHERE R1ID=? AND R2ID=0 AND FLAGS<>7").arg(QLatin1String(by)),
+                            {big});
+            tx.commit();
+        }
+        row(what, ms(t));
+    }
     PaymentInput pay;
     pay.billNo = QStringLiteral("B2");
     pay.date = QDate(fy - 543, 9, 30);

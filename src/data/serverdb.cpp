@@ -25,7 +25,7 @@ std::string attachParameters(const ConnectRecord &server, bool create)
     add(isc_dpb_password, server.password);
     add(isc_dpb_lc_ctype, QStringLiteral("UTF8"));
     if (create) {
-        const int pageSize = 8192;
+        const int pageSize = 16384;
         dpb += char(isc_dpb_page_size);
         dpb += char(4);
         for (int i = 0; i < 4; ++i)

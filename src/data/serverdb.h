@@ -15,7 +15,7 @@ QString Dsn(const ConnectRecord &server, const QString &path);
 // refuses the login throws DbError with the Thai sentence naming it and the cause.
 bool Exists(const ConnectRecord &server, const QString &path);
 
-// Creates an empty database at `path` on the server: 8 KB pages, UTF8 as the default
+// Creates an empty database at `path` on the server: 16 KB pages, UTF8 as the default
 // character set, as the embedded template is made.
 void Create(const ConnectRecord &server, const QString &path);
 

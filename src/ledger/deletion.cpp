@@ -97,7 +97,10 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
                 // its partner (payment or remittance) and the rows either of them owns
                 noteRows(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (FLAGS IN (1, 2) AND FLAGX=?) OR ID=(SELECT FLAGX FROM TB_BUDGET WHERE ID=?)"),
                          {entryId, entryId});
-                noteRows(QStringLiteral("SELECT b.ID FROM TB_BUDGET b JOIN TB_BUDGET p ON b.FLAGX=p.ID WHERE b.FLAGS=1 AND p.FLAGX=?"), {entryId});
+                // both sides through the FLAGX index (p.ID+0 keeps the optimizer from reading
+                // the whole ledger and joining each row to its partner by key)
+                noteRows(QStringLiteral("SELECT b.ID FROM TB_BUDGET p JOIN TB_BUDGET b ON b.FLAGX=p.ID+0 WHERE b.FLAGS=1 AND p.FLAGX=?"),
+                         {entryId});
                 std::set<std::pair<int, int>> holdingActivities;
                 RemovePaymentOwnedRows(dat, entryId, holdingActivities);
             }

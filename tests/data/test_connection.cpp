@@ -190,6 +190,8 @@ TEST(OpenYear, CreatesTheYearFromTemplateAndScript)
         EXPECT_GE(y.db().LastID(table), 0) << table;
     }
     EXPECT_EQ(y.dat().ReadCheckedYear(), 2558);
+    EXPECT_EQ(ScalarInt(y.db(), "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), 16384);
+    EXPECT_EQ(ScalarInt(y.db(), "SELECT MON$FORCED_WRITES FROM MON$DATABASE"), 1);
     // an existing year opens without creating anything
     y.reopen();
     EXPECT_FALSE(y.dat().LastOpen.created);

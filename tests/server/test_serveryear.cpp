@@ -34,7 +34,7 @@ TEST(ServerYear, MissingYearIsCreatedOnTheServerAndOpensAgain)
             EXPECT_TRUE(dat.Util().TableExists(table)) << table;
         EXPECT_EQ(ScalarInt(dat.Util(), "SELECT COUNT(*) FROM TB_REGIS1"), 14);
         EXPECT_EQ(ScalarText(dat.Util(), "SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE").trimmed(), "UTF8");
-        EXPECT_EQ(ScalarInt(dat.Util(), "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), 8192);
+        EXPECT_EQ(ScalarInt(dat.Util(), "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), 16384);
         dat.Config().WriteString("System", "Company", QStringLiteral("โรงเรียนบ้านหนองแวง"));
     }
     TDatFrm again(app.path(), TempYear::programDir());
