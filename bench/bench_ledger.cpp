@@ -35,22 +35,44 @@ double cpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// Rows the engine has read in storage order on the bench's connection: a save that reads
+// a whole table shows here however fast the machine is.
+TDataUtil *g_scanned = nullptr;
+qint64 g_countsOwn = 0;   // what one count itself reads
+qint64 rowsScanned()
+{
+    if (!g_scanned)
+        return 0;
+    return g_scanned->Scalar(QStringLiteral("SELECT r.MON$RECORD_SEQ_READS FROM MON$ATTACHMENTS a JOIN MON$RECORD_STATS r "
+                                            "ON r.MON$STAT_ID=a.MON$STAT_ID WHERE a.MON$ATTACHMENT_ID=CURRENT_CONNECTION"))
+        .toLongLong();
+}
+
 struct Figure {
     double wall = 0;
     double cpu = 0;
+    qint64 scanned = -1;   // -1: not counted
 };
 
 struct Clock {
     QElapsedTimer wall;
     double cpu0 = 0;
+    qint64 scanned0 = 0;
     void restart()
     {
+        scanned0 = rowsScanned();
         wall.restart();
         cpu0 = cpuMs();
     }
 };
 
-Figure ms(Clock &t) { return {t.wall.nsecsElapsed() / 1e6, cpuMs() - t.cpu0}; }
+Figure ms(Clock &t)
+{
+    Figure f{t.wall.nsecsElapsed() / 1e6, cpuMs() - t.cpu0};
+    if (g_scanned)
+        f.scanned = rowsScanned() - t.scanned0 - g_countsOwn;
+    return f;
+}
 
 // ---- the literal approach: read a set, then one autocommitted statement per row ----
 
@@ -209,6 +231,8 @@ int addEntry(TDataUtil &db, int r1, const QString &date, Amount amount)
 void row(const char *what, Figure ours, Figure literal = {})
 {
     std::printf("%-60s %8.1f ms (cpu %7.1f)", what, ours.wall, ours.cpu);
+    if (ours.scanned >= 0)
+        std::printf("   %lld rows read in storage order", static_cast<long long>(ours.scanned));
     if (literal.wall > 0)
         std::printf("   literal %8.1f ms (cpu %7.1f)   ratio %6.1fx", literal.wall, literal.cpu, literal.wall / ours.wall);
     std::printf("\n");
@@ -322,6 +346,9 @@ int main(int argc, char **argv)
 
     // entry saves on the big activity and the busiest account: a receipt into the bank,
     // and a payment by cheque with its tax paid by cheque at once (one operation each)
+    g_scanned = &db;
+    g_countsOwn = -rowsScanned();
+    g_countsOwn += rowsScanned();
     ReceiptInput receipt;
     receipt.billNo = QStringLiteral("B1");
     receipt.date = QDate(fy - 543, 9, 30);
@@ -372,11 +399,12 @@ int main(int argc, char **argv)
     pay.taxText = QStringLiteral("107");
     pay.taxChequeNo = QStringLiteral("1234568");
     pay.script = QStringLiteral("bench");
-    const qint64 before = db.statementCount();
     t.restart();
+    const qint64 before = db.statementCount();
     const SaveResult pr = PaymentEntry(dat, {-1, big, 0}).Save(pay);
+    const qint64 statements = db.statementCount() - before;
     row("payment by cheque with tax by cheque, new (one save)", ms(t));
-    std::printf("  (%lld statements)\n", static_cast<long long>(db.statementCount() - before));
+    std::printf("  (%lld statements)\n", static_cast<long long>(statements));
     pay.amountText = QStringLiteral("10800");
     pay.taxText = QStringLiteral("108");
     t.restart();
@@ -392,6 +420,7 @@ int main(int argc, char **argv)
     if (!rr.ok || !pr.ok || !pe.ok)
         std::printf("  a save was refused: %s%s%s\n", qPrintable(rr.refusal.message), qPrintable(pr.refusal.message), qPrintable(pe.refusal.message));
 
+    g_scanned = nullptr;
     t.restart();
     const auto drifts = CheckBalances(dat);
     row("check (recompute everything, compare)", ms(t));
