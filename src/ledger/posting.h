@@ -191,8 +191,9 @@ public:
     // values in the order of the columns
     void add(int id, std::initializer_list<Amount> values);
     void flush();
-    // rows per statement
-    static constexpr int kRows = 64;
+    // rows per statement; the engine allows a statement at most 255 tables' worth of
+    // UPDATEs (contexts)
+    static constexpr int kRows = 128;
 private:
     void send(int rows);
 
