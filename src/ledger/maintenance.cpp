@@ -272,8 +272,13 @@ void RecalculateBalances(TDatFrm &dat, int choice, int selectedMain, int selecte
         RunRetried(dat.Util(), [&] { Ledger(dat).RecalcActivity(selectedMain, selectedSub, -1); });
         return;
     }
-    RunRetried(dat.Util(), [&] { Rebuild(dat, true, progress).run(); });
-    dat.NoteChange(-1);
+    // the change is noted inside the operation, so that other desks hear of it too
+    RunRetried(dat.Util(), [&] {
+        TDataUtil::Transaction tx(dat.Util());
+        Rebuild(dat, true, progress).run();
+        dat.NoteChange(-1);
+        tx.commit();
+    });
 }
 
 std::vector<Drift> CheckBalances(TDatFrm &dat, ProgressSink *progress)

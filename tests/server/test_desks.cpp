@@ -369,6 +369,11 @@ TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
     EXPECT_FALSE(ReceiptEntry(a, {-1, 1, 0}).Save(empty).ok);
     waitForEvents(1000, [] { return false; });
     EXPECT_EQ(heardByB, 1);
+    // a full recalculation on one desk reaches the other
+    RecalculateBalances(a, 1, 0, 0);
+    waitForEvents(10000, [&] { return heardByB > 1; });
+    EXPECT_EQ(heardByB, 2);
+    EXPECT_EQ(heardByA, 1);
 }
 
 // Desk B's amount-only edit is committed by a transaction older than desk A's own latest
