@@ -15,6 +15,7 @@
 #include "format.h"
 #include "generate.h"
 #include "guaranteeregister.h"
+#include "maintenance.h"
 #include "posting.h"
 #include "printoutput.h"
 #include "printreport.h"
@@ -179,7 +180,10 @@ int benchSaves(int entries)
     std::printf("its edit (amount and date): %.1f ms\n", medianMs(edit));
     std::printf("its delete: %.1f ms\n", medianMs(remove));
     std::printf("new contract guarantee: %.1f ms\n", medianMs(guarantee));
-    return 0;
+    // the saves must leave every stored balance as a full rebuild has it
+    const std::vector<Drift> drifts = CheckBalances(dat);
+    std::printf("check after the saves: %zu stored balances differ from a rebuild\n", drifts.size());
+    return drifts.empty() ? 0 : 1;
 }
 
 } // namespace
