@@ -24,28 +24,60 @@ RevenuePlace ReadRevenuePlace(TDataUtil &db, int rowId)
 
 namespace {
 
-using Marks = std::vector<std::pair<const RevenuePlace *, Amount>>;
+// What the rows after a place move by: BALANCE by `all`, SBALANCE of a type's rows by its
+// amount. Types that do not move are left out, so that equal moves compare equal.
+struct Moves {
+    Amount all;
+    std::map<int, Amount> byType;
+    Moves &operator+=(const Moves &o)
+    {
+        all += o.all;
+        for (const auto &[rid, by] : o.byType) {
+            const Amount sum = byType[rid] + by;
+            if (sum.isZero())
+                byType.erase(rid);
+            else
+                byType[rid] = sum;
+        }
+        return *this;
+    }
+    bool operator==(const Moves &o) const { return all == o.all && byType == o.byType; }
+};
+using Marks = std::vector<std::pair<const RevenuePlace *, Moves>>;
 
 class RevenuePosting {
 public:
     explicit RevenuePosting(TDataUtil &db) : m_db(db) {}
 
-    // Moves BALANCE (every row; type 0) or SBALANCE (rows of type `rid`) of the rows after
-    // `from`, up to the one before `to` when given, by `by`.
-    void shift(int rid, const RevenuePlace &from, const RevenuePlace *to, Amount by)
+    // Moves the balances of the rows after `from`, up to the one before `to` when given,
+    // in one statement: each row is written once.
+    void shift(const RevenuePlace &from, const RevenuePlace *to, const Moves &by)
     {
-        QString sql = QStringLiteral("UPDATE TB_RDETAIL SET %1=%1+%2 WHERE ID<>? AND %3")
-                          .arg(rid == 0 ? QStringLiteral("BALANCE") : QStringLiteral("SBALANCE"), QLatin1String(kAmountSql),
-                               QLatin1String(kAfterPlaceSql));
-        QVariantList binds{AmountParam(by), from.id, from.billDate, from.billDate, from.id};
+        QStringList sets, types;
+        QVariantList binds;
+        if (!by.all.isZero()) {
+            sets << QStringLiteral("BALANCE=BALANCE+%1").arg(QLatin1String(kAmountSql));
+            binds << AmountParam(by.all);
+        }
+        if (!by.byType.empty()) {
+            QString cases;
+            for (const auto &[rid, amount] : by.byType) {
+                cases += QStringLiteral(" WHEN ? THEN %1").arg(QLatin1String(kAmountSql));
+                binds << rid << AmountParam(amount);
+                types << QString::number(rid);
+            }
+            sets << QStringLiteral("SBALANCE=SBALANCE+CASE RID%1 ELSE 0 END").arg(cases);
+        }
+        QString sql = QStringLiteral("UPDATE TB_RDETAIL SET %1 WHERE ID<>? AND %2")
+                          .arg(sets.join(QStringLiteral(", ")), QLatin1String(kAfterPlaceSql));
+        binds << from.id << from.billDate << from.billDate << from.id;
         if (to) {
             sql += QStringLiteral(" AND ") + QLatin1String(kBeforePlaceSql);
             binds << to->billDate << to->billDate << to->id;
         }
-        if (rid != 0) {
-            sql += QStringLiteral(" AND RID=?");
-            binds << rid;
-        }
+        // only the types' own rows move when the balance over all rows does not
+        if (by.all.isZero())
+            sql += QStringLiteral(" AND RID IN (%1)").arg(types.join(QStringLiteral(", ")));
         m_db.QueryExecSQL(sql, binds);
     }
 
@@ -92,25 +124,24 @@ void PostRevenueChanges(TDatFrm &dat, const std::vector<RevenuePlace> &before, c
     TDataUtil &db = dat.Util();
     TDataUtil::Transaction tx(db);
     const auto changes = readChanges(before, rowIds, [&db](int id) { return ReadRevenuePlace(db, id); });
-    Marks all;
-    std::map<int, Marks> byType;
+    Marks marks;
     std::map<int, Amount> totals;
+    auto mark = [&](const RevenuePlace &p, Amount by) {
+        Moves m;
+        m.all = by;
+        if (!by.isZero())
+            m.byType[p.rid] = by;
+        marks.push_back({&p, m});
+        totals[p.rid] += by;
+    };
     for (const auto &c : changes) {
-        if (c.was.exists) {
-            all.push_back({&c.was, -c.was.net});
-            byType[c.was.rid].push_back({&c.was, -c.was.net});
-            totals[c.was.rid] -= c.was.net;
-        }
-        if (c.now.exists) {
-            all.push_back({&c.now, c.now.net});
-            byType[c.now.rid].push_back({&c.now, c.now.net});
-            totals[c.now.rid] += c.now.net;
-        }
+        if (c.was.exists)
+            mark(c.was, -c.was.net);
+        if (c.now.exists)
+            mark(c.now, c.now.net);
     }
     RevenuePosting posting(db);
-    shiftStretches(all, [&](const RevenuePlace &from, const RevenuePlace *to, Amount by) { posting.shift(0, from, to, by); });
-    for (const auto &[rid, marks] : byType)
-        shiftStretches(marks, [&, rid = rid](const RevenuePlace &from, const RevenuePlace *to, Amount by) { posting.shift(rid, from, to, by); });
+    shiftStretches(marks, [&](const RevenuePlace &from, const RevenuePlace *to, const Moves &by) { posting.shift(from, to, by); });
 
     // the type's total is written even when it does not move: two desks posting into one
     // type meet on that row and one of them is refused, instead of both committing
