@@ -4,14 +4,23 @@
 // time of each step and the peak memory.
 //
 //   bench_registers [pages] [--keep FILE.pdf] [--register-entries N]
+//
+// With --saves, times instead the saves of the side registers on a large year: a state
+// revenue receipt into a bank (at the year's end and on its first day), its edit and its
+// delete, and a new contract guarantee, each the median of a few rounds.
+//
+//   bench_registers --saves [entries]
 
 #include "datfrm.h"
 #include "format.h"
 #include "generate.h"
+#include "guaranteeregister.h"
+#include "maintenance.h"
 #include "posting.h"
 #include "printoutput.h"
 #include "printreport.h"
 #include "reportbench.h"
+#include "revenueregister.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -22,6 +31,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -97,6 +108,84 @@ void report(const char *what, const Measured &m)
     std::printf("  PDF: %lld ms (goal < 3000), %.1f MB\n", static_cast<long long>(m.pdfMs), m.megabytes);
 }
 
+double medianMs(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The side registers' saves on a generated year of `entries` entries.
+int benchSaves(int entries)
+{
+    QTemporaryDir dir;
+    TDatFrm dat(dir.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
+    dat.OpenYear(2568);
+    QElapsedTimer timer;
+    timer.start();
+    GenerateOptions g;
+    g.entries = entries;
+    g.seed = 2568;
+    g.bankAccounts = 10;
+    g.revenueMovements = entries / 25;
+    const GenerateResult r = GenerateSampleYear(dat, g);
+    TDataUtil &db = dat.Util();
+    const int bank = db.Scalar(QStringLiteral("SELECT FIRST 1 BKID FROM TB_DEPOSIT GROUP BY BKID ORDER BY COUNT(*) DESC")).toInt();
+    const int bankRows = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=?"), {bank}).toInt();
+    const int type = db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_RREWD ORDER BY ID")).toInt();
+    std::printf("year: %d entries, %d bank movements (%d on the account used), %d revenue movements (%lld ms)\n", r.entries,
+                r.bankMovements, bankRows, r.revenueMovements, static_cast<long long>(timer.elapsed()));
+
+    RevenueRegister revenue(dat);
+    GuaranteeRegister guarantees(dat);
+    const QDate first(2024, 10, 1), last(2025, 9, 30);
+    auto receipt = [&](const QDate &date, const char *amount) {
+        RevenueReceiptInput in;
+        in.billNo = QStringLiteral("รด.บ");
+        in.date = date;
+        in.typeId = type;
+        in.amountText = QString::fromLatin1(amount);
+        in.script = QStringLiteral("รับเงินทดสอบ");
+        in.bank = true;
+        in.bankId = bank;
+        return in;
+    };
+    std::vector<double> atEnd, atStart, edit, remove, guarantee;
+    auto timed = [&](std::vector<double> &into, const auto &op) {
+        timer.restart();
+        const SaveResult s = op();
+        into.push_back(timer.nsecsElapsed() / 1e6);
+        if (!s.ok) {
+            std::fprintf(stderr, "refused: %s\n", qPrintable(s.refusal.message));
+            std::exit(1);
+        }
+        return s.id;
+    };
+    for (int round = 0; round < 5; ++round) {
+        const int end = timed(atEnd, [&] { return revenue.Receive(-1, receipt(last, "250")); });
+        const int start = timed(atStart, [&] { return revenue.Receive(-1, receipt(first, "120.50")); });
+        RevenueReceiptInput changed = receipt(first.addDays(3), "130.25");
+        timed(edit, [&] { return revenue.Receive(start, changed); });
+        timed(remove, [&] { return revenue.Delete(start); });
+        revenue.Delete(end);
+        GuaranteeInput gi;
+        gi.billNo = QStringLiteral("ปก.%1").arg(round + 1);
+        gi.date = gi.since = QDate(2025, 3, 1);
+        gi.end = QDate(2026, 3, 1);
+        gi.script = QStringLiteral("หจก.ทดสอบ");
+        gi.amountText = QStringLiteral("10000");
+        timed(guarantee, [&] { return guarantees.Save(-1, gi); });
+    }
+    std::printf("state revenue receipt into a bank, new at the year's end: %.1f ms\n", medianMs(atEnd));
+    std::printf("the same dated the year's first day: %.1f ms\n", medianMs(atStart));
+    std::printf("its edit (amount and date): %.1f ms\n", medianMs(edit));
+    std::printf("its delete: %.1f ms\n", medianMs(remove));
+    std::printf("new contract guarantee: %.1f ms\n", medianMs(guarantee));
+    // the saves must leave every stored balance as a full rebuild has it
+    const std::vector<Drift> drifts = CheckBalances(dat);
+    std::printf("check after the saves: %zu stored balances differ from a rebuild\n", drifts.size());
+    return drifts.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,6 +193,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--saves"))
+        return benchSaves(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50000);
     int pages = 1000, registerEntries = 20000;
     QString keep;
     for (int i = 1; i < argc; ++i) {

@@ -153,9 +153,21 @@ int GuaranteeRegister::insertEntry(const QString &billNo, const QString &dateKey
          AmountParam(amount)});
 }
 
-void GuaranteeRegister::finish(int entryId)
+void GuaranteeRegister::noteEntries(EntryChangeSet &entries, const QString &sql, const QVariantList &binds)
 {
-    Ledger(m_dat).RecalcActivity(Activity(), 0, entryId);
+    std::vector<int> ids;
+    QSqlQuery q = m_db.OpenQuery(sql, binds);
+    while (q.next())
+        ids.push_back(q.value(0).toInt());
+    q.finish();
+    for (int id : ids)
+        entries.before(id);
+}
+
+void GuaranteeRegister::finish(const EntryChangeSet &entries, int entryId)
+{
+    Ledger ledger(m_dat);
+    entries.post(ledger, entryId);
     m_dat.NoteChange(entryId);
 }
 
@@ -219,7 +231,9 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
             const int fund = action == GuaranteeDeposited ? 2 : 1;
             const int entry = insertEntry(billNo, date, ReceiptScript(billNo, date), fund, 1, id, amount, amount, Amount());
             m_db.QueryExecSQL(QStringLiteral("UPDATE TB_INSURE SET BID=? WHERE ID=?"), {entry, id});
-            finish(entry);
+            EntryChangeSet entries(m_db);
+            entries.written(entry);
+            finish(entries, entry);
             return id;
         }
         const GuaranteeRow old = require(currentId);
@@ -235,7 +249,13 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
             throw Refused(GuaranteeText::CarriedAmount, Field::Amount);
         m_db.QueryExecSQL(amountSql("UPDATE TB_INSURE SET BILLNO=?, BILLDATE=?, SCRIPT=?, SDATE=?, EDATE=?, RECEIVE=%1, TBILL=? WHERE ID=?"),
                           {billNo, date, script, since, end, AmountParam(amount), kind, old.id});
+        EntryChangeSet entries(m_db);
         if (ownReceipt) {
+            entries.before(old.bid);
+            if (!delta.isZero())
+                noteEntries(entries, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=? AND "
+                                                    "(RESERV2=2 OR (RESERV2=3 AND RESERV1=1))"),
+                            {Activity(), old.id});
             // The receipt took in the whole guarantee, parts paid back since included; the
             // sending and withdrawing entries moved what was open then: a changed amount
             // changes each of them by the same difference.
@@ -247,7 +267,7 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
                                             "(RESERV2=2 OR (RESERV2=3 AND RESERV1=1))"),
                                   {AmountParam(delta), Activity(), old.id});
         }
-        finish(ownReceipt ? old.bid : -1);
+        finish(entries, ownReceipt ? old.bid : -1);
         return old.id;
     });
 }
@@ -269,11 +289,13 @@ SaveResult GuaranteeRegister::Delete(int id)
         while (q.next())
             ids.push_back(q.value(0).toInt());
         q.finish();
+        EntryChangeSet entries(m_db);
         for (int g : ids) {
+            noteEntries(entries, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g});
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g});
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_INSURE WHERE ID=?"), {g});
         }
-        finish(-1);
+        finish(entries, -1);
         return id;
     });
 }
@@ -294,7 +316,9 @@ SaveResult GuaranteeRegister::SendOrWithdraw(int id)
             m_db.QueryExecSQL(QStringLiteral("UPDATE TB_INSURE SET RESERV=2 WHERE ID=?"), {id});
             entry = insertEntry(row.billNo, row.billDate, SentScript(row.billNo, row.billDate), 0, 2, id, row.receive, Amount(), Amount());
         }
-        finish(entry);
+        EntryChangeSet entries(m_db);
+        entries.written(entry);
+        finish(entries, entry);
         return id;
     });
 }
@@ -332,7 +356,9 @@ SaveResult GuaranteeRegister::PayBack(int id, const PayBackInput &in)
         }
         const int entry = insertEntry(withNo, date, PaidBackScript(row.billNo, row.billDate), 2,
                                       row.status == GuaranteeDeposited ? 3 : 4, paid, amount, Amount(), amount);
-        finish(entry);
+        EntryChangeSet entries(m_db);
+        entries.written(entry);
+        finish(entries, entry);
         return paid;
     });
 }

@@ -20,11 +20,13 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
 class TDatFrm;
 class TDataUtil;
+class EntryChangeSet;
 
 enum GuaranteeStatus { GuaranteeUnknown = 0, GuaranteeHeld = 1, GuaranteeDeposited = 2, GuaranteePaidBack = 3 };
 
@@ -141,7 +143,10 @@ private:
                     int guarantee, Amount amount, Amount receive, Amount match);
     GuaranteeRow require(int id);
     void requireActivity();
-    void finish(int entryId);
+    // Notes the ledger rows the statement selects (their IDs) before they change.
+    void noteEntries(EntryChangeSet &entries, const QString &sql, const QVariantList &binds);
+    // Posts the ledger rows the operation wrote by difference.
+    void finish(const EntryChangeSet &entries, int entryId);
 
     TDatFrm &m_dat;
     TDataUtil &m_db;

@@ -160,26 +160,17 @@ QString RelatedRegisters::DeleteQuestion(const Movement &m)
 SaveResult RelatedRegisters::DeleteMovement(int movementId)
 {
     TDataUtil::Transaction tx(m_db);
-    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT BKID, RECEIVE, PAY, RESERV FROM TB_DEPOSIT WHERE ID=?"), {movementId});
-    const FieldsByName f(q);
-    if (!q.next())
+    const MovementPlace place = ReadMovementPlace(m_db, movementId);
+    if (!place.exists)
         return SaveResult::refused(GoneMessage(), Field::None);
-    const int bkid = q.value(0).toInt();
-    const Amount net = f.amount("RECEIVE") - f.amount("PAY");
-    const int reserv = q.value(3).toInt();
-    q.finish();
-    if (reserv < 0)
+    if (place.reserv < 0)
         return SaveResult::refused(OpeningMessage(), Field::None);
-    if (reserv > 0 && m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE ID=?"), {reserv}))
+    if (place.reserv > 0 && m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE ID=?"), {place.reserv}))
         return SaveResult::refused(OwnedMessage(), Field::None);
     m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {movementId});
-    // The account loses what the movement brought, and the running balances after it
-    // are walked again from there: the opening balance stays where it is.
-    Ledger ledger(m_dat);
-    if (net.isZero())
-        ledger.RefreshBankMovements(bkid);
-    else
-        ledger.PostBankMovement(bkid, Amount() - net);
+    // The account loses what the movement brought, and the movements after it move by
+    // as much: the opening balance stays where it is.
+    Ledger(m_dat).PostMovementChange(place, movementId);
     tx.commit();
     return SaveResult::saved(movementId);
 }

@@ -6,6 +6,7 @@
 #include "operation.h"
 #include "posting.h"
 #include "readlists.h"
+#include "revenueposting.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -58,10 +59,24 @@ Amount lineAmount(const QString &text)
     return a;
 }
 
-// Account -> change of its balance, posted once at the end of the operation.
-using Posts = std::map<int, Amount>;
+// A bank movement about to change or go, noted while its account exists (a movement
+// left in an account that is gone keeps no balance in line).
+void noteMovement(TDataUtil &db, MovementChangeSet &moves, int movementId)
+{
+    if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEPOSIT d JOIN TB_BANK b ON b.ID=d.BKID WHERE d.ID=?"), {movementId}))
+        moves.before(movementId);
+}
 
 }  // namespace
+
+// What one operation of the register writes: its ledger rows, bank movements and revenue
+// rows, read before it writes them and posted together by difference.
+struct RevenueChanges {
+    explicit RevenueChanges(TDataUtil &db) : entries(db), movements(db), rows(db) {}
+    EntryChangeSet entries;
+    MovementChangeSet movements;
+    RevenueChangeSet rows;
+};
 
 RevenueRegister::RevenueRegister(TDatFrm &dat) : m_dat(dat), m_db(dat.Util()) {}
 
@@ -145,14 +160,38 @@ Amount RevenueRegister::Balance(int typeId)
 
 std::vector<RevenueHeld> RevenueRegister::Held()
 {
+    return held(nullptr);
+}
+
+std::vector<RevenueHeld> RevenueRegister::Held(const std::set<int> &types)
+{
+    return held(&types);
+}
+
+std::vector<RevenueHeld> RevenueRegister::held(const std::set<int> *types)
+{
     std::vector<RevenueHeld> held;
     std::map<int, size_t> at;
     for (const RevenueType &t : Types()) {
+        if (types && !types->count(t.id))
+            continue;
         at[t.id] = held.size();
         held.push_back({t.id, t.name, {}, {}});
     }
-    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT D.RID, D.RECEIVE, D.PAY, D.RESERV2, D.FLAGS, B.FLAGS, B.RESERV1, B.RESERV2, B.RESERV4 "
-                                                "FROM TB_RDETAIL D LEFT JOIN TB_BUDGET B ON B.ID=D.RESERV1"));
+    if (held.empty())
+        return held;
+    QString sql = QStringLiteral("SELECT D.RID, D.RECEIVE, D.PAY, D.RESERV2, D.FLAGS, B.FLAGS, B.RESERV1, B.RESERV2, B.RESERV4 "
+                                 "FROM TB_RDETAIL D LEFT JOIN TB_BUDGET B ON B.ID=D.RESERV1");
+    QVariantList binds;
+    if (types) {
+        QStringList marks;
+        for (const RevenueHeld &h : held) {
+            marks << QStringLiteral("?");
+            binds << h.rid;
+        }
+        sql += QStringLiteral(" WHERE D.RID IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    }
+    QSqlQuery q = m_db.OpenQuery(sql, binds);
     while (q.next()) {
         const auto it = at.find(q.value(0).toInt());
         if (it == at.end())
@@ -218,32 +257,15 @@ int RevenueRegister::insertMovement(int bankId, const QString &billNo, const QSt
         {bankId, Activity(), billNo, dateKey, script.left(200), AmountParam(receive), AmountParam(pay), entry});
 }
 
-void RevenueRegister::removeMovement(int movementId)
+void RevenueRegister::finish(const RevenueChanges &changes, const std::set<int> &types, int entryId)
 {
-    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT BKID, RECEIVE, PAY FROM TB_DEPOSIT WHERE ID=?"), {movementId});
-    if (!q.next())
-        return;
-    const int bank = q.value(0).toInt();
-    const Amount net = AmountFromDb(q.value(1)) - AmountFromDb(q.value(2));
-    q.finish();
-    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {movementId});
-    if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BANK WHERE ID=?"), {bank}))
-        Ledger(m_dat).PostBankMovement(bank, -net);
-}
-
-void RevenueRegister::finish(const std::set<int> &types, int entryId)
-{
+    for (const RevenueHeld &h : Held(types))
+        if (h.cash.isNegative() || h.bank.isNegative())
+            throw Refused(RevenueText::WouldGoNegative.arg(h.name), Field::Amount);
     Ledger ledger(m_dat);
-    const std::vector<RevenueHeld> held = Held();
-    for (int rid : types) {
-        if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_RREWD WHERE ID=?"), {rid}))
-            continue;
-        for (const RevenueHeld &h : held)
-            if (h.rid == rid && (h.cash.isNegative() || h.bank.isNegative()))
-                throw Refused(RevenueText::WouldGoNegative.arg(h.name), Field::Amount);
-        ledger.RecalcRevenue(rid);
-    }
-    ledger.RecalcActivity(Activity(), 0, entryId);
+    changes.movements.post(ledger);
+    changes.rows.post(m_dat);
+    changes.entries.post(ledger, entryId);
     m_dat.NoteChange(entryId);
 }
 
@@ -273,7 +295,7 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
             throw Refused(RevenueText::BankGone, Field::Bank);
         const QString name = typeName.toString().trimmed();
         std::set<int> types{in.typeId};
-        Posts posts;
+        RevenueChanges changes(m_db);
         int id = currentId, entry = 0, movement = 0;
         if (id < 0) {
             id = m_db.InsertReturningId(
@@ -281,6 +303,8 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
                           "RESERV2, RESERV3, RESERV4, FLAGS) VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, ?, ?, 0, 0) RETURNING ID"),
                 {in.typeId, name, billNo, date, script, AmountParam(amount), fund, bankId});
             entry = insertEntry(billNo, date, script, fund, 1, amount, amount, false);
+            changes.rows.written(id);
+            changes.entries.written(entry);
         } else {
             const RevenueDetail old = Find(id);
             if (old.id == 0)
@@ -291,19 +315,21 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
                 throw Refused(RevenueText::NotReceipt, Field::None);
             types.insert(old.rid);
             entry = old.entry;
+            changes.rows.before(id);
+            changes.entries.before(entry);
             // the old bank movement stays only when the money stays in the same account
-            QSqlQuery m = m_db.OpenQuery(QStringLiteral("SELECT ID, BKID, RECEIVE FROM TB_DEPOSIT WHERE RESERV=?"), {entry});
-            while (m.next()) {
-                const int mid = m.value(0).toInt(), bk = m.value(1).toInt();
-                if (in.bank && bk == bankId && movement == 0) {
-                    movement = mid;
-                    posts[bk] += amount - AmountFromDb(m.value(2));
-                } else {
-                    posts[bk] -= AmountFromDb(m.value(2));
-                    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {mid});
-                }
-            }
+            std::vector<std::pair<int, int>> oldMovements;
+            QSqlQuery m = m_db.OpenQuery(QStringLiteral("SELECT ID, BKID FROM TB_DEPOSIT WHERE RESERV=?"), {entry});
+            while (m.next())
+                oldMovements.push_back({m.value(0).toInt(), m.value(1).toInt()});
             m.finish();
+            for (const auto &[mid, bk] : oldMovements) {
+                noteMovement(m_db, changes.movements, mid);
+                if (in.bank && bk == bankId && movement == 0)
+                    movement = mid;
+                else
+                    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {mid});
+            }
             m_db.QueryExecSQL(amountSql("UPDATE TB_RDETAIL SET RID=?, RNAME=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, PAY=0, "
                                         "RESERV2=?, RESERV3=? WHERE ID=?"),
                               {in.typeId, name, billNo, date, script, AmountParam(amount), fund, bankId, id});
@@ -315,14 +341,10 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
         }
         if (in.bank && movement == 0) {
             movement = insertMovement(bankId, billNo, date, script, amount, Amount(), entry);
-            posts[bankId] += amount;
+            changes.movements.written(movement);
         }
         m_db.QueryExecSQL(QStringLiteral("UPDATE TB_RDETAIL SET RESERV1=?, RESERV4=? WHERE ID=?"), {entry, movement, id});
-        Ledger ledger(m_dat);
-        for (const auto &[bk, delta] : posts)
-            if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BANK WHERE ID=?"), {bk}))
-                delta.isZero() ? ledger.RefreshBankMovements(bk) : ledger.PostBankMovement(bk, delta);
-        finish(types, entry);
+        finish(changes, types, entry);
         return id;
     });
 }
@@ -350,8 +372,11 @@ SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
             throw Refused(RevenueText::NoBank, Field::Bank, true);
         if (!FindBank(m_db, in.bankId))
             throw Refused(RevenueText::BankGone, Field::Bank);
-        const std::vector<RevenueHeld> held = Held();
         std::set<int> types;
+        for (const auto &line : lines)
+            types.insert(line.first);
+        const std::vector<RevenueHeld> held = Held(types);
+        RevenueChanges changes(m_db);
         int last = -1;
         for (const auto &[rid, amount] : lines) {
             const auto h = std::find_if(held.begin(), held.end(), [rid = rid](const RevenueHeld &x) { return x.rid == rid; });
@@ -363,14 +388,15 @@ SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
             last = insertEntry(billNo, date, script, 0, in.deposit ? 2 : 3, amount, Amount(), false);
             const int movement = insertMovement(in.bankId, billNo, date, script, in.deposit ? amount : Amount(),
                                                 in.deposit ? Amount() : amount, last);
-            m_db.InsertReturningId(QStringLiteral("INSERT INTO TB_RDETAIL (RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
-                                                  "SBALANCE, RESERV1, RESERV2, RESERV3, RESERV4, FLAGS) "
-                                                  "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, ?, 0) RETURNING ID"),
-                                   {rid, h->name, billNo, date, script, last, in.deposit ? 2 : 1, in.bankId, movement});
-            types.insert(rid);
+            changes.entries.written(last);
+            changes.movements.written(movement);
+            changes.rows.written(
+                m_db.InsertReturningId(QStringLiteral("INSERT INTO TB_RDETAIL (RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
+                                                      "SBALANCE, RESERV1, RESERV2, RESERV3, RESERV4, FLAGS) "
+                                                      "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, ?, 0) RETURNING ID"),
+                                       {rid, h->name, billNo, date, script, last, in.deposit ? 2 : 1, in.bankId, movement}));
         }
-        Ledger(m_dat).PostBankMovement(in.bankId, in.deposit ? total : -total);
-        finish(types, last);
+        finish(changes, types, last);
         return last;
     });
 }
@@ -399,7 +425,10 @@ SaveResult RevenueRegister::Remit(const RemittanceInput &in)
             throw Refused(RevenueText::RemitNoBank, Field::Bank);
         if (!bankPart.isZero() && !FindBank(m_db, in.bankId))
             throw Refused(RevenueText::BankGone, Field::Bank);
-        const std::vector<RevenueHeld> held = Held();
+        std::set<int> types;
+        for (const Line &l : lines)
+            types.insert(l.rid);
+        const std::vector<RevenueHeld> held = Held(types);
         std::map<int, const RevenueHeld *> heldOf;
         for (const RevenueHeld &h : held)
             heldOf[h.rid] = &h;
@@ -411,30 +440,30 @@ SaveResult RevenueRegister::Remit(const RemittanceInput &in)
             if (available < l.amount)
                 throw Refused(RevenueText::RemitOver.arg(it->second->name, MoneyText(available)), Field::Amount);
         }
-        std::set<int> types;
+        RevenueChanges changes(m_db);
         int last = -1;
         for (const bool cash : {true, false}) {
             const Amount part = cash ? cashPart : bankPart;
             if (part.isZero())
                 continue;
             last = insertEntry(billNo, date, script, cash ? 1 : 2, 4, part, Amount(), true);
+            changes.entries.written(last);
             int movement = 0;
             if (!cash) {
                 movement = insertMovement(in.bankId, billNo, date, script, Amount(), part, last);
-                Ledger(m_dat).PostBankMovement(in.bankId, -part);
+                changes.movements.written(movement);
             }
             for (const Line &l : lines) {
                 if (l.cash != cash)
                     continue;
-                m_db.InsertReturningId(amountSql("INSERT INTO TB_RDETAIL (RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
+                changes.rows.written(m_db.InsertReturningId(amountSql("INSERT INTO TB_RDETAIL (RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
                                                  "SBALANCE, RESERV1, RESERV2, RESERV3, RESERV4, FLAGS) "
                                                  "VALUES (?, ?, ?, ?, ?, 0, %1, 0, 0, ?, ?, ?, ?, 0) RETURNING ID"),
                                        {l.rid, heldOf[l.rid]->name, billNo, date, script, AmountParam(l.amount), last, cash ? 1 : 2,
-                                        cash ? 0 : in.bankId, movement});
-                types.insert(l.rid);
+                                        cash ? 0 : in.bankId, movement}));
             }
         }
-        finish(types, last);
+        finish(changes, types, last);
         return last;
     });
 }
@@ -456,10 +485,15 @@ SaveResult RevenueRegister::Delete(int id)
         m.finish();
         if (row.movement > 0 && std::find(movements.begin(), movements.end(), row.movement) == movements.end())
             movements.push_back(row.movement);
+        RevenueChanges changes(m_db);
+        changes.rows.before(row.id);
+        changes.entries.before(row.entry);
+        for (int mid : movements)
+            noteMovement(m_db, changes.movements, mid);
         if (!shared) {
             // the row's own entry and every bank movement of it go with it
             for (int mid : movements)
-                removeMovement(mid);
+                m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {mid});
             if (row.entry > 0)
                 m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=? AND FLAGS=12"), {row.entry});
         } else {
@@ -472,22 +506,19 @@ SaveResult RevenueRegister::Delete(int id)
                                         "RECEIVE=CASE WHEN RECEIVE<>0 THEN RECEIVE-%1 ELSE 0 END WHERE ID=?"),
                               {AmountParam(part), AmountParam(part), AmountParam(part), row.entry});
             for (int mid : movements) {
-                QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT BKID, RECEIVE FROM TB_DEPOSIT WHERE ID=?"), {mid});
+                QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT RECEIVE FROM TB_DEPOSIT WHERE ID=?"), {mid});
                 if (!q.next())
                     continue;
-                const int bank = q.value(0).toInt();
-                const bool in = !AmountFromDb(q.value(1)).isZero();
+                const bool in = !AmountFromDb(q.value(0)).isZero();
                 q.finish();
                 m_db.QueryExecSQL(in ? amountSql("UPDATE TB_DEPOSIT SET RECEIVE=RECEIVE-%1 WHERE ID=?")
                                      : amountSql("UPDATE TB_DEPOSIT SET PAY=PAY-%1 WHERE ID=?"),
                                   {AmountParam(part), mid});
-                if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BANK WHERE ID=?"), {bank}))
-                    Ledger(m_dat).PostBankMovement(bank, in ? -part : part);
                 break;
             }
         }
         m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_RDETAIL WHERE ID=?"), {row.id});
-        finish({row.rid}, -1);
+        finish(changes, {row.rid}, -1);
         return row.id;
     });
 }

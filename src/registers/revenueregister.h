@@ -27,6 +27,7 @@
 
 class TDatFrm;
 class TDataUtil;
+struct RevenueChanges;
 
 struct RevenueDetail {
     int id = 0;
@@ -138,6 +139,8 @@ public:
     Amount Balance(int typeId = 0);
     // Cash and bank held by every type, in ID order.
     std::vector<RevenueHeld> Held();
+    // The same for the given types only.
+    std::vector<RevenueHeld> Held(const std::set<int> &types);
 
     // A new receipt (currentId -1), or the changes to a receipt: type, amount, cash or bank,
     // account. One operation; a refusal writes nothing.
@@ -154,9 +157,10 @@ private:
                     Amount receive, bool remittance);
     int insertMovement(int bankId, const QString &billNo, const QString &dateKey, const QString &script, Amount receive, Amount pay,
                        int entry);
-    // Removes a bank movement and takes its money back off its account.
-    void removeMovement(int movementId);
-    void finish(const std::set<int> &types, int entryId);
+    std::vector<RevenueHeld> held(const std::set<int> *types);
+    // Refuses the operation when a type it touched would hold less than nothing, then posts
+    // what it wrote by difference.
+    void finish(const RevenueChanges &changes, const std::set<int> &types, int entryId);
 
     TDatFrm &m_dat;
     TDataUtil &m_db;

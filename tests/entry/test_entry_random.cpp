@@ -1,5 +1,6 @@
 // Hundreds of random new, edit and delete operations of receipts, interest, bank
-// transfers and payments of every variant (and, in a second run, of the kinds with side
+// transfers and payments of every variant, mixed with the saves of the state revenue and
+// contract guarantee registers (and, in a second run, of the kinds with side
 // registers); afterwards every stored balance must equal
 // both a rebuild and an independent sum kept by the test, every bank-side entry must own
 // exactly one movement in its account, and every payment exactly its side rows. The
@@ -10,10 +11,12 @@
 #include "borrowentry.h"
 #include "deletion.h"
 #include "entryfixture.h"
+#include "guaranteeregister.h"
 #include "paymententry.h"
 #include "receiptentry.h"
 #include "refundentry.h"
 #include "repaymententry.h"
+#include "revenueregister.h"
 
 #include <map>
 #include <random>
@@ -77,6 +80,196 @@ Amount bankEffect(const Model &m)
     return m.bank != 0 ? m.amount : Amount();
 }
 
+// The registers beside the ledger: state revenue rows of two types (received in cash or
+// into an account, deposited, withdrawn, remitted, edited to another type, date and
+// account, deleted) and contract guarantees (received, edited, sent, withdrawn, paid
+// back, deleted), all dated anywhere in the year. Each revenue row's effect on the revenue
+// activity and on its account is kept; the guarantee activity must hold what the open
+// guarantees add up to.
+struct RegisterSide {
+    EntryBooks &b;
+    std::mt19937 &rng;
+    int typeA, typeB;
+    struct Row { Funds effect; int bank = 0; Amount bankEffect; bool receipt = false; };
+    std::map<int, Row> rows;
+    std::map<std::string, int> done;   // what ran, refusals included
+
+    RegisterSide(EntryBooks &books, std::mt19937 &r)
+        : b(books), rng(r),
+          typeA(b.db.InsertReturningId("INSERT INTO TB_RREWD (RNAME, BALANCE, FLAGS) VALUES ('ค่าขายของ', 0, 0) RETURNING ID")),
+          typeB(b.db.InsertReturningId("INSERT INTO TB_RREWD (RNAME, BALANCE, FLAGS) VALUES ('ค่าเช่า', 0, 0) RETURNING ID"))
+    {
+    }
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    QDate date() { return QDate(2024, 10, 1).addDays(pick(0, 360)); }
+    Amount money(int maxBaht) { return Amount::fromUnits(pick(1, maxBaht * 100) * 100LL); }
+    int anyOf(const std::vector<int> &ids) { return ids.empty() ? 0 : ids[size_t(pick(0, int(ids.size()) - 1))]; }
+    static Funds funds(Amount cash, Amount bank) { return {cash, bank, Amount()}; }
+    std::vector<int> newRows(int lastId)
+    {
+        std::vector<int> ids;
+        QSqlQuery q = b.db.OpenQuery("SELECT ID FROM TB_RDETAIL WHERE ID>? ORDER BY ID", {lastId});
+        while (q.next())
+            ids.push_back(q.value(0).toInt());
+        return ids;
+    }
+    int lastRow() { return int(ScalarInt(b.db, "SELECT COALESCE(MAX(ID), 0) FROM TB_RDETAIL")); }
+    // a refusal for want of money writes nothing
+    void refused(const SaveResult &r, const char *what, const QString &counts)
+    {
+        ASSERT_TRUE(r.refusal.message.startsWith(QStringLiteral("เงินรายได้แผ่นดินประเภท")) || r.refusal.message == RevenueText::NoCash ||
+                    r.refusal.message == RevenueText::NoDeposit || r.refusal.message.startsWith(QStringLiteral("จำนวนส่งคลังของ")) ||
+                    r.refusal.message == GuaranteeText::SplitOfPaid)
+            << what << ": " << r.refusal.message.toStdString();
+        ASSERT_EQ(this->counts(), counts) << what;
+        ++done[std::string(what) + " refused"];
+    }
+    QString counts()
+    {
+        QStringList c;
+        for (const char *t : {"TB_BUDGET", "TB_DEPOSIT", "TB_RDETAIL", "TB_INSURE"})
+            c << QString::number(b.count(t));
+        return c.join('/');
+    }
+
+    void revenueStep(int op)
+    {
+        RevenueRegister reg(b.dat);
+        const int type = pick(0, 1) ? typeA : typeB;
+        const int bank = pick(0, 1) ? pick(1, 3) : 0;
+        const int action = rows.empty() ? 0 : pick(0, 5);
+        const QString before = counts();
+        if (action <= 1) {
+            // a receipt, new or an edit of one (to another type, date, account or cash)
+            std::vector<int> receipts;
+            for (const auto &[id, r] : rows)
+                if (r.receipt)
+                    receipts.push_back(id);
+            const int id = action == 1 ? anyOf(receipts) : 0;
+            RevenueReceiptInput in;
+            in.billNo = QStringLiteral("ร%1").arg(op);
+            in.date = date();
+            in.typeId = type;
+            in.amountText = money(20000).toSqlText();
+            in.bank = bank != 0;
+            in.bankId = bank;
+            in.script = RevenueRegister::ReceiptScript("x", in.bank, in.billNo, in.date);
+            const SaveResult r = reg.Receive(id > 0 ? id : -1, in);
+            if (!r.ok)
+                return refused(r, "receipt", before);
+            const Amount a = TextToAmount(in.amountText);
+            rows[r.id] = {bank ? funds({}, a) : funds(a, {}), bank, bank ? a : Amount(), true};
+            ++done[id > 0 ? "receipt edited" : "receipt"];
+        } else if (action <= 3) {
+            // cash into an account, or from an account into cash: some of what the type holds
+            const bool deposit = action == 2;
+            const RevenueHeld h = reg.Held({type}).at(0);
+            const Amount available = deposit ? h.cash : h.bank;
+            const Amount a = pick(0, 5) == 0 ? available + Amount::fromUnits(100) : Amount::fromUnits(available.units() * pick(1, 4) / 4);
+            if (a.isZero())
+                return;
+            RevenueTransferInput in;
+            in.deposit = deposit;
+            in.billNo = QStringLiteral("ฝ%1").arg(op);
+            in.date = date();
+            in.bankId = pick(1, 3);
+            in.lines = {{type, a.toSqlText(), false}};
+            const int last = lastRow();
+            const SaveResult r = reg.Transfer(in);
+            if (!r.ok)
+                return refused(r, "transfer", before);
+            for (int id : newRows(last))
+                rows[id] = {deposit ? funds(-a, a) : funds(a, -a), in.bankId, deposit ? a : -a};
+            ++done[deposit ? "deposit" : "withdrawal"];
+        } else if (action == 4) {
+            // both types at once, each from cash or from its account
+            RemittanceInput in;
+            in.billNo = QStringLiteral("ส%1").arg(op);
+            in.date = date();
+            in.bankId = pick(1, 3);
+            std::map<int, std::pair<Amount, bool>> lines;
+            for (const RevenueHeld &h : reg.Held({typeA, typeB})) {
+                const bool cash = pick(0, 1);
+                const Amount a = Amount::fromUnits((cash ? h.cash : h.bank).units() * pick(0, 2) / 2);
+                if (a.isZero())
+                    continue;
+                in.lines.push_back({h.rid, a.toSqlText(), cash});
+                lines[h.rid] = {a, cash};
+            }
+            if (lines.empty())
+                return;
+            const int last = lastRow();
+            const SaveResult r = reg.Remit(in);
+            if (!r.ok)
+                return refused(r, "remittance", before);
+            for (int id : newRows(last)) {
+                const auto [a, cash] = lines.at(reg.Find(id).rid);
+                rows[id] = {cash ? funds(-a, {}) : funds({}, -a), cash ? 0 : in.bankId, cash ? Amount() : -a};
+            }
+            ++done["remittance"];
+        } else {
+            std::vector<int> ids;
+            for (const auto &[id, r] : rows)
+                ids.push_back(id);
+            const int id = anyOf(ids);
+            const SaveResult r = reg.Delete(id);
+            if (!r.ok)
+                return refused(r, "revenue delete", before);
+            rows.erase(id);
+            ++done["revenue delete"];
+        }
+    }
+
+    void guaranteeStep(int op)
+    {
+        GuaranteeRegister reg(b.dat);
+        std::vector<int> open, any;
+        for (const GuaranteeRow &g : reg.Load()) {
+            any.push_back(g.id);
+            if (g.open())
+                open.push_back(g.id);
+        }
+        const int action = open.empty() ? 0 : pick(0, 4);
+        const int id = anyOf(open);
+        GuaranteeInput in;
+        in.billNo = QStringLiteral("ป%1").arg(op);
+        in.date = in.since = date();
+        in.end = in.date.addYears(1);
+        in.script = QStringLiteral("หจก.ทดสอบ");
+        in.amountText = money(50000).toSqlText();
+        in.action = pick(0, 2);
+        const QString before = counts();
+        SaveResult r;
+        if (action == 0) {
+            r = reg.Save(-1, in);
+        } else if (action == 1) {
+            r = reg.Save(id, in);
+        } else if (action == 2) {
+            r = reg.SendOrWithdraw(id);
+        } else if (action == 3) {
+            const Amount held = reg.Find(id)->receive;
+            r = reg.PayBack(id, {QStringLiteral("ถ%1").arg(op), date(), Amount::fromUnits(held.units() * pick(1, 2) / 2).toSqlText()});
+        } else {
+            r = reg.Delete(anyOf(any));
+        }
+        static const char *const names[] = {"guarantee", "guarantee edited", "guarantee sent or withdrawn", "guarantee paid back",
+                                            "guarantee delete"};
+        if (!r.ok)
+            return refused(r, names[action], before);
+        ++done[names[action]];
+    }
+
+    // what the revenue rows moved, in total and per account
+    void addTo(std::map<int, Amount> &perBank, Funds &reward) const
+    {
+        for (const auto &[id, r] : rows) {
+            reward += r.effect;
+            if (r.bank)
+                perBank[r.bank] += r.bankEffect;
+        }
+    }
+};
+
 // The parameter: compare with the rebuild after every operation, not only at the end.
 class EntryRandom : public testing::TestWithParam<bool> {};
 
@@ -92,10 +285,16 @@ TEST_P(EntryRandom, ManyOperationsLeaveNoDrift)
     std::map<int, Model> live;
     int saves = 0, edits = 0, deletes = 0;
     std::map<int, int> paymentVariants;   // mode * 10 + type * 3 + tax way -> saves
+    RegisterSide registers(b, rng);
 
-    for (int op = 0; op < 400; ++op) {
-        const int action = live.empty() ? 0 : pick(0, 9);
-        if (action <= 4 || action >= 8) {
+    for (int op = 0; op < 480; ++op) {
+        const int action = live.empty() ? 0 : pick(0, 13);
+        if (action >= 10) {
+            if (action <= 11)
+                ASSERT_NO_FATAL_FAILURE(registers.revenueStep(op));
+            else
+                ASSERT_NO_FATAL_FAILURE(registers.guaranteeStep(op));
+        } else if (action <= 4 || action >= 8) {
             // a new entry, or an edit of a random one (possibly to another fund, account, date)
             const bool edit = action >= 8;
             auto it = live.begin();
@@ -201,6 +400,9 @@ TEST_P(EntryRandom, ManyOperationsLeaveNoDrift)
     EXPECT_GT(saves, 100);
     EXPECT_GT(edits, 30);
     EXPECT_GT(deletes, 30);
+    for (const char *what : {"receipt", "receipt edited", "deposit", "withdrawal", "remittance", "revenue delete", "guarantee",
+                             "guarantee edited", "guarantee sent or withdrawn", "guarantee paid back", "guarantee delete"})
+        EXPECT_GE(registers.done[what], 2) << what;
     EXPECT_EQ(paymentVariants.size(), 8u);   // cash/cheque x expense (three tax ways) or loan
     for (const auto &v : paymentVariants)
         EXPECT_GE(v.second, 2) << v.first;
@@ -252,6 +454,11 @@ TEST_P(EntryRandom, ManyOperationsLeaveNoDrift)
     // no payment rows without their payment
     EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_BUDGET t WHERE t.FLAGX<>0 AND NOT EXISTS (SELECT 1 FROM TB_BUDGET p WHERE p.ID=t.FLAGX)"), 0);
     EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_DEBT d WHERE NOT EXISTS (SELECT 1 FROM TB_BUDGET e WHERE e.ID=d.RESERV)"), 0);
+    Funds reward;
+    registers.addTo(perBank, reward);
+    EXPECT_EQ(b.activity(b.dat.Settings.Reward), reward);
+    const GuaranteeRegister::Held guaranteed = GuaranteeRegister(b.dat).OpenSums();
+    EXPECT_EQ(b.activity(b.dat.Settings.Insure), (Funds{guaranteed.cash, Amount(), guaranteed.goven}));
     for (int bank : {1, 2, 3})
         EXPECT_EQ(b.balance(bank), perBank[bank]) << bank;
     EXPECT_EQ(ScalarInt(b.db, "SELECT COUNT(*) FROM TB_DEPOSIT d WHERE NOT EXISTS (SELECT 1 FROM TB_BUDGET e WHERE e.ID=d.RESERV)"), 0);

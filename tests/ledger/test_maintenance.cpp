@@ -102,6 +102,35 @@ TEST(Maintenance, CheckNamesEachDriftedValue)
     EXPECT_EQ(drifts[0].expected, Baht(100));
 }
 
+TEST(Maintenance, CheckFindsADamagedRevenueBalanceAndRecalcRepairsIt)
+{
+    struct Case { const char *table; const char *column; const char *pick; };
+    const Case cases[] = {
+        {"TB_RDETAIL", "BALANCE", "SELECT MIN(ID) FROM TB_RDETAIL"},
+        {"TB_RDETAIL", "SBALANCE", "SELECT MAX(ID) FROM TB_RDETAIL"},
+        {"TB_RREWD", "BALANCE", "SELECT MIN(ID) FROM TB_RREWD"},
+    };
+    for (const Case &c : cases) {
+        TempYear y;
+        GenerateOptions o;
+        o.entries = 80;
+        o.revenueMovements = 20;
+        GenerateSampleYear(y.dat(), o);
+        const QString good = balances(y.db());
+        const int id = int(ScalarInt(y.db(), QLatin1String(c.pick)));
+        const Amount right = ScalarAmount(y.db(), QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(c.column, c.table), {id});
+        y.db().QueryExecSQL(QStringLiteral("UPDATE %1 SET %2=%2+0.01 WHERE ID=?").arg(c.table, c.column), {id});
+        const auto drifts = CheckBalances(y.dat());
+        ASSERT_EQ(drifts.size(), 1u) << c.table << "." << c.column;
+        EXPECT_EQ(drifts[0].table, c.table);
+        EXPECT_EQ(drifts[0].id, id);
+        EXPECT_EQ(drifts[0].column, c.column);
+        EXPECT_EQ(drifts[0].expected, right);
+        RecalculateBalances(y.dat(), 1, 0, 0);
+        EXPECT_EQ(balances(y.db()), good) << c.table << "." << c.column;
+    }
+}
+
 TEST(Maintenance, BankStartsFromItsOpeningRowAndCategoriesNetRefunds)
 {
     TempYear y;
