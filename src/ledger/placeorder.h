@@ -10,9 +10,11 @@
 #include <vector>
 
 // The place condition "after (date, id)" in the ledger's own order, written so that the
-// index on the date can serve the range: binds date, date, id.
-inline constexpr const char *kAfterPlaceSql = "BILLDATE>=? AND (BILLDATE>? OR ID>?)";
-inline constexpr const char *kBeforePlaceSql = "BILLDATE<=? AND (BILLDATE<? OR ID<?)";
+// index on the date can serve the range: binds date, date, id. Conditions on ID (and on a
+// movement's RESERV) are written ID+0 so that the engine does not also gather the key
+// index over most of the table for them.
+inline constexpr const char *kAfterPlaceSql = "BILLDATE>=? AND (BILLDATE>? OR ID+0>?)";
+inline constexpr const char *kBeforePlaceSql = "BILLDATE<=? AND (BILLDATE<? OR ID+0<?)";
 
 // Where the running balances of one activity or account start to move: the rows after
 // a place move by the sum of the amounts marked at it and at every place before it. An

@@ -510,7 +510,7 @@ void Ledger::shiftEntries(const EntryPlace &from, const EntryPlace *to, const Fu
     const QStringList sets = fundTerms(by, binds);
     if (sets.isEmpty())
         return;
-    QString sql = QStringLiteral("UPDATE TB_BUDGET SET %1 WHERE R1ID=? AND R2ID=? AND FLAGS<>7 AND ID<>? AND %2")
+    QString sql = QStringLiteral("UPDATE TB_BUDGET SET %1 WHERE R1ID=? AND R2ID=? AND FLAGS<>7 AND ID+0<>? AND %2")
                       .arg(sets.join(QStringLiteral(", ")), QLatin1String(kAfterPlaceSql));
     binds << from.r1id << from.r2id << from.id << from.billDate << from.billDate << from.id;
     if (to) {
@@ -549,7 +549,7 @@ bool Ledger::placeEntry(const EntryPlace &place)
     const QVariantList scope{place.r1id, place.r2id, place.id, place.billDate, place.billDate, place.id};
     Funds before;
     QSqlQuery pred = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 FLAGS, CASH, BANK, GOVEN FROM TB_BUDGET "
-                                                   "WHERE R1ID=? AND R2ID=? AND ID<>? AND %1 "
+                                                   "WHERE R1ID=? AND R2ID=? AND ID+0<>? AND %1 "
                                                    "ORDER BY R1ID DESC, R2ID DESC, BILLDATE DESC, ID DESC")
                                         .arg(QLatin1String(kBeforePlaceSql)),
                                     scope);
@@ -563,7 +563,7 @@ bool Ledger::placeEntry(const EntryPlace &place)
     } else {
         pred.finish();
         // only opening entries before it: the activity starts from its first opening entry
-        if (predOpening && m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND ID<>? AND %1 "
+        if (predOpening && m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND ID+0<>? AND %1 "
                                                        "AND FLAGS<>7").arg(QLatin1String(kBeforePlaceSql)),
                                         scope))
             return false;
@@ -660,7 +660,7 @@ void Ledger::shiftMovements(const MovementPlace &from, const MovementPlace *to, 
 {
     if (by.isZero())
         return;
-    QString sql = QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=BALANCE+%1 WHERE BKID=? AND RESERV>=0 AND ID<>? AND %2")
+    QString sql = QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=BALANCE+%1 WHERE BKID=? AND RESERV+0>=0 AND ID+0<>? AND %2")
                       .arg(QLatin1String(kAmountSql), QLatin1String(kAfterPlaceSql));
     QVariantList binds{AmountParam(by), from.bkid, from.id, from.billDate, from.billDate, from.id};
     if (to) {
@@ -675,7 +675,7 @@ void Ledger::shiftMovements(const MovementPlace &from, const MovementPlace *to, 
 bool Ledger::placeMovement(const MovementPlace &place)
 {
     Amount before;
-    QSqlQuery pred = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV>=0 AND ID<>? AND %1 "
+    QSqlQuery pred = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 BALANCE FROM TB_DEPOSIT WHERE BKID=? AND RESERV+0>=0 AND ID+0<>? AND %1 "
                                                    "ORDER BY BKID DESC, BILLDATE DESC, ID DESC")
                                         .arg(QLatin1String(kBeforePlaceSql)),
                                     {place.bkid, place.id, place.billDate, place.billDate, place.id});

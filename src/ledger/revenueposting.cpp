@@ -68,7 +68,7 @@ public:
             }
             sets << QStringLiteral("SBALANCE=SBALANCE+CASE RID%1 ELSE 0 END").arg(cases);
         }
-        QString sql = QStringLiteral("UPDATE TB_RDETAIL SET %1 WHERE ID<>? AND %2")
+        QString sql = QStringLiteral("UPDATE TB_RDETAIL SET %1 WHERE ID+0<>? AND %2")
                           .arg(sets.join(QStringLiteral(", ")), QLatin1String(kAfterPlaceSql));
         binds << from.id << from.billDate << from.billDate << from.id;
         if (to) {
@@ -86,7 +86,7 @@ public:
     bool before(const RevenuePlace &place, bool byType, Amount &out)
     {
         const QString column = byType ? QStringLiteral("SBALANCE") : QStringLiteral("BALANCE");
-        QString sql = QStringLiteral("SELECT FIRST 1 %1 FROM TB_RDETAIL WHERE ID<>? AND %2").arg(column, QLatin1String(kBeforePlaceSql));
+        QString sql = QStringLiteral("SELECT FIRST 1 %1 FROM TB_RDETAIL WHERE ID+0<>? AND %2").arg(column, QLatin1String(kBeforePlaceSql));
         QVariantList binds{place.id, place.billDate, place.billDate, place.id};
         if (byType) {
             sql += QStringLiteral(" AND RID=?");
