@@ -154,16 +154,18 @@ TEST(Upgrade, AYearWithoutTheLookupIndexesGetsThemOnOpening)
     TempYear y;
     auto indexes = [&] {
         return ScalarInt(y.db(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
-                                 "('TB_BUDGET_PLACE', 'TB_BUDGET_ORDER', 'TB_BUDGET_PARTNER', 'TB_DEPOSIT_PLACE', 'TB_DEPOSIT_ENTRY')");
+                                 "('TB_BUDGET_PLACE', 'TB_BUDGET_ORDER', 'TB_BUDGET_PARTNER', 'TB_DEPOSIT_PLACE', 'TB_DEPOSIT_ENTRY', "
+                                 "'TB_RDETAIL_PLACE')");
     };
-    EXPECT_EQ(indexes(), 5);
-    for (const char *name : {"TB_BUDGET_PLACE", "TB_BUDGET_ORDER", "TB_BUDGET_PARTNER", "TB_DEPOSIT_PLACE", "TB_DEPOSIT_ENTRY"})
+    EXPECT_EQ(indexes(), 6);
+    for (const char *name : {"TB_BUDGET_PLACE", "TB_BUDGET_ORDER", "TB_BUDGET_PARTNER", "TB_DEPOSIT_PLACE", "TB_DEPOSIT_ENTRY",
+                             "TB_RDETAIL_PLACE"})
         y.db().QueryExecSQL(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
     y.reopen();
-    EXPECT_EQ(indexes(), 5);
+    EXPECT_EQ(indexes(), 6);
     EXPECT_EQ(ScalarInt(y.db(), "SELECT RDB$INDEX_TYPE FROM RDB$INDICES WHERE RDB$INDEX_NAME='TB_BUDGET_PLACE'"), 1);   // descending
     y.reopen();   // and nothing more the next time
-    EXPECT_EQ(indexes(), 5);
+    EXPECT_EQ(indexes(), 6);
 }
 
 TEST(Upgrade, RepairsNullSubActivities)
