@@ -44,16 +44,6 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
     TDataUtil &db = dat.Util();
     Ledger ledger(dat);
     EntryChangeSet gone(db);   // the ledger rows the deletion removes, posted together by difference
-    // notes every ledger row the statement selects
-    auto noteRows = [&](const QString &sql, const QVariantList &binds) {
-        std::vector<int> ids;
-        QSqlQuery q = db.OpenQuery(sql, binds);
-        while (q.next())
-            ids.push_back(q.value(0).toInt());
-        q.finish();
-        for (int id : ids)
-            gone.before(id);
-    };
     {
         TDataUtil::Transaction tx(db);
         gone.before(entryId);
@@ -81,7 +71,7 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
                     && (entryId == b.value(6).toInt() || entryId == b.value(7).toInt());
             }
             b.finish();
-            noteRows(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
+            gone.beforeEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
                      {bdid, int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut)});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
                             {bdid, int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut)});
@@ -95,11 +85,11 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
             // a payment's tax rows (or, for a tax remittance, its tax cheque and holding receipt)
             if (kind == EntryKind::Payment) {
                 // its partner (payment or remittance) and the rows either of them owns
-                noteRows(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (FLAGS IN (1, 2) AND FLAGX=?) OR ID=(SELECT FLAGX FROM TB_BUDGET WHERE ID=?)"),
+                gone.beforeEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (FLAGS IN (1, 2) AND FLAGX=?) OR ID=(SELECT FLAGX FROM TB_BUDGET WHERE ID=?)"),
                          {entryId, entryId});
                 // both sides through the FLAGX index (p.ID+0 keeps the optimizer from reading
                 // the whole ledger and joining each row to its partner by key)
-                noteRows(QStringLiteral("SELECT b.ID FROM TB_BUDGET p JOIN TB_BUDGET b ON b.FLAGX=p.ID+0 WHERE b.FLAGS=1 AND p.FLAGX=?"),
+                gone.beforeEach(QStringLiteral("SELECT b.ID FROM TB_BUDGET p JOIN TB_BUDGET b ON b.FLAGX=p.ID+0 WHERE b.FLAGS=1 AND p.FLAGX=?"),
                          {entryId});
                 std::set<std::pair<int, int>> holdingActivities;
                 RemovePaymentOwnedRows(dat, entryId, holdingActivities);

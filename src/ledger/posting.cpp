@@ -415,6 +415,15 @@ void Ledger::RecalcRevenue(int rid)
     tx.commit();
 }
 
+std::vector<int> SelectIds(TDataUtil &db, const QString &sql, const QVariantList &binds)
+{
+    std::vector<int> ids;
+    QSqlQuery q = db.OpenQuery(sql, binds);
+    while (q.next())
+        ids.push_back(q.value(0).toInt());
+    return ids;
+}
+
 void Ledger::LinkLastDeposit(int entryId)
 {
     const qint64 id = m_db.LastID(QStringLiteral("TB_DEPOSIT"));

@@ -205,6 +205,9 @@ private:
     std::map<int, QSqlQuery> m_statements;   // by number of rows
 };
 
+// The IDs a query selects (its first column), read to the end before anything is written.
+std::vector<int> SelectIds(TDataUtil &db, const QString &sql, const QVariantList &binds);
+
 // The ledger rows or bank movements one operation writes, read before it writes them,
 // then posted together by difference.
 template <class Place, Place (*Read)(TDataUtil &, int)>
@@ -217,6 +220,12 @@ public:
         if (id <= 0 || std::any_of(m_before.begin(), m_before.end(), [&](const Place &p) { return p.id == id; }))
             return;
         m_before.push_back(Read(m_db, id));
+    }
+    // Every row the query selects (the ID first) is about to be changed or deleted.
+    void beforeEach(const QString &sql, const QVariantList &binds)
+    {
+        for (int id : SelectIds(m_db, sql, binds))
+            before(id);
     }
     // A row written by the operation (a new one, say).
     void written(int id)

@@ -153,17 +153,6 @@ int GuaranteeRegister::insertEntry(const QString &billNo, const QString &dateKey
          AmountParam(amount)});
 }
 
-void GuaranteeRegister::noteEntries(EntryChangeSet &entries, const QString &sql, const QVariantList &binds)
-{
-    std::vector<int> ids;
-    QSqlQuery q = m_db.OpenQuery(sql, binds);
-    while (q.next())
-        ids.push_back(q.value(0).toInt());
-    q.finish();
-    for (int id : ids)
-        entries.before(id);
-}
-
 void GuaranteeRegister::finish(const EntryChangeSet &entries, int entryId)
 {
     Ledger ledger(m_dat);
@@ -253,7 +242,7 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
         if (ownReceipt) {
             entries.before(old.bid);
             if (!delta.isZero())
-                noteEntries(entries, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=? AND "
+                entries.beforeEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=? AND "
                                                     "(RESERV2=2 OR (RESERV2=3 AND RESERV1=1))"),
                             {Activity(), old.id});
             // The receipt took in the whole guarantee, parts paid back since included; the
@@ -291,7 +280,7 @@ SaveResult GuaranteeRegister::Delete(int id)
         q.finish();
         EntryChangeSet entries(m_db);
         for (int g : ids) {
-            noteEntries(entries, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g});
+            entries.beforeEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g});
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g});
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_INSURE WHERE ID=?"), {g});
         }

@@ -143,8 +143,6 @@ private:
                     int guarantee, Amount amount, Amount receive, Amount match);
     GuaranteeRow require(int id);
     void requireActivity();
-    // Notes the ledger rows the statement selects (their IDs) before they change.
-    void noteEntries(EntryChangeSet &entries, const QString &sql, const QVariantList &binds);
     // Posts the ledger rows the operation wrote by difference.
     void finish(const EntryChangeSet &entries, int entryId);
 
