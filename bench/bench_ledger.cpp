@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <map>
 #include <sys/resource.h>
@@ -47,20 +48,36 @@ qint64 rowsScanned()
                                             "ON r.MON$STAT_ID=a.MON$STAT_ID WHERE a.MON$ATTACHMENT_ID=CURRENT_CONNECTION"))
         .toLongLong();
 }
+qint64 pagesWritten()
+{
+    if (!g_scanned)
+        return 0;
+    return g_scanned->Scalar(QStringLiteral("SELECT r.MON$PAGE_WRITES FROM MON$ATTACHMENTS a JOIN MON$IO_STATS r "
+                                            "ON r.MON$STAT_ID=a.MON$STAT_ID WHERE a.MON$ATTACHMENT_ID=CURRENT_CONNECTION"))
+        .toLongLong();
+}
 
 struct Figure {
     double wall = 0;
     double cpu = 0;
     qint64 scanned = -1;   // -1: not counted
+    qint64 written = 0;
 };
 
 struct Clock {
     QElapsedTimer wall;
     double cpu0 = 0;
     qint64 scanned0 = 0;
+    qint64 written0 = 0;
     void restart()
     {
+        // Saves are timed as a user makes them, a second or more apart: the engine's
+        // background collector clears the previous save's old versions in the meantime,
+        // instead of competing with the save being timed.
+        if (g_scanned)
+            QThread::msleep(1000);
         scanned0 = rowsScanned();
+        written0 = pagesWritten();
         wall.restart();
         cpu0 = cpuMs();
     }
@@ -69,8 +86,10 @@ struct Clock {
 Figure ms(Clock &t)
 {
     Figure f{t.wall.nsecsElapsed() / 1e6, cpuMs() - t.cpu0};
-    if (g_scanned)
+    if (g_scanned) {
         f.scanned = rowsScanned() - t.scanned0 - g_countsOwn;
+        f.written = pagesWritten() - t.written0;
+    }
     return f;
 }
 
@@ -232,7 +251,8 @@ void row(const char *what, Figure ours, Figure literal = {})
 {
     std::printf("%-60s %8.1f ms (cpu %7.1f)", what, ours.wall, ours.cpu);
     if (ours.scanned >= 0)
-        std::printf("   %lld rows read in storage order", static_cast<long long>(ours.scanned));
+        std::printf("   %lld rows read in storage order, %lld pages written", static_cast<long long>(ours.scanned),
+                    static_cast<long long>(ours.written));
     if (literal.wall > 0)
         std::printf("   literal %8.1f ms (cpu %7.1f)   ratio %6.1fx", literal.wall, literal.cpu, literal.wall / ours.wall);
     std::printf("\n");
@@ -315,33 +335,6 @@ int main(int argc, char **argv)
     t.restart();
     literalPostBankMovement(db, busiest, Amount::fromBaht(50));
     row("PostBankMovement on the busiest account", bankOurs, ms(t));
-
-    RecalculateBalances(dat, 1, 0, 0);
-    t.restart();
-    RecalculateBalances(dat, 1, 0, 0);
-    row("RecalculateBalances, year already consistent", ms(t));
-    const QString zero = QStringLiteral("UPDATE TB_BUDGET SET CASH=0, BANK=0, GOVEN=0 WHERE FLAGS<>7");
-    db.QueryExecSQL(zero);
-    db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=0 WHERE RESERV>=0"));
-    // The zeroing left an old version of every row; the first reader after it collects
-    // them. That is the zeroing's cost, not the recalculation's: read it off first and
-    // show it on its own line.
-    t.restart();
-    collectOldVersions(db);
-    const Figure collected = ms(t);
-    t.restart();
-    RecalculateBalances(dat, 1, 0, 0);
-    const Figure fullOurs = ms(t);
-    Figure fullLiteral;
-    if (literalFull) {
-        db.QueryExecSQL(zero);
-        t.restart();
-        literalRecalculateBalances(db);
-        fullLiteral = ms(t);
-    }
-    row("  (the zeroing's old versions collected before it)", collected);
-    row("RecalculateBalances, every stored balance zeroed first", fullOurs, fullLiteral);
-    RecalculateBalances(dat, 1, 0, 0);
     collectOldVersions(db);
 
     // entry saves on the big activity and the busiest account: a receipt into the bank,
@@ -358,6 +351,19 @@ int main(int argc, char **argv)
     t.restart();
     const SaveResult rr = ReceiptEntry(dat, {-1, big, 0}).Save(receipt);
     row("receipt into the bank, new (one save)", ms(t));
+    // dated the year's first day: every later row of the activity moves; in cash only the
+    // ledger does, into the bank the account's movements too
+    ReceiptInput inCash = receipt;
+    inCash.billNo = QStringLiteral("C0");
+    inCash.date = QDate(fy - 543 - 1, 10, 1);
+    inCash.fund = FundCash;
+    inCash.bankId = 0;
+    t.restart();
+    const SaveResult rc = ReceiptEntry(dat, {-1, big, 0}).Save(inCash);
+    row("cash receipt dated the year's first day (one save)", ms(t));
+    t.restart();
+    DeleteEntry(dat, rc.id);
+    row("that receipt deleted (one operation)", ms(t));
     receipt.billNo = QStringLiteral("B0");
     receipt.date = QDate(fy - 543 - 1, 10, 1);
     t.restart();
@@ -417,10 +423,49 @@ int main(int argc, char **argv)
     t.restart();
     DeleteEntry(dat, pr.id);
     row("that payment deleted with its tax rows (one operation)", ms(t));
-    if (!rr.ok || !pr.ok || !pe.ok)
-        std::printf("  a save was refused: %s%s%s\n", qPrintable(rr.refusal.message), qPrintable(pr.refusal.message), qPrintable(pe.refusal.message));
-
+    if (!rr.ok || !rc.ok || !pr.ok || !pe.ok)
+        std::printf("  a save was refused: %s%s%s\n", qPrintable(rr.refusal.message + rc.refusal.message), qPrintable(pr.refusal.message), qPrintable(pe.refusal.message));
     g_scanned = nullptr;
+
+    // the whole-year rebuild, last: rebuilding zeroed balances rewrites every row, and
+    // rows that grow on a full page are split onto a second one (the saves above run on
+    // the year as the entry screens leave it; the one below shows the cost after a repair)
+    RecalculateBalances(dat, 1, 0, 0);
+    t.restart();
+    RecalculateBalances(dat, 1, 0, 0);
+    row("RecalculateBalances, year already consistent", ms(t));
+    const QString zero = QStringLiteral("UPDATE TB_BUDGET SET CASH=0, BANK=0, GOVEN=0 WHERE FLAGS<>7");
+    db.QueryExecSQL(zero);
+    db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=0 WHERE RESERV>=0"));
+    // The zeroing left an old version of every row; the first reader after it collects
+    // them. That is the zeroing's cost, not the recalculation's: read it off first and
+    // show it on its own line.
+    t.restart();
+    collectOldVersions(db);
+    const Figure collected = ms(t);
+    t.restart();
+    RecalculateBalances(dat, 1, 0, 0);
+    const Figure fullOurs = ms(t);
+    Figure fullLiteral;
+    if (literalFull) {
+        db.QueryExecSQL(zero);
+        t.restart();
+        literalRecalculateBalances(db);
+        fullLiteral = ms(t);
+    }
+    row("  (the zeroing's old versions collected before it)", collected);
+    row("RecalculateBalances, every stored balance zeroed first", fullOurs, fullLiteral);
+    RecalculateBalances(dat, 1, 0, 0);
+    collectOldVersions(db);
+    receipt.billNo = QStringLiteral("B3");
+    g_scanned = &db;
+    t.restart();
+    const SaveResult ra = ReceiptEntry(dat, {-1, big, 0}).Save(receipt);
+    row("receipt into the bank dated the first day, after that rebuild", ms(t));
+    g_scanned = nullptr;
+    DeleteEntry(dat, ra.id);
+    collectOldVersions(db);
+
     t.restart();
     const auto drifts = CheckBalances(dat);
     row("check (recompute everything, compare)", ms(t));

@@ -87,7 +87,8 @@ private:
         Amount reserv4;
     };
     int entry(const Activity &a, const Entry &e);
-    void link(int entryId, int depositId);
+    // the ID the next bank movement gets: an entry names its movement from the start
+    int nextDeposit() const { return m_depositId + 1; }
 
     TDatFrm &m_dat;
     TDataUtil &m_db;
@@ -102,7 +103,13 @@ private:
     int m_totalWeight = 0;
     // cash each activity holds, so that the sample never pays out cash it does not have
     std::map<std::pair<int, int>, Amount> m_cash;
-    QSqlQuery m_insDeposit, m_insEntry, m_linkEntry;
+    // Running balances as the rows are written: each row is stored with the balances it
+    // will hold, as the entry screens store them. A row written with zeros and filled in
+    // later grows on a page already full and is split onto a second page, which every
+    // later save of its activity then pays for.
+    std::map<std::pair<int, int>, Funds> m_running;
+    std::map<int, Amount> m_accountBalance;
+    QSqlQuery m_insDeposit, m_insEntry;
 };
 
 int SampleYear::deposit(int bk, const Activity &a, const QString &no, const QString &date, const QString &script, Amount in,
@@ -111,9 +118,12 @@ int SampleYear::deposit(int bk, const Activity &a, const QString &no, const QStr
     if (m_insDeposit.lastQuery().isEmpty())
         m_insDeposit = m_db.Prepare(QStringLiteral(
             "INSERT INTO TB_DEPOSIT (ID, BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0)").arg(QLatin1String(kAmountSql)));
+            "VALUES (?, ?, ?, ?, ?, ?, ?, %1, %1, %1, ?, ?, ?, 0)").arg(QLatin1String(kAmountSql)));
+    Amount &balance = m_accountBalance[bk];
+    balance += in - out;
     for (const QVariant &v : {QVariant(++m_depositId), QVariant(bk), QVariant(a.r1), QVariant(a.r2), QVariant(no), QVariant(date),
-                              QVariant(script), QVariant(AmountParam(in)), QVariant(AmountParam(out)), QVariant(reserv),
+                              QVariant(script), QVariant(AmountParam(in)), QVariant(AmountParam(out)), QVariant(AmountParam(balance)),
+                              QVariant(reserv),
                               QVariant(cheque.isEmpty() ? QStringLiteral(" ") : cheque), QVariant(cheque.isEmpty() ? 0 : 1)})
         m_insDeposit.addBindValue(v);
     m_db.Exec(m_insDeposit, "GenerateSampleYear");
@@ -127,24 +137,25 @@ int SampleYear::entry(const Activity &a, const Entry &e)
         m_insEntry = m_db.Prepare(QStringLiteral(
             "INSERT INTO TB_BUDGET (ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
             "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-            "VALUES (?, ?, ?, ?, ?, ?, %1, 0, ?, %1, 0, 0, 0, ?, ?, ?, %1, ?, 0, 0, ?)").arg(QLatin1String(kAmountSql)));
+            "VALUES (?, ?, ?, ?, ?, ?, %1, 0, ?, %1, %1, %1, %1, ?, ?, ?, %1, ?, 0, 0, ?)").arg(QLatin1String(kAmountSql)));
+    EntryEffect effect;
+    effect.flags = e.flags;
+    effect.reserv1 = e.reserv1;
+    effect.reserv2 = e.reserv2;
+    effect.reserv4 = e.reserv4;
+    effect.receive = e.receive;
+    effect.match = e.match;
+    Funds &f = m_running[{a.r1, a.r2}];
+    ApplyEntry(f, effect);
     for (const QVariant &v : {QVariant(++m_entryId), QVariant(a.r1), QVariant(a.r2), QVariant(e.no), QVariant(e.date),
                               QVariant(e.script), QVariant(AmountParam(e.receive)), QVariant(e.mcode), QVariant(AmountParam(e.match)),
+                              QVariant(AmountParam(f.cash)), QVariant(AmountParam(f.bank)), QVariant(AmountParam(f.goven)),
                               QVariant(e.reserv1), QVariant(e.reserv2), QVariant(e.reserv3), QVariant(AmountParam(e.reserv4)),
                               QVariant(e.matName.isEmpty() ? QStringLiteral(" ") : e.matName), QVariant(e.flags)})
         m_insEntry.addBindValue(v);
     m_db.Exec(m_insEntry, "GenerateSampleYear");
     ++result.entries;
     return m_entryId;
-}
-
-void SampleYear::link(int entryId, int depositId)
-{
-    if (m_linkEntry.lastQuery().isEmpty())
-        m_linkEntry = m_db.Prepare(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"));
-    m_linkEntry.addBindValue(depositId);
-    m_linkEntry.addBindValue(entryId);
-    m_db.Exec(m_linkEntry, "GenerateSampleYear");
 }
 
 // Bank accounts, empty: every baht in them arrives with an entry of some activity.
@@ -219,6 +230,7 @@ void SampleYear::openingBalances()
         const Amount cash = money(0, 5000);
         const Amount bank = first ? money(300000, 900000) : money(5000, 100000);
         m_cash[{a.r1, a.r2}] = cash;
+        m_running[{a.r1, a.r2}] = {cash, bank, Amount()};
         for (const QVariant &v : {QVariant(++m_entryId), QVariant(a.r1), QVariant(a.r2), QVariant(no), QVariant(date), QVariant(script),
                                   QVariant(AmountParam(cash)), QVariant(AmountParam(bank))})
             ins.addBindValue(v);
@@ -250,9 +262,10 @@ void SampleYear::dailyEntries()
             e.no = QStringLiteral("ร.%1/%2").arg(++receiptNo).arg(m_fy);
             e.script = bank ? QStringLiteral("รับเงินโอนเงินอุดหนุน") : QStringLiteral("รับเงินรายได้สถานศึกษา");
             e.reserv1 = bank ? 1 : 0;
+            e.reserv2 = bank ? nextDeposit() : 0;
             const int id = entry(a, e);
             if (bank)
-                link(id, deposit(bk, a, e.no, date, e.script, e.receive, Amount(), id));
+                deposit(bk, a, e.no, date, e.script, e.receive, Amount(), id);
             else
                 cash += e.receive;
         } else if (roll <= 27) {
@@ -263,8 +276,9 @@ void SampleYear::dailyEntries()
             e.script = QStringLiteral("ดอกเบี้ยเงินฝากธนาคาร");
             e.reserv1 = 1;
             e.reserv3 = 1;
+            e.reserv2 = nextDeposit();
             const int id = entry(a, e);
-            link(id, deposit(bk, a, e.no, date, e.script, e.receive, Amount(), id));
+            deposit(bk, a, e.no, date, e.script, e.receive, Amount(), id);
         } else if (roll <= 85) {
             // payments for materials and services, mostly by cheque
             const Amount amt = money(200, 30000);
@@ -277,9 +291,10 @@ void SampleYear::dailyEntries()
             e.no = QStringLiteral("บจ.%1/%2").arg(++payNo).arg(m_fy);
             e.script = QStringLiteral("จ่าย%1").arg(e.matName);
             e.reserv1 = bank ? 1 : 0;
+            e.reserv2 = bank ? nextDeposit() : 0;
             const int id = entry(a, e);
             if (bank)
-                link(id, deposit(bk, a, e.no, date, e.script, Amount(), amt, id, QStringLiteral("%1").arg(uniform(1000000, 9999999))));
+                deposit(bk, a, e.no, date, e.script, Amount(), amt, id, QStringLiteral("%1").arg(uniform(1000000, 9999999)));
             else
                 cash -= amt;
         } else if (roll <= 95) {
@@ -294,8 +309,9 @@ void SampleYear::dailyEntries()
             e.no = QStringLiteral("ฝ.%1").arg(i);
             e.script = withdraw ? QStringLiteral("ถอนเงินฝากธนาคาร") : QStringLiteral("นำเงินสดฝากธนาคาร");
             e.reserv1 = withdraw ? 1 : 0;
+            e.reserv2 = nextDeposit();
             const int id = entry(a, e);
-            link(id, deposit(bk, a, e.no, date, e.script, withdraw ? Amount() : amt, withdraw ? amt : Amount(), id));
+            deposit(bk, a, e.no, date, e.script, withdraw ? Amount() : amt, withdraw ? amt : Amount(), id);
         } else {
             // unspent money returned to its category
             const Amount amt = money(20, 2000);
@@ -367,13 +383,15 @@ void SampleYear::stateRevenue()
 }
 
 // The ID generators move past the new rows before anything is committed (a rolled-back
-// run leaves a gap, never a generator behind its rows); then every balance is rebuilt.
+// run leaves a gap, never a generator behind its rows); then every balance is rebuilt,
+// which leaves the rows as they were written and sets the totals.
 void SampleYear::finish()
 {
     for (const auto &[table, id] : {std::pair<const char *, int>{"TB_BANK", m_bankId}, {"TB_DEPOSIT", m_depositId},
                                     {"TB_BUDGET", m_entryId}, {"TB_RREWD", m_typeId}, {"TB_RDETAIL", m_detailId}})
         m_db.AdvanceGenerator(QLatin1String(table), id);
-    RecalculateBalances(m_dat, 1, 0, 0, nullptr);
+    if (m_o.rebuildTotals)
+        RecalculateBalances(m_dat, 1, 0, 0, nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ struct GenerateOptions {
     int bankAccounts = 0;        // 0: 3 for small years, 10 from 10,000 entries
     double bigActivityShare = 0.4;   // share of entries on the per-head subsidy activity
     int revenueMovements = -1;   // -1: 4 % of the entries
+    // Ledger rows and bank movements are written with the balances they end with, as the
+    // entry screens write them; the totals (and the state-revenue rows) are then rebuilt.
+    // Without the rebuild the totals are left unset: only to see what the rows carry.
+    bool rebuildTotals = true;
 };
 
 struct GenerateResult {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 struct Counter : ProgressSink {
@@ -82,6 +84,25 @@ TEST(Maintenance, GeneratedYearIsConsistentAndRebuildReproducesIt)
     TempYear again;
     GenerateSampleYear(again.dat(), o);
     EXPECT_EQ(balances(again.db()), good);
+}
+
+// The sample year writes each ledger row and bank movement with the balances it ends with,
+// as the entry screens do (a row written with zeros and filled in later grows on a full
+// page and is split onto a second one). Left without its rebuild, only totals drift.
+TEST(Maintenance, GeneratedRowsCarryTheirFinalBalancesFromTheStart)
+{
+    TempYear y;
+    GenerateOptions o;
+    o.entries = 900;
+    o.seed = 11;
+    o.rebuildTotals = false;
+    GenerateSampleYear(y.dat(), o);
+    std::set<QString> drifted;
+    for (const Drift &d : CheckBalances(y.dat()))
+        drifted.insert(d.table);
+    EXPECT_FALSE(drifted.empty());   // the totals were left unset
+    EXPECT_EQ(drifted.count(QStringLiteral("TB_BUDGET")), 0u);
+    EXPECT_EQ(drifted.count(QStringLiteral("TB_DEPOSIT")), 0u);
 }
 
 TEST(Maintenance, CheckNamesEachDriftedValue)
