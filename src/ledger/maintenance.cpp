@@ -34,8 +34,8 @@ Amount amountAt(const QSqlQuery &q, int column)
     return AmountFromDb(q.value(column));
 }
 
-// Rebuilds every balance of the year from its rows. With `write` it stores what differs;
-// either way it lists the differences it found.
+// Rebuilds every balance of the year from its rows. With `write` it stores what differs,
+// without it it lists the differences.
 class Rebuild {
 public:
     Rebuild(TDatFrm &dat, bool write, ProgressSink *progress)
@@ -60,34 +60,40 @@ private:
     {
         if (!storedNull && stored == expected)
             return;
-        m_drifts.push_back({QLatin1String(table), id, QLatin1String(column), stored, expected, storedNull});
-        if (!m_write)
+        if (!m_write) {
+            m_drifts.push_back({QLatin1String(table), id, QLatin1String(column), stored, expected, storedNull});
             return;
-        updates(table, {QLatin1String(column)}).add(id, {expected});
+        }
+        updates(table, column).add(id, {expected});
     }
 
     void putFunds(const char *table, int id, const Funds &stored, bool storedNull, const Funds &expected)
     {
         if (!storedNull && stored == expected)
             return;
-        const Amount Funds::*columns[] = {&Funds::cash, &Funds::bank, &Funds::goven};
-        const char *names[] = {"CASH", "BANK", "GOVEN"};
-        for (int i = 0; i < 3; ++i)
-            if (storedNull || stored.*columns[i] != expected.*columns[i])
-                m_drifts.push_back({QLatin1String(table), id, QLatin1String(names[i]), stored.*columns[i], expected.*columns[i], storedNull});
-        if (!m_write)
+        if (!m_write) {
+            const Amount Funds::*columns[] = {&Funds::cash, &Funds::bank, &Funds::goven};
+            const char *names[] = {"CASH", "BANK", "GOVEN"};
+            for (int i = 0; i < 3; ++i)
+                if (storedNull || stored.*columns[i] != expected.*columns[i])
+                    m_drifts.push_back({QLatin1String(table), id, QLatin1String(names[i]), stored.*columns[i], expected.*columns[i], storedNull});
             return;
-        updates(table, {QStringLiteral("CASH"), QStringLiteral("BANK"), QStringLiteral("GOVEN")})
-            .add(id, {expected.cash, expected.bank, expected.goven});
+        }
+        updates(table, kFundColumns).add(id, {expected.cash, expected.bank, expected.goven});
     }
 
-    // The batched writer of these columns of the table (rows many to a statement).
-    RowUpdates &updates(const char *table, const QStringList &columns)
+    // The batched writer of these columns of the table (rows many to a statement), looked
+    // up once per row written: the names are the callers' literals, the key their addresses.
+    static constexpr const char *kFundColumns = "CASH,BANK,GOVEN";
+    RowUpdates &updates(const char *table, const char *columns)
     {
-        const QString key = QLatin1String(table) + QLatin1Char('.') + columns.join(QLatin1Char(','));
+        const std::pair<const char *, const char *> key{table, columns};
         auto it = m_updates.find(key);
         if (it == m_updates.end())
-            it = m_updates.emplace(key, std::make_unique<RowUpdates>(m_db, QLatin1String(table), columns, "RecalculateBalances")).first;
+            it = m_updates
+                     .emplace(key, std::make_unique<RowUpdates>(m_db, QLatin1String(table), QString::fromLatin1(columns).split(QLatin1Char(',')),
+                                                                "RecalculateBalances"))
+                     .first;
         return *it->second;
     }
 
@@ -253,7 +259,7 @@ private:
     ProgressSink *m_progress;
     std::vector<int> m_mains;
     std::vector<Drift> m_drifts;
-    std::map<QString, std::unique_ptr<RowUpdates>> m_updates;
+    std::map<std::pair<const char *, const char *>, std::unique_ptr<RowUpdates>> m_updates;
 };
 
 }  // namespace
