@@ -138,13 +138,7 @@ int SampleYear::entry(const Activity &a, const Entry &e)
             "INSERT INTO TB_BUDGET (ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
             "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
             "VALUES (?, ?, ?, ?, ?, ?, %1, 0, ?, %1, %1, %1, %1, ?, ?, ?, %1, ?, 0, 0, ?)").arg(QLatin1String(kAmountSql)));
-    EntryEffect effect;
-    effect.flags = e.flags;
-    effect.reserv1 = e.reserv1;
-    effect.reserv2 = e.reserv2;
-    effect.reserv4 = e.reserv4;
-    effect.receive = e.receive;
-    effect.match = e.match;
+    const EntryEffect effect{e.flags, e.reserv1, e.reserv2, e.reserv4, e.receive, Amount(), e.match, 0};
     Funds &f = m_running[{a.r1, a.r2}];
     ApplyEntry(f, effect);
     for (const QVariant &v : {QVariant(++m_entryId), QVariant(a.r1), QVariant(a.r2), QVariant(e.no), QVariant(e.date),
