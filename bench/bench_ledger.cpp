@@ -36,26 +36,26 @@ double cpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-// Rows the engine has read in storage order on the bench's connection: a save that reads
-// a whole table shows here however fast the machine is.
+// What the engine has done on the bench's connection: the rows it read in storage order (a
+// save that reads a whole table shows here however fast the machine is) and the pages it
+// wrote (each one synchronous write at commit).
 TDataUtil *g_scanned = nullptr;
 qint64 g_countsOwn = 0;   // what one count itself reads
-qint64 rowsScanned()
+struct EngineCounts {
+    qint64 scanned = 0;
+    qint64 written = 0;
+};
+EngineCounts engineCounts()
 {
     if (!g_scanned)
-        return 0;
-    return g_scanned->Scalar(QStringLiteral("SELECT r.MON$RECORD_SEQ_READS FROM MON$ATTACHMENTS a JOIN MON$RECORD_STATS r "
-                                            "ON r.MON$STAT_ID=a.MON$STAT_ID WHERE a.MON$ATTACHMENT_ID=CURRENT_CONNECTION"))
-        .toLongLong();
+        return {};
+    QSqlQuery q = g_scanned->OpenQuery(QStringLiteral(
+        "SELECT r.MON$RECORD_SEQ_READS, io.MON$PAGE_WRITES FROM MON$ATTACHMENTS a JOIN MON$RECORD_STATS r "
+        "ON r.MON$STAT_ID=a.MON$STAT_ID JOIN MON$IO_STATS io ON io.MON$STAT_ID=a.MON$STAT_ID WHERE a.MON$ATTACHMENT_ID=CURRENT_CONNECTION"));
+    q.next();
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
-qint64 pagesWritten()
-{
-    if (!g_scanned)
-        return 0;
-    return g_scanned->Scalar(QStringLiteral("SELECT r.MON$PAGE_WRITES FROM MON$ATTACHMENTS a JOIN MON$IO_STATS r "
-                                            "ON r.MON$STAT_ID=a.MON$STAT_ID WHERE a.MON$ATTACHMENT_ID=CURRENT_CONNECTION"))
-        .toLongLong();
-}
+qint64 rowsScanned() { return engineCounts().scanned; }
 
 struct Figure {
     double wall = 0;
@@ -67,8 +67,7 @@ struct Figure {
 struct Clock {
     QElapsedTimer wall;
     double cpu0 = 0;
-    qint64 scanned0 = 0;
-    qint64 written0 = 0;
+    EngineCounts counts0;
     void restart()
     {
         // Saves are timed as a user makes them, a second or more apart: the engine's
@@ -76,8 +75,7 @@ struct Clock {
         // instead of competing with the save being timed.
         if (g_scanned)
             QThread::msleep(1000);
-        scanned0 = rowsScanned();
-        written0 = pagesWritten();
+        counts0 = engineCounts();
         wall.restart();
         cpu0 = cpuMs();
     }
@@ -87,8 +85,9 @@ Figure ms(Clock &t)
 {
     Figure f{t.wall.nsecsElapsed() / 1e6, cpuMs() - t.cpu0};
     if (g_scanned) {
-        f.scanned = rowsScanned() - t.scanned0 - g_countsOwn;
-        f.written = pagesWritten() - t.written0;
+        const EngineCounts now = engineCounts();
+        f.scanned = now.scanned - t.counts0.scanned - g_countsOwn;
+        f.written = now.written - t.counts0.written;
     }
     return f;
 }
