@@ -155,7 +155,7 @@ std::unique_ptr<TDatFrm> openYear(const Options &o, const QString &programDir, b
                            .arg(year)
                            .arg(dat->Util().DatabasePath())};
     }
-    dat->OpenYear(year);
+    dat->OpenYear(year, create ? TDatFrm::OpenMode::Made : TDatFrm::OpenMode::Existing);
     return dat;
 }
 
@@ -701,6 +701,10 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
         auto it = commands.find(o.command);
         if (it == commands.end())
             throw CliError{QStringLiteral("ไม่รู้จักคำสั่ง \"%1\"\n%2").arg(o.command, QLatin1String(kUsage))};
+        const QString connectWarning =
+            ConnectFileWarning(QDir(o.appDir.isEmpty() ? programDir : o.appDir).filePath(QStringLiteral("CONNECT.conf")));
+        if (!connectWarning.isEmpty())
+            err << connectWarning << '\n';
         return it->second(o, programDir, out, err);
     } catch (const CliError &e) {
         err << e.message << '\n';

@@ -2,7 +2,11 @@
 
 #include "dberror.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
+#include <cstdio>
 
 namespace {
 
@@ -71,4 +75,35 @@ int ConnectRecord::serverPort() const
     bool ok = false;
     const int port = slash >= 0 ? hostName.mid(slash + 1).trimmed().toInt(&ok) : 0;
     return ok && port > 0 && port < 65536 ? port : kDefaultServerPort;
+}
+
+void WriteConnectFile(const QString &file, const ConnectRecord &record)
+{
+    const QString temp = file + QStringLiteral(".new");
+    QFile::remove(temp);
+    QFile f(temp);
+    // made owner-only before the password goes in
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || f.write(record.toBytes()) != ConnectRecord::kSize || !f.flush()) {
+        const QString why = f.errorString();
+        f.close();
+        QFile::remove(temp);
+        throw DbError(QStringLiteral("เขียนแฟ้ม \"%1\" ไม่ได้: %2").arg(QDir::toNativeSeparators(file), why));
+    }
+    f.close();
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
+        QFile::remove(temp);
+        throw DbError(QStringLiteral("ตั้งชื่อแฟ้ม \"%1\" ไม่ได้").arg(QDir::toNativeSeparators(file)));
+    }
+}
+
+QString ConnectFileWarning(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists() || !(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        return QString();
+    return QStringLiteral("คำเตือน: ผู้ใช้อื่นในเครื่องนี้อ่านแฟ้ม \"%1\" ซึ่งเก็บรหัสผ่านเครื่องแม่ข่ายฐานข้อมูลได้ "
+                          "ให้ตั้งให้เจ้าของอ่านได้ผู้เดียว (chmod 600 \"%1\")")
+        .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
 }

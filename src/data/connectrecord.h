@@ -24,3 +24,11 @@ struct ConnectRecord {
     QString serverHost() const;
     int serverPort() const;
 };
+
+// Writes the record to `file` readable and writable by its owner only (it holds the
+// server's password), replacing what was there only once complete. Throws DbError.
+void WriteConnectFile(const QString &file, const ConnectRecord &record);
+
+// A warning naming `file` when it exists and users other than its owner may read it
+// (the password in it with them); empty otherwise.
+QString ConnectFileWarning(const QString &file);

@@ -78,7 +78,7 @@ QString friendlyDriverText(const QSqlError &error)
 
 namespace {
 
-enum class FileCause { None, DiskFull, ReadOnly, InUse, NotDatabase };
+enum class FileCause { None, DiskFull, ReadOnly, InUse, NotDatabase, Damaged };
 
 bool containsAny(const QString &text, std::initializer_list<const char *> pieces)
 {
@@ -110,8 +110,14 @@ FileCause fileCauseOf(const QString &text)
     if (has({"is in use", "already opened", "Device or resource busy", "Resource temporarily unavailable",
              "being used by another"}))
         return FileCause::InUse;
-    if (has({"not a valid database", "wrong page type", "unsupported on-disk structure"}))
+    if (has({"not a valid database", "unsupported on-disk structure"}))
         return FileCause::NotDatabase;
+    // a file cut short (a copy or a disk that gave out) or pages that are not what the
+    // engine wrote there
+    if (has({"File size is less than expected", "I/O error during \"read\"", "Error while trying to read from file",
+             "wrong page type", "appears corrupt", "checksum", "consistency check", "page appears encrypted",
+             "is of wrong type", "Missing crypt plugin"}))
+        return FileCause::Damaged;
     return FileCause::None;
 }
 
@@ -131,6 +137,10 @@ QString fileFailure(FileCause cause, const QString &file, const QString &detail)
         break;
     case FileCause::NotDatabase:
         sentence = QStringLiteral("แฟ้ม \"%1\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรม (เปิดเป็นฐานข้อมูลไม่ได้)");
+        break;
+    case FileCause::Damaged:
+        sentence = QStringLiteral("แฟ้มข้อมูล \"%1\" เสียหาย (ขาดหายไปบางส่วน หรือข้อมูลในแฟ้มไม่ใช่อย่างที่บันทึกไว้) จึงอ่านไม่ได้: "
+                                  "นำแฟ้มที่สำรองไว้ล่าสุดกลับมาใช้ (เมนู \"การสำรองข้อมูล\") แล้วลองใหม่");
         break;
     case FileCause::None:
         return QString();
@@ -578,8 +588,11 @@ bool TDataUtil::ConnectDB()
     if (!m_db.open()) {
         const QString detail = m_db.lastError().text();
         QString message;
-        if (kind == ConnectRecord::FirebirdServer)
+        if (kind == ConnectRecord::FirebirdServer) {
             message = ServerConnectFailure(detail, m_record);
+            if (message.isEmpty() && detail.contains(QLatin1String("shutdown"), Qt::CaseInsensitive))
+                message = withDetails(ServerDb::UnfinishedMessage(m_record, m_databasePath), detail);
+        }
         if (message.isEmpty())
             message = FileFailureMessage(detail, m_databasePath);
         if (!message.isEmpty())
@@ -587,6 +600,16 @@ bool TDataUtil::ConnectDB()
         throw DbError(QStringLiteral("<ConnectDB>: เปิดแฟ้มข้อมูล \"%1\" ไม่ได้: %2").arg(m_databasePath, detail));
     }
     m_columnCache.clear();
+    if (kind == ConnectRecord::FirebirdServer) {
+        // A database the server keeps shut down is a restore that has not finished: no
+        // desk works in it, nor makes a year of it.
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")) && q.next() && q.value(0).toInt() != 0) {
+            q.finish();
+            m_db.close();
+            throw DbError(ServerDb::UnfinishedMessage(m_record, m_databasePath));
+        }
+    }
     if (kind == ConnectRecord::FirebirdServer)
         m_lockWatch = std::make_unique<LockWatch>(m_db.driver()->handle().value<isc_db_handle>());
     if (OnConnectStatus)
@@ -662,7 +685,7 @@ bool TDataUtil::OpenDatabase(const QString &name, const QString &scriptFile, boo
     SetDatabaseName(name);
     const QString finalPath = m_databasePath;
     auto loadScript = [&]() -> QStringList {
-        if (!create || scriptFile.isEmpty())
+        if (scriptFile.isEmpty())
             return {};
         const QString scriptPath = ResourcePath(scriptFile);
         QFile f(scriptPath);
@@ -741,7 +764,7 @@ bool TDataUtil::OpenDatabase(const QString &name, const QString &scriptFile, boo
     if (!scriptLoaded)
         script = loadScript();
     if (!script.isEmpty())
-        refuseForeignDatabase(script);
+        refuseForeignDatabase(script, create);
     if (!script.isEmpty()) {
         int created = 0;
         {
@@ -817,7 +840,7 @@ void TDataUtil::AddColumn(const QString &table, const QString &column, const QSt
     m_columnCache.erase(table.toUpper());
 }
 
-void TDataUtil::refuseForeignDatabase(const QStringList &script)
+void TDataUtil::refuseForeignDatabase(const QStringList &script, bool mayBeEmpty)
 {
     const QStringList ours = ScriptTables(script);
     QStringList others;
@@ -829,9 +852,15 @@ void TDataUtil::refuseForeignDatabase(const QStringList &script)
         others << table;
     }
     q.finish();
-    if (others.isEmpty())
-        return;   // an empty database becomes a year
     const QString path = m_databasePath;
+    if (others.isEmpty()) {
+        if (mayBeEmpty)
+            return;   // an empty database becomes a year when the year is opened to be made
+        Disconnect();
+        throw DbError(QStringLiteral("แฟ้ม \"%1\" ยังไม่มีตารางข้อมูลของปีงบประมาณ (การสร้างหรือการย้ายปีนี้ยังไม่เสร็จ) "
+                                     "จึงไม่ใช้และไม่แก้ไขแฟ้มนี้: สร้างปีด้วยคำสั่ง open หรือย้ายข้อมูลขึ้นเครื่องแม่ข่ายอีกครั้ง")
+                          .arg(path));
+    }
     Disconnect();
     throw DbError(QStringLiteral("แฟ้ม \"%1\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรมนี้ (มีตารางของโปรแกรมอื่น เช่น %2) "
                                  "จึงไม่เปิดใช้และไม่แก้ไขแฟ้มนี้")

@@ -67,6 +67,10 @@ public:
     bool Connected() const;
     bool DatabaseExists(const QString &name) const;
     void CreateDatabase(const QString &name);
+    // Opens the year `name`. With `create`, a missing database is made and given the
+    // script's tables; without, a database holding none of them (one whose making was cut
+    // short) is refused, never made a year. Missing tables of an older year are added
+    // either way.
     bool OpenDatabase(const QString &name, const QString &scriptFile, bool create);
 
     // ---- metadata --------------------------------------------------------
@@ -188,7 +192,7 @@ private:
     void copyTemplate(const QString &target);
     // Refuses (and disconnects from) a database that holds tables of its own and none of
     // the script's: another program's file is never turned into a year.
-    void refuseForeignDatabase(const QStringList &script);
+    void refuseForeignDatabase(const QStringList &script, bool mayBeEmpty);
     QString databasePathFor(const QString &name) const;
     QString defaultPassword() const;
     void ensureLockFolder() const;

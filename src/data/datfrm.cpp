@@ -109,7 +109,7 @@ void TDatFrm::checkOtherDesks()
         OtherDeskChanged();
 }
 
-void TDatFrm::OpenYear(int year)
+void TDatFrm::OpenYear(int year, OpenMode mode)
 {
     if (year == 0)
         return;
@@ -120,7 +120,8 @@ void TDatFrm::OpenYear(int year)
     SettingsRead = false;
     LastOpen.created = !m_util->DatabaseExists(name);
     FiscalYear = year;
-    m_util->OpenDatabase(name, QStringLiteral("QUILLO.inc"), true);
+    m_seed = mode == OpenMode::Made;
+    m_util->OpenDatabase(name, QStringLiteral("QUILLO.inc"), m_seed);
 }
 
 void TDatFrm::ReadSettings()
@@ -160,7 +161,8 @@ void TDatFrm::onConnected()
         // Firebird does not let rows into a table in the transaction that created it, so
         // the upgrade commits on its own; seeding and repairs are one operation after it.
         TDataUtil::Transaction tx(*m_util);
-        LastOpen.seed = SeedDefaults(*m_util, Settings.TaxID);
+        if (m_seed)
+            LastOpen.seed = SeedDefaults(*m_util, Settings.TaxID);
         repairNulls();
         if (LastOpen.seed.movedTaxEntries > 0) {
             if (g_activityRetotal)

@@ -90,10 +90,13 @@ public:
     using ActivityRetotal = void (*)(TDatFrm &dat, int r1id, int r2id);
     static void SetActivityRetotal(ActivityRetotal retotal);
 
-    // Opens (creating when missing) the year's database and runs the opening sequence:
-    // settings, schema upgrade, seed and repairs, "checked.dxt", AfterOpen. Year 0 opens
-    // nothing; a year outside 1..9999 is refused.
-    void OpenYear(int year);
+    // Opens the year's database and runs the opening sequence: settings, schema upgrade,
+    // seed and repairs, "checked.dxt", AfterOpen. Year 0 opens nothing; a year outside
+    // 1..9999 is refused. Made: a missing year is created and the default lists seeded, as
+    // the program and `open` open a year. Existing: a year that is not there, or not made
+    // (no tables), is refused, and nothing is seeded.
+    enum class OpenMode { Made, Existing };
+    void OpenYear(int year, OpenMode mode = OpenMode::Made);
     void ReadSettings();
 
     // The year to open at start: the one in "checked.dxt", else the current fiscal year.
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<TDataUtil> m_util;
     std::unique_ptr<TConfig> m_config;
     bool m_creating = false;
+    bool m_seed = true;   // whether this opening seeds the default lists
     bool m_changePending = false;
     ChangeNotice m_pending;
     qint64 m_knownCount = 0;     // the change counter as this program last knew it (server only)

@@ -75,6 +75,43 @@ bool fileMissing(const ISC_STATUS *status)
     return false;
 }
 
+bool hasCode(const ISC_STATUS *status, ISC_STATUS code)
+{
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        const ISC_STATUS value = *p++;
+        if (kind == isc_arg_gds && value == code)
+            return true;
+        if (kind == isc_arg_cstring)
+            ++p;
+    }
+    return false;
+}
+
+// MON$SHUTDOWN_MODE of the attached database: 0 online, 1 to 3 the shutdown modes.
+int shutdownMode(isc_db_handle &db)
+{
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, &db, 0, nullptr) != 0)
+        return 0;
+    alignas(XSQLDA) char area[XSQLDA_LENGTH(1)] = {};
+    auto *out = reinterpret_cast<XSQLDA *>(area);
+    out->version = SQLDA_VERSION1;
+    out->sqln = 1;
+    out->sqld = 1;
+    short mode = 0;
+    short null = 0;
+    out->sqlvar[0].sqltype = SQL_SHORT + 1;
+    out->sqlvar[0].sqllen = sizeof mode;
+    out->sqlvar[0].sqldata = reinterpret_cast<char *>(&mode);
+    out->sqlvar[0].sqlind = &null;
+    const char *sql = "SELECT CAST(MON$SHUTDOWN_MODE AS SMALLINT) FROM MON$DATABASE";
+    const bool ok = isc_dsql_exec_immed2(status, &db, &tr, 0, sql, 3, nullptr, out) == 0;
+    isc_commit_transaction(status, &tr);
+    return ok && null == 0 ? mode : 0;
+}
+
 [[noreturn]] void fail(const ConnectRecord &server, const QString &path, const ISC_STATUS *status)
 {
     const QString text = statusText(status);
@@ -96,17 +133,33 @@ QString Dsn(const ConnectRecord &server, const QString &path)
 
 bool Exists(const ConnectRecord &server, const QString &path)
 {
+    return StateOf(server, path) != State::Missing;
+}
+
+State StateOf(const ConnectRecord &server, const QString &path)
+{
     const QByteArray dsn = Dsn(server, path).toUtf8();
     const std::string dpb = attachParameters(server, false);
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     if (isc_attach_database(status, 0, dsn.constData(), &db, short(dpb.size()), dpb.data()) == 0) {
+        const int mode = shutdownMode(db);
         isc_detach_database(status, &db);
-        return true;
+        return mode == 0 ? State::Online : State::Unfinished;
     }
     if (fileMissing(status))
-        return false;
+        return State::Missing;
+    // shut down and held by the restore that is building it
+    if (hasCode(status, isc_shutdown))
+        return State::Unfinished;
     fail(server, path, status);
+}
+
+QString UnfinishedMessage(const ConnectRecord &server, const QString &path)
+{
+    return QStringLiteral("แฟ้ม \"%2\" บนเครื่องแม่ข่าย \"%1\" ยังไม่ใช่ข้อมูลปีงบประมาณที่ใช้ได้: การนำข้อมูลขึ้นเครื่องแม่ข่ายยังไม่เสร็จหรือถูกขัดจังหวะ "
+                          "ให้สั่งนำข้อมูลขึ้นเครื่องแม่ข่าย (quillo-cli to-server) อีกครั้ง ข้อมูลในแฟ้มของเครื่องนี้ยังอยู่ครบ")
+        .arg(server.hostName, path);
 }
 
 void Create(const ConnectRecord &server, const QString &path)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +50,56 @@ TEST(Cli, OpenCreatesAndReportsTheYear)
     r = cli({"--app-dir", dir.path(), "open"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("VARNOKE2569.FDB"));
+}
+
+TEST(Cli, AConnectionRecordOthersMayReadIsNamedOnStandardError)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("CONNECT.conf");
+    WriteConnectFile(file, ConnectRecord());   // the embedded engine
+    CliRun r = cli({"--app-dir", dir.path(), "--year", "2568", "open"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("CONNECT.conf")) << r.err.toStdString();
+    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    r = cli({"--app-dir", dir.path(), "check"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("chmod 600 \"%1\"").arg(file))) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("CONNECT.conf"));   // the results stay as they were
+}
+
+// A year file cut short or with pages of something else is named as damaged, the engine's
+// text only as details and no statement.
+TEST(Cli, ADamagedYearFileIsNamedAsDamaged)
+{
+    QTemporaryDir dir;
+    const QStringList year{"--app-dir", dir.path(), "--year", "2568"};
+    ASSERT_EQ(cli(year + QStringList{"open"}).code, 0);
+    ASSERT_EQ(cli(year + QStringList{"generate", "--entries", "300"}).code, 0);
+    const QString file = dir.filePath("VARNOKE2568.FDB");
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray whole = original.readAll();
+    original.close();
+    const int page = 16384;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut to a third", whole.left(whole.size() / 3 / page * page)},
+        {"cut to a fifth", whole.left(whole.size() / 5 / page * page)},
+        {"pages overwritten", whole.left(3 * page) + QByteArray(20 * page, '\x5a') + whole.mid(23 * page)},
+    };
+    for (const auto &c : cases) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const CliRun r = cli(year + QStringList{"check"});
+        EXPECT_NE(r.code, 0) << c.what;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("แฟ้มข้อมูล \"%1\" เสียหาย").arg(file))) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("รายละเอียด: "))) << c.what;
+        EXPECT_FALSE(r.err.contains("SELECT")) << c.what << ": " << r.err.toStdString();
+    }
 }
 
 TEST(Cli, BadInputIsRefusedWithAMessage)

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -139,6 +141,42 @@ TEST(ConnectRecord, LayoutIs288BytesWithLengthPrefixedFields)
     EXPECT_EQ(back.connectKind, 1);
 }
 
+// The record holds the server's password: it is written for its owner only, and a file
+// others may read is named in a warning.
+TEST(ConnectRecord, WrittenForItsOwnerOnlyAndOthersReadingItIsNamed)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("CONNECT.conf");
+    ConnectRecord r;
+    r.connectKind = ConnectRecord::FirebirdServer;
+    r.hostName = "school-server";
+    r.password = "k3y-of-the-school";
+    const auto mode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    for (bool before : {false, true}) {
+        if (before) {   // an earlier file anyone could read is replaced by one for the owner
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+            EXPECT_TRUE(ConnectFileWarning(file).contains(file)) << ConnectFileWarning(file).toStdString();
+        }
+        WriteConnectFile(file, r);
+        EXPECT_EQ(mode(), 0600) << before;
+        EXPECT_TRUE(ConnectFileWarning(file).isEmpty()) << before;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ConnectRecord::fromBytes(f.readAll(), file).password, r.password);
+    }
+    EXPECT_FALSE(QFile::exists(file + ".new"));
+    for (int readable : {0640, 0604}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(readable)), 0);
+        const QString warning = ConnectFileWarning(file);
+        EXPECT_TRUE(warning.contains(QStringLiteral("chmod 600 \"%1\"").arg(file))) << warning.toStdString();
+        EXPECT_FALSE(warning.contains(r.password));
+    }
+    EXPECT_TRUE(ConnectFileWarning(dir.filePath("none.conf")).isEmpty());
+}
+
 TEST(ConnectRecord, BadFilesAreRefusedClearly)
 {
     QTemporaryDir dir;
@@ -253,6 +291,12 @@ TEST(FileFailures, TheCauseAndTheFileInThaiTheEngineTextAsDetails)
          "แฟ้มข้อมูล \"/data/VARNOKE2568.FDB\" กำลังถูกใช้งานโดยโปรแกรมอื่น"},
         {"file /data/VARNOKE2568.FDB is not a valid database Error opening database",
          "แฟ้ม \"/data/VARNOKE2568.FDB\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรม"},
+        // a file cut short or with pages of something else
+        {"I/O error during \"read\" operation for file \"/data/VARNOKE2568.FDB\"\nFile size is less than expected",
+         "แฟ้มข้อมูล \"/data/VARNOKE2568.FDB\" เสียหาย"},
+        {"Missing crypt plugin, but page appears encrypted", "แฟ้มข้อมูล \"/data/VARNOKE2568.FDB\" เสียหาย"},
+        {"database file appears corrupt ()\nwrong page type\npage 14 is of wrong type (expected 5, found 0)",
+         "แฟ้มข้อมูล \"/data/VARNOKE2568.FDB\" เสียหาย"},
         {"violation of PRIMARY or UNIQUE KEY constraint \"INTEG_12\" on table \"TB_BUDGET\"", ""},
         // two transactions at odds: the statement failed, the file is not in use elsewhere
         {"deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 1234", ""},

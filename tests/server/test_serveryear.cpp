@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 TEST(ServerYear, MissingYearIsCreatedOnTheServerAndOpensAgain)
@@ -213,4 +215,143 @@ TEST(ServerYear, AFailedMoveLeavesNoYearOnTheServer)
     r = RunCli({"--app-dir", office.path(), "to-server"});
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(ServerDb::Exists(server->record(folder), folder + "VARNOKE2568.FDB"));
+}
+
+namespace {
+
+// The environment of a tool run whose temporary folder is `tempDir` (Qt's runtime folder
+// kept out of it).
+QProcessEnvironment WithTemporaryFolder(const QString &tempDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tempDir);
+    if (!env.contains("XDG_RUNTIME_DIR"))
+        env.insert("XDG_RUNTIME_DIR", QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    return env;
+}
+
+// Starts the command-line tool with its own temporary folder and kills it the moment
+// `appears` exists (then after `delayMs` more); returns whether it was still running.
+bool KillCliWhen(const QStringList &args, const QString &tempDir, const QString &appears, int delayMs)
+{
+    QProcess p;
+    p.setProcessEnvironment(WithTemporaryFolder(tempDir));
+    p.start(QStringLiteral(QUILLO_CLI), args);
+    if (!p.waitForStarted())
+        return false;
+    while (!QFileInfo::exists(appears) && p.state() == QProcess::Running)
+        QThread::msleep(2);
+    QThread::msleep(delayMs);
+    const bool running = p.state() == QProcess::Running;
+    p.kill();
+    p.waitForFinished();
+    return running;
+}
+
+qint64 ServerEntries(FbServer *server, const QString &folder)
+{
+    TDataUtil db(folder, TempYear::programDir());
+    db.SetRecord(server->record(folder));
+    db.OpenDatabase("VARNOKE2568", QString(), false);
+    return ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET");
+}
+
+}  // namespace
+
+// A move killed at any moment leaves the whole year on the server or a database no desk
+// and no command takes for a year (nor makes one of), no password or copy of the year in
+// the temporary folder, and a second move that simply works.
+TEST(ServerYear, AKilledMoveLeavesTheWholeYearOrNoneAndNoSecret)
+{
+    REQUIRE_FB_SERVER(server);
+    QTemporaryDir office, home, temp;
+    const QString folder = server->newDataFolder();
+    const QString path = folder + "VARNOKE2568.FDB";
+    CliRun r = RunCli({"--app-dir", office.path(), "--year", "2568", "open"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = RunCli({"--app-dir", office.path(), "generate", "--entries", "400"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    qint64 entries = 0;
+    {
+        TDatFrm local(office.path(), TempYear::programDir());
+        local.OpenYear(2568);
+        entries = ScalarInt(local.Util(), "SELECT COUNT(*) FROM TB_BUDGET");
+    }
+    server->writeConnectFile(office.path(), folder);
+    const ConnectRecord record = server->record(folder);
+
+    int cut = 0;
+    for (int delayMs : {0, 0, 60, 250}) {
+        SCOPED_TRACE(delayMs);
+        const bool killed = KillCliWhen({"--app-dir", office.path(), "to-server"}, temp.path(), path, delayMs);
+        EXPECT_TRUE(QDir(temp.path()).isEmpty()) << QDir(temp.path()).entryList().join(' ').toStdString();
+        const ServerDb::State state = ServerDb::StateOf(record, path);
+        if (state == ServerDb::State::Online) {
+            EXPECT_EQ(ServerEntries(server, folder), entries) << "a year on the server is the whole year";
+        } else if (killed) {
+            ++cut;
+            // neither a command nor a desk takes it for a year, nor makes one of it
+            for (const char *command : {"check", "open"}) {
+                r = RunCli({"--app-dir", office.path(), command});
+                EXPECT_NE(r.code, 0) << command;
+                EXPECT_TRUE(r.err.contains(QStringLiteral("to-server"))) << command << ": " << r.err.toStdString();
+            }
+            TDatFrm desk(office.path(), TempYear::programDir());
+            EXPECT_THROW(desk.OpenYear(2568), DbError);
+            EXPECT_NE(ServerDb::StateOf(record, path), ServerDb::State::Online);
+        }
+        r = RunCli({"--app-dir", office.path(), "to-server"});
+        if (state == ServerDb::State::Online) {
+            EXPECT_NE(r.code, 0) << "a whole year is not overwritten";
+        } else {
+            EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+        }
+        r = RunCli({"--app-dir", office.path(), "check"});
+        EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(ServerEntries(server, folder), entries);
+        ServerDb::Drop(record, path);
+    }
+    EXPECT_GE(cut, 1) << "no kill landed while the year was being restored";
+
+    // and back: a copy cut short leaves no year file, and goes at the next copy
+    ASSERT_EQ(RunCli({"--app-dir", office.path(), "to-server"}).code, 0);
+    server->writeConnectFile(home.path(), folder);
+    const QString local = home.filePath("VARNOKE2568.FDB");
+    EXPECT_TRUE(KillCliWhen({"--app-dir", home.path(), "--year", "2568", "from-server"}, temp.path(), local + ".new", 0));
+    EXPECT_TRUE(QDir(temp.path()).isEmpty()) << QDir(temp.path()).entryList().join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(local));
+    r = RunCli({"--app-dir", home.path(), "--year", "2568", "from-server"});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(local + ".new"));
+    EXPECT_EQ(QFileInfo(local).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    QFile::remove(home.filePath("CONNECT.conf"));
+    TDatFrm back(home.path(), TempYear::programDir());
+    back.OpenYear(2568);
+    EXPECT_EQ(ScalarInt(back.Util(), "SELECT COUNT(*) FROM TB_BUDGET"), entries);
+}
+
+// What a version that handed the password over in a file left in the temporary folder
+// when it was killed goes at the next move.
+TEST(ServerYear, AMoveClearsThePasswordFilesEarlierRunsLeft)
+{
+    REQUIRE_FB_SERVER(server);
+    QTemporaryDir office, temp;
+    const QString folder = server->newDataFolder();
+    ASSERT_EQ(RunCli({"--app-dir", office.path(), "--year", "2568", "open"}).code, 0);
+    server->writeConnectFile(office.path(), folder);
+    const QString left = temp.filePath("quillo-cli-AbC123");
+    ASSERT_TRUE(QDir().mkpath(left));
+    QFile password(left + "/password");
+    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    password.write(server->password().toUtf8());
+    password.close();
+    const QString other = temp.filePath("quillo-cli-notes");   // not a move's folder
+    ASSERT_TRUE(QDir().mkpath(other));
+    QProcess p;
+    p.setProcessEnvironment(WithTemporaryFolder(temp.path()));
+    p.start(QStringLiteral(QUILLO_CLI), {"--app-dir", office.path(), "to-server"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(other));
 }

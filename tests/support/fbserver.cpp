@@ -219,5 +219,5 @@ ConnectRecord FbServer::record(const QString &folder) const
 
 void FbServer::writeConnectFile(const QString &appDir, const QString &folder) const
 {
-    writeFile(QDir(appDir).filePath(QStringLiteral("CONNECT.conf")), record(folder).toBytes());
+    WriteConnectFile(QDir(appDir).filePath(QStringLiteral("CONNECT.conf")), record(folder));
 }
