@@ -96,7 +96,7 @@ TDbtFrm::TDbtFrm(TDatFrm &dat, int r1id, int r2id, QWidget *parent)
     m_billNo = new QLineEdit(panel);
     edit("Edit1", QStringLiteral("เลขเอกสาร"), m_billNo);
     m_date = new TDateEdit(panel);
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(DayInFiscalYear(dat.FiscalYear));
     edit("DateTimePicker1", QStringLiteral("ลงวันที่"), m_date);
     m_amount = new QLineEdit(panel);
     m_amount->setAlignment(Qt::AlignRight);
@@ -136,23 +136,40 @@ TDbtFrm::TDbtFrm(TDatFrm &dat, int r1id, int r2id, QWidget *parent)
     m_fields = {{Field::Amount, m_amount}, {Field::Lender, m_lender}, {Field::BillNo, m_billNo},
                 {Field::Script, m_script}, {Field::Rows, m_gridRows}, {Field::Date, m_date}};
 
-    // the lenders: every main activity; its sub-activities, this one's own left out
+    // the lenders: every main activity but this one when it offers no other activity to
+    // borrow from (this activity itself, or a main activity whose only sub-activity is this
+    // one); its sub-activities, this one's own left out
     {
         const QSignalBlocker block(m_lender);
+        const bool ownMainLends =
+            db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE R1ID=? AND ID<>?"), {r1id, r2id});
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RNAME FROM TB_REGIS1 ORDER BY ID ASC"));
         while (q.next())
-            m_lender->addItem(ActivityItemText(q.value(0).toInt(), q.value(1).toString().trimmed()));
+            if (q.value(0).toInt() != r1id || ownMainLends)
+                m_lender->addItem(ActivityItemText(q.value(0).toInt(), q.value(1).toString().trimmed()));
     }
     LenderChanged();
     FillGrid(-1);
     connect(m_lender, &QComboBox::currentIndexChanged, this, [this] { LenderChanged(); });
     connect(m_lenderSub, &QComboBox::currentIndexChanged, this, [this] { SubChanged(); });
     connect(choice, &QButtonGroup::idClicked, this, [this] { ApplyChoice(); });
-    connect(m_gridRows, &QTableWidget::cellClicked, this, [this](int r, int) { SelectLoan(r); });
+    FollowCurrentRow(m_gridRows, [this](int r) { SelectLoan(r); });
     connect(m_save, &QPushButton::clicked, this, &TDbtFrm::BitBtn1Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     EnterMovesFocus(this);
+    SetSaveButton(this, m_save);
     setMinimumWidth(640);
+}
+
+void TDbtFrm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // the officer starts on the first input of the choice made, not on the list
+    if (!m_opened) {
+        m_opened = true;
+        QWidget *first = m_lender->isEnabled() ? static_cast<QWidget *>(m_lender) : m_billNo;
+        first->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void TDbtFrm::FillGrid(int selectRowId)
@@ -188,12 +205,15 @@ void TDbtFrm::SelectLoan(int row)
 {
     if (row < 0 || row >= int(m_rows.size()))
         return;
-    m_gridRows->setCurrentCell(row, 0);
+    if (m_gridRows->currentRow() != row) {
+        m_gridRows->setCurrentCell(row, 0);   // shows the row through FollowCurrentRow
+        return;
+    }
     const BorrowRow &b = m_rows[size_t(row)];
     m_repay->setEnabled(!b.repaid);
     (b.repaid ? m_borrow : m_repay)->setChecked(true);
     m_billNo->clear();
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(DayInFiscalYear(m_dat.FiscalYear));
     m_repayMain->setText(b.lenderName);
     m_repaySub->setText(b.lenderSubName);
     ApplyChoice();

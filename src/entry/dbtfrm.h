@@ -31,6 +31,9 @@ public:
 public slots:
     void BitBtn1Click();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void FillGrid(int selectRowId);
     void LenderChanged();
@@ -51,6 +54,7 @@ private:
     QPushButton *m_save;
     std::vector<BorrowRow> m_rows;
     std::map<Field, QWidget *> m_fields;
+    bool m_opened = false;
 };
 
 void OpenBorrowDialog(QWidget *parent, TDatFrm &dat, int r1id, int r2id);

@@ -66,6 +66,8 @@ TDewFrm::TDewFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     connect(m_target, &QComboBox::currentIndexChanged, this, [this] { TargetChanged(); });
     connect(m_billNo, &QLineEdit::textEdited, this, [this] { Describe(); });
     connect(m_date, &TDateEdit::dateChanged, this, [this] { Describe(); });
+    // a tick by the mouse or by Space picks the row and its amount
+    OnRowTicked(m_gridRows, 0, [this](int row) { TickRow(row); });
     connect(m_gridRows, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0)
             TickRow(row);
@@ -109,12 +111,20 @@ void TDewFrm::TickRow(int row)
         return;
     const GovenRow &g = m_rows[size_t(row)];
     if (g.remaining().isZero()) {
-        m_gridRows->item(row, 0)->setCheckState(Qt::Unchecked);
+        {
+            const QSignalBlocker block(m_gridRows);
+            m_gridRows->item(row, 0)->setCheckState(Qt::Unchecked);
+        }
+        m_gridRows->viewport()->update();
         Prompts().Error(this, AgencyText::NothingLeft);
         return;
     }
-    for (int r = 0; r < m_gridRows->rowCount(); ++r)
-        m_gridRows->item(r, 0)->setCheckState(r == row ? Qt::Checked : Qt::Unchecked);
+    {
+        const QSignalBlocker block(m_gridRows);
+        for (int r = 0; r < m_gridRows->rowCount(); ++r)
+            m_gridRows->item(r, 0)->setCheckState(r == row ? Qt::Checked : Qt::Unchecked);
+    }
+    m_gridRows->viewport()->update();
     m_amount->setText(g.remaining().toSqlText());
     Describe();
 }

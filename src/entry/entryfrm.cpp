@@ -17,19 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The day of fiscal year `year` nearest to `day`: the day itself when it lies in the year,
-// else the year's first (1 October) or last day (30 September).
-QDate NearestDayOfYear(int year, const QDate &day)
-{
-    const int gregorian = year - 543;
-    const QDate first(gregorian - 1, 10, 1), last(gregorian, 9, 30);
-    return day < first ? first : day > last ? last : day;
-}
-
-}  // namespace
-
 TEntryFrm::TEntryFrm(TDatFrm &dat, const EntryContext &context, const QString &caption, const QString &detailsCaption,
                      int dialogNo, QWidget *parent)
     : QDialog(parent), m_dat(dat), m_ctx(context), m_dialogNo(dialogNo)
@@ -82,6 +69,7 @@ TEntryFrm::TEntryFrm(TDatFrm &dat, const EntryContext &context, const QString &c
     connect(m_cancel, &QPushButton::clicked, this, &TEntryFrm::BitBtn2Click);
     SetStatus();
     EnterMovesFocus(this);
+    SetSaveButton(this, m_save);
     setMinimumWidth(560);
 }
 
@@ -93,7 +81,7 @@ void TEntryFrm::showEvent(QShowEvent *event)
     m_opened = true;
     if (m_ctx.isNew() && m_dat.FiscalYear > 0) {
         for (TDateEdit *d : m_details->findChildren<TDateEdit *>())
-            d->setDate(NearestDayOfYear(m_dat.FiscalYear, d->date()));
+            d->setDate(DayInFiscalYear(m_dat.FiscalYear, d->date()));
     }
     for (QLineEdit *e : findChildren<QLineEdit *>()) {
         e->setCursorPosition(0);

@@ -118,8 +118,9 @@ TF85Frm::TF85Frm(TDatFrm &dat, const LoanFormSeed &seed, const QString &mainText
     // open
     Guarded(this, [&] { m_row = m_entry.Load(); });
     m_edit[1]->setText(m_row.loanNo);
-    m_date1->setDate(m_row.date.isValid() ? m_row.date : QDate::currentDate());
-    m_date2->setDate(m_row.dueDate.isValid() ? m_row.dueDate : QDate::currentDate());
+    // a new form is dated inside the open year
+    m_date1->setDate(m_row.date.isValid() ? DayInFiscalYear(dat.FiscalYear, m_row.date) : DayInFiscalYear(dat.FiscalYear));
+    m_date2->setDate(m_row.dueDate.isValid() ? m_row.dueDate : DayInFiscalYear(dat.FiscalYear));
     m_edit[2]->setText(m_row.name);
     m_edit[3]->setText(m_row.position);
     m_edit[4]->setText(m_row.unit);
@@ -138,6 +139,7 @@ TF85Frm::TF85Frm(TDatFrm &dat, const LoanFormSeed &seed, const QString &mainText
     SetStatus();
     connect(m_grid, &QTableWidget::cellChanged, this, [this] { ShowTotal(); });
     EnterMovesFocus(this);
+    SetSaveButton(this, print);
     resize(620, 640);
 }
 

@@ -35,6 +35,7 @@ QWidget *radioRow(QWidget *parent, QButtonGroup *group, QRadioButton **buttons, 
         buttons[i] = new QRadioButton(words[i], row);
         buttons[i]->setObjectName(QStringLiteral("RadioButton%1").arg(firstNo + i));
         group->addButton(buttons[i], i);
+        buttons[i]->setMinimumWidth(buttons[i]->sizeHint().width());   // the whole caption shows
         h->addWidget(buttons[i]);
     }
     h->addStretch();
@@ -248,7 +249,8 @@ void TPayFrm::FillCategories(int select)
     m_category->clear();
     for (const NamedRow &row : CategoryRows(m_dat.Util()))
         m_category->addItem(NamedItemText(row));
-    m_category->setCurrentIndex(-1);
+    // a new payment starts on the first category, an edit on its own
+    m_category->setCurrentIndex(m_category->count() > 0 ? 0 : -1);
     if (select > 0)
         SelectItemByID(m_category, select);
 }

@@ -126,7 +126,7 @@ TRDeFrm::TRDeFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     }
     connect(search, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(m_print, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-    connect(m_loans, &QTableWidget::cellClicked, this, [this](int row, int) { SelectLoan(row); });
+    FollowCurrentRow(m_loans, [this](int row) { SelectLoan(row); });
     connect(m_loans, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row < 0 || row >= int(m_loanRows.size()))
             return;
@@ -181,7 +181,10 @@ void TRDeFrm::SelectLoan(int row)
 {
     if (row < 0 || row >= int(m_loanRows.size()))
         return;
-    m_loans->setCurrentCell(row, 0);
+    if (m_loans->currentRow() != row) {
+        m_loans->setCurrentCell(row, 0);   // shows the loan through FollowCurrentRow
+        return;
+    }
     const LoanRow &l = m_loanRows[size_t(row)];
     const std::vector<RepaymentDoc> docs = DocumentsOf(m_dat.Util(), l.id);
     m_docs->setRowCount(int(docs.size()));

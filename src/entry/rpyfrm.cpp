@@ -68,6 +68,11 @@ TRPyFrm::TRPyFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     } else if (m_rows.size() == 1) {
         TickRow(0);
     }
+    // a tick by the mouse or by Space picks the row and its category and description
+    OnRowTicked(m_gridRows, 0, [this](int row) {
+        if (m_ctx.isNew())
+            TickRow(row);
+    });
     connect(m_gridRows, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0 && m_ctx.isNew())
             TickRow(row);
@@ -88,8 +93,12 @@ void TRPyFrm::TickRow(int row)
 {
     if (row < 0 || row >= int(m_rows.size()))
         return;
-    for (int r = 0; r < m_gridRows->rowCount(); ++r)
-        m_gridRows->item(r, 0)->setCheckState(r == row ? Qt::Checked : Qt::Unchecked);
+    {
+        const QSignalBlocker block(m_gridRows);
+        for (int r = 0; r < m_gridRows->rowCount(); ++r)
+            m_gridRows->item(r, 0)->setCheckState(r == row ? Qt::Checked : Qt::Unchecked);
+    }
+    m_gridRows->viewport()->update();
     SelectItemByID(m_category, m_rows[size_t(row)].mcode);
     m_script->setText(RefundEntry::Description(m_rows[size_t(row)]));
 }

@@ -171,7 +171,10 @@ TVenFrm::TVenFrm(TDatFrm &dat, const CertificateSeed &seed, QWidget *parent)
     connect(m_middle, &QPushButton::clicked, this, &TVenFrm::BitBtn1Click);
     connect(m_cancel, &QPushButton::clicked, this, &TVenFrm::BitBtn2Click);
     connect(m_add, &QPushButton::clicked, this, &TVenFrm::BitBtn3Click);
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int r) { EditPayee(r); });
+    // a payee opens by a double click or by Enter
+    connect(m_list, &QTableWidget::activated, this, [this](const QModelIndex &at) { EditPayee(at.row()); });
+    EnterMovesFocus(this);
+    SetSaveButton(this, m_middle);
     resize(600, 560);
 }
 

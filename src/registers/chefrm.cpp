@@ -40,6 +40,15 @@ QLineEdit *moneyEdit(const char *name, QWidget *parent)
     return e;
 }
 
+// A stored balance as the officer types one: the amount format, "0.00" for nothing.
+QString typedMoney(const QString &stored)
+{
+    Amount a;
+    if (stored.trimmed().isEmpty() || !Amount::parse(stored.trimmed(), &a))
+        return stored;
+    return AmountInputText(a);
+}
+
 }  // namespace
 
 TCheFrm::TCheFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m_rec(dat)
@@ -200,9 +209,8 @@ TCheFrm::TCheFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
     connect(m_add, &QPushButton::clicked, this, &TCheFrm::SpeedButton3Click);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { rowMenu(); });
 
-    // opening: today's month and year, the first account
-    const DateBE today = DecodeDateBE(QDate::currentDate());
-    m_date->setDate(QDate::currentDate());
+    // opening: the month and year of today, or of the open year's nearest day, the first account
+    const DateBE today = DecodeDateBE(DayInFiscalYear(m_dat.FiscalYear));
     Guarded(this, [&] { FillBankList(m_account, BankRows(m_dat.Util())); });
     FillMonthList(m_month, today.month);
     m_year->setText(QString::number(today.year));
@@ -224,6 +232,10 @@ ReconcileKey TCheFrm::Key() const
 void TCheFrm::LoadList()
 {
     const ReconcileKey key = Key();
+    // the statement is dated by the month it reconciles: its last day
+    const QDate first(key.year - 543, key.month, 1);
+    if (key.year > 0 && first.isValid())
+        m_date->setDate(first.addDays(first.daysInMonth() - 1));
     m_model->removeRows(0, m_model->rowCount());
     m_items.clear();
     m_note->clear();
@@ -264,8 +276,8 @@ void TCheFrm::showView(const ReconcileView &view)
     const ReconcileKey key = Key();
     m_note->setText(m_items.empty() ? ReconcileText::NoMovements(key.month, key.year) : QString());
     m_bankName->setText(view.bankName);
-    m_register->setText(view.registerText);
-    m_statement->setText(view.statementText);
+    m_register->setText(typedMoney(view.registerText));
+    m_statement->setText(typedMoney(view.statementText));
 }
 
 void TCheFrm::setMode(int mode)
@@ -330,7 +342,7 @@ void TCheFrm::SpeedButton3Click()
     if (m_mode != ListMode)
         return;
     m_currentId = -1;
-    ClearControls(m_editPage);
+    ClearControls(m_editPage, DayInFiscalYear(m_dat.FiscalYear));
     m_idLabel->setText(QStringLiteral("(ID: 0)"));
     m_marks[0]->setChecked(true);
     setMode(EditMode);
@@ -343,7 +355,7 @@ void TCheFrm::MenuItem6Click()
     if (m_mode != ListMode || !c)
         return;
     m_currentId = c->id;
-    ClearControls(m_editPage);
+    ClearControls(m_editPage, DayInFiscalYear(m_dat.FiscalYear));
     m_billNo->setText(c->billNo);
     try {
         m_itemDate->setDate(KeyToDate(c->billDate));

@@ -67,7 +67,11 @@ TCloFrm::TCloFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
     outer->addLayout(bar);
     connect(save, &QPushButton::clicked, this, &TCloFrm::SpeedButton2Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter and Tab go as the header reads: number, date, new year, description
+    setTabOrder(m_date1, m_edit3);
+    setTabOrder(m_edit3, m_edit2);
     EnterMovesFocus(this);
+    SetSaveButton(this, save);
     Guarded(this, [this] { load(); });
 }
 
@@ -97,7 +101,7 @@ void TCloFrm::load()
     }
     m_tabs->setCurrentIndex(0);
     m_edit1->clear();
-    m_date1->setDate(QDate::currentDate());
+    m_date1->setDate(DayInFiscalYear(m_dat.FiscalYear));
     m_edit3->setText(QString::number(m_closing.DefaultNewYear()));
     m_edit2->setText(m_closing.DefaultScript());
     m_check->setChecked(false);

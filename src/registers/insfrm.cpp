@@ -256,7 +256,7 @@ void TInsFrm::showRefusal(const Refusal &refusal)
 void TInsFrm::NewClick()
 {
     setCurrent(-1);
-    ClearControls(m_pages->widget(EditPage));
+    ClearControls(m_pages->widget(EditPage), DayInFiscalYear(m_dat.FiscalYear));
     m_kind->button(1)->setChecked(true);
     m_action->button(1)->setChecked(true);
     m_actionBox->setEnabled(true);
@@ -270,7 +270,7 @@ void TInsFrm::EditClick()
     if (!row || !row->open())
         return;
     setCurrent(row->id);
-    ClearControls(m_pages->widget(EditPage));
+    ClearControls(m_pages->widget(EditPage), DayInFiscalYear(m_dat.FiscalYear));
     m_billNo->setText(row->billNo);
     m_owner->setText(row->script);
     m_amount->setText(row->receive.toSqlText());
@@ -326,7 +326,7 @@ void TInsFrm::PayBackClick()
     m_withNo->clear();
     m_payAmount->setText(row->receive.toSqlText());
     const QDate end = KeyToDate(row->edate);
-    m_payDate->setDate(end.isValid() ? end : QDate::currentDate());
+    m_payDate->setDate(DayInFiscalYear(m_dat.FiscalYear, end.isValid() ? end : QDate::currentDate()));
     setPage(PayBackPage);
     m_withNo->setFocus();
 }

@@ -446,7 +446,7 @@ void TRewFrm::describeRemit()
 void TRewFrm::ReceiveClick()
 {
     setCurrent(-1);
-    ClearControls(m_pages->widget(ReceiptPage));
+    ClearControls(m_pages->widget(ReceiptPage), DayInFiscalYear(m_dat.FiscalYear));
     fillTypes();
     if (m_type->count() > 0 && m_type->currentIndex() < 0)
         m_type->setCurrentIndex(0);
@@ -548,7 +548,7 @@ void TRewFrm::openTransfer(bool deposit)
         return;
     m_depositing = deposit;
     setCurrent(-1);
-    ClearControls(m_pages->widget(TransferPage));
+    ClearControls(m_pages->widget(TransferPage), DayInFiscalYear(m_dat.FiscalYear));
     static_cast<TPanel *>(m_pages->widget(TransferPage))
         ->setCaption(deposit ? QStringLiteral("ส่งรายได้แผ่นดินฝากธนาคาร") : QStringLiteral("ถอนรายได้แผ่นดินจากธนาคาร"));
     m_amountTitle->setText(deposit ? QStringLiteral("ฝากเข้าบัญชี") : QStringLiteral("ถอนจากบัญชี"));
@@ -582,7 +582,7 @@ void TRewFrm::transferCellChanged(int row, int column)
 void TRewFrm::RemitClick()
 {
     setCurrent(-1);
-    ClearControls(m_pages->widget(RemitPage));
+    ClearControls(m_pages->widget(RemitPage), DayInFiscalYear(m_dat.FiscalYear));
     fillBanks(m_remitBank, m_remitBalance, 0);
     fillHeldGrid(m_xgrid, true);
     m_remitTotal->setText(GridMoney(gridTotal(m_xgrid)));

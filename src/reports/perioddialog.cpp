@@ -1,6 +1,7 @@
 #include "perioddialog.h"
 
 #include "dateedit.h"
+#include "uihelpers.h"
 
 #include <QLineEdit>
 
@@ -69,8 +70,9 @@ TDteFrm::TDteFrm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     layout->addLayout(buttons);
     setStyleSheet(QStringLiteral("#DteFrm { border: 1px solid palette(dark); }"));
 
-    for (TDateEdit *d : {Date1, Date2})
-        d->lineEdit()->installEventFilter(this);
+    // Enter moves from picker to picker and on to "ตกลง", and confirms there
+    EnterMovesFocus(this);
+    SetSaveButton(this, OkButton);
     connect(OkButton, &QPushButton::clicked, this, &TDteFrm::OkClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     Setup(true, QDate::currentDate(), QDate::currentDate());
@@ -93,19 +95,6 @@ void TDteFrm::OkClick()
 {
     m_choice.Confirm(Date1->date(), Date2->date());
     accept();
-}
-
-bool TDteFrm::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter in a picker moves on to the next control.
-    if (event->type() == QEvent::KeyPress && (watched == Date1->lineEdit() || watched == Date2->lineEdit())) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool ShowPeriodDialog(bool range, QDate &start, QDate &end, QWidget *parent)

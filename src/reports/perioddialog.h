@@ -49,9 +49,6 @@ public:
 public slots:
     void OkClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     TPeriodChoice m_choice{true, QDate(), QDate()};
     QGridLayout *m_grid = nullptr;

@@ -15,6 +15,7 @@
 #include "reconcilereport.h"
 
 #include <algorithm>
+#include <tuple>
 #include <map>
 
 ReportBuilder ReportBuilderFor(int kind)
@@ -216,6 +217,9 @@ TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TRe
         // Proposes a day of the open year (today when it lies in it).
         const auto [first, last] = FiscalYearDates(dat.FiscalYear);
         start = end = std::clamp(start, first, last);
+    } else if (tag == 5 || tag == 6) {
+        // the receipt and payment registers: the open year up to today
+        std::tie(start, end) = ActivityPeriod(start, dat.FiscalYear);
     }
     if (!host.askPeriod || !host.askPeriod(!single, start, end))
         return {TReportResult::Cancelled, QString(), 0};

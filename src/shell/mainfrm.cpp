@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -178,6 +179,15 @@ template <typename F>
 void TMainFrm::run(F &&f)
 {
     Guarded(this, std::forward<F>(f));
+    // back from a dialog the window takes the keys again (a window manager may leave no
+    // window active when a modal dialog closes)
+    if (isVisible() && !QApplication::activeModalWidget()) {
+        activateWindow();
+        raise();
+        QWidget *focus = QApplication::focusWidget();
+        if ((!focus || focus->window() != this) && m_grid && m_grid->isEnabled())
+            m_grid->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *parent) : QMainWindow(parent)
@@ -353,6 +363,8 @@ void TMainFrm::buildPanels()
     // the description takes the width the other columns leave, but never so little that
     // it cannot be read: below that the grid scrolls sideways
     m_grid->viewport()->installEventFilter(this);
+    m_grid->installEventFilter(this);   // Enter, F2, Delete and the menu key on an entry
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->horizontalHeader()->setSectionsMovable(false);
     m_gridHeader = new GridHeader(m_grid, m_panel2);
     v->addWidget(m_gridHeader);
@@ -384,6 +396,15 @@ void TMainFrm::buildPanels()
     connect(m_speed2, &QToolButton::clicked, this, [this] { openActivityList(2); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ledgerRowChanged(); });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { ledgerDoubleClicked(); });
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        // the mouse's pop-up at the pointer, the menu key's beside the current row
+        const QModelIndex current = m_grid->currentIndex();
+        QPoint place = at;
+        if (current.isValid() && !m_grid->viewport()->rect().contains(at))
+            place = m_grid->visualRect(current).bottomLeft();
+        if (current.isValid())
+            ledgerMenu(m_grid->viewport()->mapToGlobal(place));
+    });
 }
 
 QAction *TMainFrm::addItem(QMenu *menu, const QString &caption, const QString &name, int tag)
@@ -747,18 +768,34 @@ void TMainFrm::ledgerDoubleClicked()
     const LedgerLine *l = CurrentLine();
     if (!l)
         return;
-    if (l->r1 == m_dat->Settings.Insure) {
-        openRegister(1);
+    if (l->r1 == m_dat->Settings.Insure || l->r1 == m_dat->Settings.Reward)
+        ledgerOpen();   // a register's line opens its register
+    else
+        ledgerMenu(QCursor::pos());
+}
+
+void TMainFrm::ledgerMenu(const QPoint &at)
+{
+    const LedgerLine *l = CurrentLine();
+    if (!l)
         return;
-    }
-    if (l->r1 == m_dat->Settings.Reward) {
-        openRegister(2);
-        return;
-    }
     m_edit->setText(PopupCaption(QStringLiteral("แก้ไข"), l->billNo));
     m_delete->setText(PopupCaption(QStringLiteral("ลบ"), l->billNo));
     m_edit->setEnabled(m_editHandlers.count(EditDialogFor(*l)) > 0);
-    m_gpop->popup(QCursor::pos());
+    m_gpop->popup(at);
+}
+
+void TMainFrm::ledgerOpen()
+{
+    const LedgerLine *l = CurrentLine();
+    if (!l)
+        return;
+    if (l->r1 == m_dat->Settings.Insure)
+        openRegister(1);
+    else if (l->r1 == m_dat->Settings.Reward)
+        openRegister(2);
+    else
+        EditCurrentEntry();
 }
 
 void TMainFrm::EditCurrentEntry()
@@ -1073,6 +1110,23 @@ bool TMainFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize)
         stretchDescription();
+    if (m_grid && watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return QMainWindow::eventFilter(watched, event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F2:
+            ledgerOpen();
+            return true;
+        case Qt::Key_Delete:
+            DeleteCurrentEntry();
+            return true;
+        default:
+            break;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -110,6 +110,10 @@ private:
     void setLedgerColumns(const LedgerShape &shape, bool widenOnly);
     void stretchDescription();
     void ledgerDoubleClicked();
+    // Opens the current entry (Enter, F2): its edit dialog, or its register.
+    void ledgerOpen();
+    // The edit/delete pop-up of the current entry at `at` (global).
+    void ledgerMenu(const QPoint &at);
     void openActivityList(int level);
     void openRegister(int which);
     void setMoneyLabels(QLabel *const labels[4], const Funds &funds, bool show);

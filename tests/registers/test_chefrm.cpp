@@ -71,7 +71,7 @@ TEST(ReconciliationDialog, MonthIsReconciledThroughTheControls)
     EXPECT_EQ(Cell(grid, 0, 4), QString());
     EXPECT_EQ(Cell(grid, 0, 5), QStringLiteral("1,500.00"));
     EXPECT_EQ(Cell(grid, 0, 6), QStringLiteral("ร.ร.บันทึก ธ.ยังไม่บันทึก"));
-    EXPECT_EQ(Child<QLineEdit>(&f, "Edit3")->text(), QStringLiteral("-1500"));   // no opening row: the month's end
+    EXPECT_EQ(Child<QLineEdit>(&f, "Edit3")->text(), QStringLiteral("-1,500.00"));   // no opening row: the month's end, in the amount format
 
     // a bank charge: a typed amount that is no number is refused and the page stays
     QTest::mouseClick(add, Qt::LeftButton);

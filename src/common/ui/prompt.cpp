@@ -1,5 +1,7 @@
 #include "prompt.h"
 
+#include "format.h"
+
 #include "dberror.h"
 
 #include "selfrm.h"
@@ -10,6 +12,8 @@
 #include <QTranslator>
 #include <map>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,7 +36,8 @@ public:
     QString translate(const char *context, const char *source, const char *, int) const override
     {
         if (qstrcmp(context, "QFileDialog") != 0 && qstrcmp(context, "QFileSystemModel") != 0
-            && qstrcmp(context, "QPlatformTheme") != 0)
+            && qstrcmp(context, "QPlatformTheme") != 0 && qstrcmp(context, "QAbstractFileIconProvider") != 0
+            && qstrcmp(context, "QFileIconProvider") != 0 && qstrcmp(context, "QDialogButtonBox") != 0)
             return QString();
         static const std::map<QByteArray, const char *> texts = {
             {"Back", "ย้อนกลับ"},
@@ -64,6 +69,16 @@ public:
             {"&Choose", "เลือก"},
             {"Open", "เปิด"},
             {"Save As", "บันทึกเป็น"},
+            {"Save", "บันทึก"},
+            {"&Cancel", "ยกเลิก"},
+            {"folder", "โฟลเดอร์"},
+            {"unknown", "ไม่ทราบ"},
+            {"%1 File", "ไฟล์ %1"},
+            {"%1 bytes", "%1 ไบต์"},
+            {"%1 KB", "%1 กิโลไบต์"},
+            {"%1 MB", "%1 เมกะไบต์"},
+            {"%1 GB", "%1 กิกะไบต์"},
+            {"%1 TB", "%1 เทระไบต์"},
             {"Cancel", "ยกเลิก"},
             {"File", "ไฟล์"},
             {"File Folder", "โฟลเดอร์"},
@@ -73,6 +88,35 @@ public:
         };
         auto it = texts.find(QByteArray(source));
         return it == texts.end() ? QString() : QString::fromUtf8(it->second);
+    }
+};
+
+// The file list's sizes and dates in Thai: the toolkit writes them in the desktop's
+// language ("Dec", "KiB").
+class ThaiFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        if (index.column() == 3) {
+            const QDateTime t = info.lastModified();
+            return t.isValid() ? KeyToThaiDate(DateToKey(t.date())) + t.time().toString(QStringLiteral(" HH:mm")) : QString();
+        }
+        if (info.isDir())
+            return QString();
+        const qint64 bytes = info.size();
+        static const char *const units[] = {"ไบต์", "กิโลไบต์", "เมกะไบต์", "กิกะไบต์"};
+        double value = double(bytes);
+        int unit = 0;
+        while (value >= 1024 && unit < 3) {
+            value /= 1024;
+            ++unit;
+        }
+        return (unit == 0 ? QString::number(bytes) : QString::number(value, 'f', 1)) + QLatin1Char(' ') + QString::fromUtf8(units[unit]);
     }
 };
 
@@ -97,6 +141,7 @@ void PrepareFileDialog(QFileDialog &d, bool save)
     d.setLabelText(QFileDialog::FileType, QStringLiteral("ชนิดไฟล์:"));
     d.setLabelText(QFileDialog::Accept, save ? QStringLiteral("บันทึก") : QStringLiteral("เปิด"));
     d.setLabelText(QFileDialog::Reject, QStringLiteral("ยกเลิก"));
+    d.setProxyModel(new ThaiFileColumns(&d));
 }
 
 void box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)

@@ -4,6 +4,7 @@
 #include "format.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -194,12 +195,28 @@ void SetActionButton(QAbstractButton *button, int action)
 
 // ---- inputs ----------------------------------------------------------------
 
-void ClearControls(QWidget *container)
+QString AmountInputText(Amount a)
+{
+    if (a.isZero())
+        return QStringLiteral("0.00");
+    return a.isNegative() ? QLatin1Char('-') + MoneyText(-a) : MoneyText(a);
+}
+
+QDate DayInFiscalYear(int fiscalYear, const QDate &day)
+{
+    if (fiscalYear <= 0)
+        return day;
+    const int gregorian = fiscalYear - 543;
+    const QDate first(gregorian - 1, 10, 1), last(gregorian, 9, 30);
+    return day < first ? first : day > last ? last : day;
+}
+
+void ClearControls(QWidget *container, const QDate &day)
 {
     const auto children = container->findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (auto *d = qobject_cast<TDateEdit *>(w)) {
-            d->setDate(QDate::currentDate());
+            d->setDate(day.isValid() ? day : QDate::currentDate());
         } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
             // the line edit inside a combo box or a date edit belongs to its owner
             if (!qobject_cast<QComboBox *>(e->parentWidget()) && !qobject_cast<TDateEdit *>(e->parentWidget()))
@@ -379,6 +396,8 @@ void FillFontList(QComboBox *list, const QString &current)
 
 namespace {
 
+const char *const kSaveButton = "enterSaveButton";
+
 class EnterFilter : public QObject {
 public:
     using QObject::QObject;
@@ -398,22 +417,33 @@ protected:
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
         QWidget *w = qobject_cast<QWidget *>(watched);
-        if (!w || (qobject_cast<QAbstractButton *>(w) && !qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w)))
-            return false;   // a push button takes Enter as a click
-        if (qobject_cast<QLineEdit *>(w) && w->parentWidget()
-            && (qobject_cast<QComboBox *>(w->parentWidget()) || qobject_cast<TDateEdit *>(w->parentWidget())))
-            w = w->parentWidget();
-        const bool input = qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<TDateEdit *>(w)
-                           || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
-        if (!input)
+        if (!w)
             return false;
+        if (isButton(w)) {
+            // the focused button is clicked, whether or not it is a default button
+            auto *button = static_cast<QAbstractButton *>(w);
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+            return true;
+        }
+        if (qobject_cast<QLineEdit *>(w) && w->parentWidget()
+            && (qobject_cast<QComboBox *>(w->parentWidget()) || qobject_cast<TDateEdit *>(w->parentWidget())
+                || qobject_cast<QAbstractSpinBox *>(w->parentWidget())))
+            w = w->parentWidget();
+        if (!isInput(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QAbstractItemView *>(w))
+            return false;   // a memo takes Enter as a new line, a grid as its own key
         QWidget *window = w->window();
+        auto *save = qobject_cast<QAbstractButton *>(window->property(kSaveButton).value<QObject *>());
+        if (save && !(save->isEnabled() && save->isVisibleTo(window)))
+            save = nullptr;
+        // the next input, else the window's save button; grids that are only read, a list's
+        // helper button, print and list buttons beside the inputs and the inner line edit of
+        // a list or date are stepped over
         QWidget *next = w->nextInFocusChain();
-        // step over the inner line edit of a combo box or date edit, and anything that cannot take the focus
-        for (int guard = 0; next && next != w && guard < 200; ++guard) {
+        for (int guard = 0; next && next != w && guard < 500; ++guard) {
             if (next->isVisibleTo(window) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) && next->window() == window
                 && !w->isAncestorOf(next) && !(qobject_cast<QLineEdit *>(next) && qobject_cast<QComboBox *>(next->parentWidget()))
-                && !sameChoice(w, next) && !qobject_cast<QToolButton *>(next))   // a list's helper button is no input
+                && !sameChoice(w, next) && (isInput(next) || (isButton(next) && (!save || next == save))))
                 break;
             next = next->nextInFocusChain();
         }
@@ -423,6 +453,23 @@ protected:
                 e->selectAll();
         }
         return true;
+    }
+
+    static bool isButton(const QWidget *w)
+    {
+        return qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QCheckBox *>(w) && !qobject_cast<const QRadioButton *>(w)
+               && !qobject_cast<const QToolButton *>(w);
+    }
+
+    // Where Enter stops: an input, or a grid the officer types into.
+    static bool isInput(const QWidget *w)
+    {
+        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) || qobject_cast<const TDateEdit *>(w)
+            || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+            || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w))
+            return true;
+        const auto *grid = qobject_cast<const QAbstractItemView *>(w);
+        return grid && grid->editTriggers() != QAbstractItemView::NoEditTriggers;
     }
 
     // Radio buttons of one choice are one input: Enter leaves the choice.
@@ -466,6 +513,28 @@ void EnterMovesFocus(QWidget *window)
     auto *filter = new EnterFilter(window);
     window->installEventFilter(filter);
     filter->watchChildren(window);
+}
+
+void SetSaveButton(QWidget *window, QAbstractButton *save)
+{
+    window->setProperty(kSaveButton, QVariant::fromValue<QObject *>(save));
+}
+
+void FollowCurrentRow(QTableWidget *grid, const std::function<void(int)> &show)
+{
+    QObject::connect(grid, &QTableWidget::currentCellChanged, grid, [show](int row, int, int previous, int) {
+        if (row != previous && row >= 0)
+            show(row);
+    });
+}
+
+void OnRowTicked(QTableWidget *grid, int column, const std::function<void(int)> &tick)
+{
+    QObject::connect(grid, &QTableWidget::itemChanged, grid, [grid, column, tick](QTableWidgetItem *item) {
+        if (item->column() != column || item->checkState() != Qt::Checked || grid->signalsBlocked())
+            return;
+        tick(item->row());
+    });
 }
 
 void CenterWindow(QWidget *window)

@@ -3,10 +3,13 @@
 // clearing an input page, grid column widths, list selection by ID, month and font lists,
 // Enter moving to the next input, and the common dialog frame.
 
+#include "amount.h"
 #include "listrows.h"
 
+#include <QDate>
 #include <QFrame>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QAbstractButton;
@@ -53,9 +56,16 @@ void SetButtonIcon(int index, QAbstractButton *button);
 void SetButtonIcon(int index, QAction *action);
 
 // Resets every input under container: edits and memos emptied, check boxes and radio
-// buttons off, lists without selection or text, dates today, labels whose "tag"
-// property is 1 emptied.
-void ClearControls(QWidget *container);
+// buttons off, lists without selection or text, dates `day` (today when not given),
+// labels whose "tag" property is 1 emptied.
+void ClearControls(QWidget *container, const QDate &day = QDate());
+// An amount put into an input for the officer to change: the amount format, a minus sign
+// in place of brackets, "0.00" for nothing.
+QString AmountInputText(Amount amount);
+// The day of fiscal year `fiscalYear` (Buddhist Era) nearest to `day`: the day itself when
+// it lies in the year, else the year's first (1 October) or last day (30 September); `day`
+// unchanged without a year.
+QDate DayInFiscalYear(int fiscalYear, const QDate &day = QDate::currentDate());
 
 // Column i gets percents[i] per cent of the grid's usable width, or the width of its
 // widest value when that is more; the column whose percentage is 0 takes what is left.
@@ -91,9 +101,17 @@ void FillMonthList(QComboBox *list, int month);
 // The installed font families; `current` selected when present.
 void FillFontList(QComboBox *list, const QString &current);
 
-// Enter in an input of the window moves the focus to the next control (buttons still
-// take Enter as a click).
+// Enter in an input of the window moves the focus to the next input, past the last one to
+// the window's save button (see SetSaveButton); Enter on a focused button clicks it.
 void EnterMovesFocus(QWidget *window);
+// The button Enter reaches after the last input of the window.
+void SetSaveButton(QWidget *window, QAbstractButton *save);
+// Runs show(row) whenever the grid's current row changes, however it moves (mouse,
+// arrows, Page keys, Home/End, a row set by the program).
+void FollowCurrentRow(QTableWidget *grid, const std::function<void(int)> &show);
+// Runs tick(row) whenever a check box in `column` becomes ticked, by the mouse, by Space
+// or by the program.
+void OnRowTicked(QTableWidget *grid, int column, const std::function<void(int)> &tick);
 // The common frame of a dialog: caption, modal, optionally borderless, centred over its
 // parent or the screen when shown.
 void PrepareDialog(QDialog *dialog, const QString &caption, bool borderless = false);
