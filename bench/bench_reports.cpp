@@ -14,6 +14,7 @@
 #include "reportbench.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -41,8 +42,8 @@ long long cpuMs()
 int measure(int kind, ReportParams params, TDatFrm &dat, const QString &pdf)
 {
     QElapsedTimer timer;
-    qint64 composeMs = 0, pdfMs = 0;
-    long long composeCpu = 0, pdfCpu = 0, cpu = 0;
+    qint64 composeMs = 0, pdfMs = 0, paintedMs = 0, paintedSize = 0;
+    long long composeCpu = 0, pdfCpu = 0, paintedCpu = 0, cpu = 0;
     int composed = 0;
     QString error;
     bool written = false;
@@ -58,6 +59,16 @@ int measure(int kind, ReportParams params, TDatFrm &dat, const QString &pdf)
         written = WritePdf(pc.Pages(), pdf, &error);
         pdfMs = timer.elapsed();
         pdfCpu = cpuMs() - cpu;
+        // The same pages through the painter's PDF writer, to compare with.
+        const QString painted = pdf + QStringLiteral(".painted.pdf");
+        timer.restart();
+        cpu = cpuMs();
+        if (WritePdf(pc.Pages(), painted, &error, 1, 0, TPdfRenderer::Painter)) {
+            paintedMs = timer.elapsed();
+            paintedCpu = cpuMs() - cpu;
+            paintedSize = QFileInfo(painted).size();
+        }
+        QFile::remove(painted);
     };
     timer.start();
     cpu = cpuMs();
@@ -69,8 +80,12 @@ int measure(int kind, ReportParams params, TDatFrm &dat, const QString &pdf)
     std::printf("kind %d: %d pages\n", kind, composed);
     std::printf("compose (read + lay out): %lld ms, processor %lld ms (goal < 3000)\n",
                 static_cast<long long>(composeMs), composeCpu);
-    std::printf("PDF: %lld ms, processor %lld ms (goal < 3000), %.1f MB\n", static_cast<long long>(pdfMs), pdfCpu,
-                QFileInfo(pdf).size() / 1048576.0);
+    std::printf("PDF, searchable text: %lld ms, processor %lld ms (goal < 3000), %.1f MB\n",
+                static_cast<long long>(pdfMs), pdfCpu, QFileInfo(pdf).size() / 1048576.0);
+    std::printf("PDF, painter's writer: %lld ms, processor %lld ms, %.1f MB (text/painter: time %.2f, size %.2f)\n",
+                static_cast<long long>(paintedMs), paintedCpu, paintedSize / 1048576.0,
+                paintedMs > 0 ? double(pdfMs) / paintedMs : 0.0,
+                paintedSize > 0 ? double(QFileInfo(pdf).size()) / paintedSize : 0.0);
     std::printf("peak RSS: %.1f MB\n", peakRssKb() / 1024.0);
     return 0;
 }

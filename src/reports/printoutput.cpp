@@ -1,5 +1,7 @@
 #include "printoutput.h"
 
+#include "pdftext.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
@@ -122,7 +124,8 @@ QString PdfTargetRefusal(const QString &path)
         .arg(info.absoluteFilePath());
 }
 
-bool WritePdf(const TPageList &doc, const QString &path, QString *error, int from, int to)
+bool WritePdf(const TPageList &doc, const QString &path, QString *error, int from, int to,
+              TPdfRenderer renderer)
 {
     auto fail = [&](const QString &message) {
         if (error)
@@ -143,7 +146,16 @@ bool WritePdf(const TPageList &doc, const QString &path, QString *error, int fro
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("บันทึกไฟล์ %1 ไม่ได้: %2")
                         .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
-    {
+    if (renderer == TPdfRenderer::Text) {
+        QString reason;
+        const auto write = [&file](const char *data, size_t size) {
+            return file.write(data, qint64(size)) == qint64(size);
+        };
+        if (!WriteTextPdf(doc, from, to, write, QCoreApplication::applicationName(), &reason)) {
+            file.cancelWriting();
+            return fail(QStringLiteral("เขียนไฟล์ %1 ไม่สำเร็จ: %2").arg(path, reason));
+        }
+    } else {
         QPdfWriter writer(&file);
         writer.setResolution(doc.Resolution());
         writer.setTitle(doc.Title());

@@ -71,12 +71,18 @@ private:
 // folder that does not exist is refused before anything is composed.
 QString PdfTargetRefusal(const QString &path);
 
+// How a PDF file is drawn. Text: every run shaped and stored with the characters it
+// came from, so the file's text can be searched and copied (the program's PDFs).
+// Painter: the pages replayed on Qt's PDF writer as on a printer; Thai marks come out as
+// the font's private-use variants (kept to compare pages and speed with).
+enum class TPdfRenderer { Text, Painter };
+
 // Writes pages from..to (1-based; to = 0 means the last) of doc to a PDF file. The file
 // is written next to its final name and renamed into place when complete, so a failed
 // write leaves no half file. On failure returns false with a message in *error; a target
 // PdfTargetRefusal refuses is left as it is.
 bool WritePdf(const TPageList &doc, const QString &path, QString *error = nullptr,
-              int from = 1, int to = 0);
+              int from = 1, int to = 0, TPdfRenderer renderer = TPdfRenderer::Text);
 
 // The progress window shown while pages are printed.
 class TPrintProgress {

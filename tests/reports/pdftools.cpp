@@ -40,6 +40,12 @@ QString PdfText(const QString &path)
                                              QStringLiteral("-")});
 }
 
+QString PdfRawText(const QString &path)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                             path, QStringLiteral("-")});
+}
+
 QString ThaiConsonants(const QString &text)
 {
     QString out;

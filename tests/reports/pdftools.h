@@ -10,6 +10,9 @@ int PdfPageCount(const QString &path);
 QSizeF PdfPageSize(const QString &path, int page = 1);
 // Text of the file by pdftotext (UTF-8).
 QString PdfText(const QString &path);
+// The same in the order the file draws it (pdftotext -raw): a Thai mark the font moves
+// beside its consonant stays after it instead of being sorted by its position.
+QString PdfRawText(const QString &path);
 // Only the Thai consonants of a text: text extraction may split Thai words with
 // spaces and lose tone marks, the consonants survive.
 QString ThaiConsonants(const QString &text);
