@@ -476,6 +476,7 @@ int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTe
     QDate from, to;
     QString xls;
     SheetParams params;
+    bool recordGiven = false, tabGiven = false;
     for (const auto &[a, v] : optionPairs(o.rest, 1)) {
         if (a == QLatin1String("--from")) {
             from = parseIsoDate(a, v);
@@ -483,7 +484,9 @@ int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTe
             to = parseIsoDate(a, v);
         } else if (a == QLatin1String("--record")) {
             params.RecordId = parseRecord(v);
+            recordGiven = true;
         } else if (a == QLatin1String("--tab")) {
+            tabGiven = true;
             bool numeric = false;
             params.Tab = v.toInt(&numeric);
             if (!numeric || params.Tab < 0)
@@ -497,6 +500,11 @@ int cmdExport(const Options &o, const QString &programDir, QTextStream &out, QTe
     if (xls.isEmpty())
         throw CliError{QStringLiteral("export ต้องระบุแฟ้มผลลัพธ์ด้วย --xls FILE")};
     checkPeriodOptions(QStringLiteral("แฟ้ม %1").arg(sheet->name), sheet->period, from, to);
+    // as for reports, an option the sheet does not read is refused, not ignored
+    if (recordGiven && !sheet->takesRecord)
+        throw CliError{QStringLiteral("แฟ้ม %1 ไม่ใช้ --record").arg(sheet->name)};
+    if (tabGiven && !sheet->takesTab)
+        throw CliError{QStringLiteral("แฟ้ม %1 ไม่ใช้ --tab (ใช้กับแฟ้ม regis เท่านั้น)").arg(sheet->name)};
     const QString refused = SheetTargetRefusal(xls);
     if (!refused.isEmpty())
         throw CliError{refused};
@@ -545,14 +553,22 @@ int cmdClose(const Options &o, const QString &programDir, QTextStream &out, QTex
     const SaveResult year = closing.CheckYear(h.newYear);
     if (!year.ok)
         throw CliError{year.refusal.message};
-    if (closing.TargetExists(year.id) && !replace)
-        throw CliError{QStringLiteral("มีแฟ้มข้อมูลปี %1 อยู่แล้ว (\"%2\"): ใช้ --replace เพื่อปิดบัญชีซ้ำ (แฟ้มเดิมจะถูกเก็บสำรองไว้)")
-                           .arg(year.id)
-                           .arg(closing.TargetPath(year.id))};
+    const SaveResult target = closing.CheckTarget(year.id);
+    if (!target.ok)
+        throw CliError{target.refusal.message};
     if (!h.date.isValid())
         h.date = QDate(year.id - 543 - 1, 10, 1);
     if (h.script.isEmpty())
         h.script = closing.ScriptFor(year.id);
+    const SaveResult texts = closing.CheckTexts(h);
+    if (!texts.ok)
+        throw CliError{QStringLiteral("%1: %2").arg(texts.refusal.field == Field::BillNo ? QStringLiteral("--bill-no")
+                                                                                       : QStringLiteral("--script"),
+                                                   texts.refusal.message)};
+    if (closing.TargetExists(year.id) && !replace)
+        throw CliError{QStringLiteral("มีแฟ้มข้อมูลปี %1 อยู่แล้ว (\"%2\"): ใช้ --replace เพื่อปิดบัญชีซ้ำ (แฟ้มเดิมจะถูกเก็บสำรองไว้)")
+                           .arg(year.id)
+                           .arg(closing.TargetPath(year.id))};
     QElapsedTimer timer;
     timer.start();
     const auto progress = progressFor(o, err);

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "masterlists.h"
 #include "openingentries.h"
 #include "progress.h"
 #include "revenueregister.h"
@@ -14,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -536,6 +539,28 @@ bool YearClosing::TargetExists(int newYear) const
     return QFileInfo::exists(TargetPath(newYear));
 }
 
+SaveResult YearClosing::CheckTarget(int newYear) const
+{
+    const QFileInfo target(TargetPath(newYear));
+    if (target.exists() && !target.isFile())
+        return SaveResult::refused(QStringLiteral("\"%1\" ไม่ใช่แฟ้มข้อมูล (เป็นโฟลเดอร์ อุปกรณ์ หรือท่อ) จึงไม่ปิดบัญชีลงไปและไม่แตะต้องสิ่งนั้น")
+                                       .arg(QDir::toNativeSeparators(target.absoluteFilePath())),
+                                   Field::Number);
+    return SaveResult::saved(newYear);
+}
+
+SaveResult YearClosing::CheckTexts(const ClosingHeader &header) const
+{
+    // every carried row takes them; the entries' columns are the narrowest of those rows
+    TDataUtil &db = m_dat.Util();
+    SaveResult r = CheckLength(db, QStringLiteral("TB_BUDGET"), QStringLiteral("BILLNO"), QStringLiteral("ที่เอกสาร"),
+                               header.billNo, Field::BillNo);
+    if (r.ok)
+        r = CheckLength(db, QStringLiteral("TB_BUDGET"), QStringLiteral("SCRIPT"), QStringLiteral("คำอธิบาย"),
+                        header.script, Field::Script);
+    return r;
+}
+
 QString YearClosing::ConfirmQuestion(int newYear) const
 {
     return QStringLiteral("ยืนยันปิดบัญชีปี \"%1\" ไปเปิดใหม่ให้ปี \"%2\" ใช่หรือไม่ ?").arg(m_dat.FiscalYear).arg(newYear);
@@ -559,6 +584,16 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
     TDataUtil &from = m_dat.Util();
     if (from.ConnectKind() != ConnectRecord::EmbeddedFirebird) {
         result.refusal = {QStringLiteral("การปิดบัญชีใช้ได้กับแฟ้มข้อมูลในเครื่องนี้เท่านั้น"), Field::None};
+        return result;
+    }
+    const SaveResult target = CheckTarget(checked.id);
+    if (!target.ok) {
+        result.refusal = target.refusal;
+        return result;
+    }
+    const SaveResult texts = CheckTexts(header);
+    if (!texts.ok) {
+        result.refusal = texts.refusal;
         return result;
     }
     result.newYear = checked.id;
@@ -589,18 +624,23 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
     }
     to.reset();
 
+    // The earlier year is kept under a second name of the same file (a copy where the
+    // folder cannot link), then the new year is renamed over the final name: the final
+    // name holds the earlier year or the new one at every instant.
     if (QFileInfo::exists(result.target)) {
         result.replacedCopy = result.target + QLatin1Char('.') + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".bak");
-        if (!QFile::rename(result.target, result.replacedCopy)) {
+        const QByteArray from = QFile::encodeName(result.target), copy = QFile::encodeName(result.replacedCopy);
+        if (::link(from.constData(), copy.constData()) != 0 && !QFile::copy(result.target, result.replacedCopy)) {
+            QFile::remove(result.replacedCopy);
             QFile::remove(work);
             throw DbError(QStringLiteral("เก็บสำรองแฟ้มข้อมูลปี %1 เดิมไม่ได้ จึงไม่ได้ปิดบัญชี (แฟ้มเดิมยังอยู่ครบ)").arg(result.newYear));
         }
     }
-    if (!QFile::rename(work, result.target)) {
+    if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(result.target).constData()) != 0) {
         if (!result.replacedCopy.isEmpty())
-            QFile::rename(result.replacedCopy, result.target);
+            QFile::remove(result.replacedCopy);
         QFile::remove(work);
-        throw DbError(QStringLiteral("ตั้งชื่อแฟ้มข้อมูลปี %1 ไม่ได้ จึงไม่ได้ปิดบัญชี").arg(result.newYear));
+        throw DbError(QStringLiteral("ตั้งชื่อแฟ้มข้อมูลปี %1 ไม่ได้ จึงไม่ได้ปิดบัญชี (แฟ้มเดิมยังอยู่ครบ)").arg(result.newYear));
     }
     result.ok = true;
     return result;

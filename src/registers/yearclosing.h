@@ -7,8 +7,9 @@
 //
 // The open year is only read. The new year is built under a working name beside its
 // final one and renamed only when complete; a year file already at the final name is
-// kept beside it as "<name>.<yyyyMMdd-HHmmss>.bak". A failure or a killed process
-// therefore leaves the final name holding nothing or the previous file untouched.
+// kept as "<name>.<yyyyMMdd-HHmmss>.bak" and the new year renamed over it. A failure or a
+// killed process therefore leaves the final name holding nothing or the previous file
+// untouched, and a replacement holds the previous year or the new one at every instant.
 
 #include "amount.h"
 #include "refusal.h"
@@ -63,6 +64,10 @@ public:
     SaveResult CheckYear(const QString &text) const;
     QString TargetPath(int newYear) const;
     bool TargetExists(int newYear) const;
+    // Refuses a target that exists and is not a regular file (a folder, a device).
+    SaveResult CheckTarget(int newYear) const;
+    // Refuses a document number or description longer than the columns that take them.
+    SaveResult CheckTexts(const ClosingHeader &header) const;
     QString ConfirmQuestion(int newYear) const;
     static QString ExistsQuestion(int newYear);
     static QString DoneMessage() { return QStringLiteral("ปิดบัญชีเสร็จเรียบร้อยแล้ว"); }

@@ -62,12 +62,13 @@ bool IsRegisterKind(int kind)
 
 bool IsCategoryKind(int kind)
 {
-    return (kind >= 22 && kind <= 99) || kind >= 10000;
+    return kind >= 10000;   // a main activity's ID is at least 1
 }
 
 bool IsReportKind(int kind)
 {
-    return kind >= 0;   // 0..21 fixed, 22..99 category, 100..9999 register, from 10000 category
+    // 0..21 fixed, 100..9999 register, from 10000 category; 22..99 name no activity
+    return (kind >= 0 && kind < int(FixedReportKinds().size())) || IsRegisterKind(kind) || IsCategoryKind(kind);
 }
 
 TReportKind ReportKindOf(int kind)

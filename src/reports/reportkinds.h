@@ -2,8 +2,8 @@
 // The report kinds: the small integers that select a report, as the report menu carries
 // them in its tags and the dialogs pass them to PrintReport. Kinds 0 to 21 are fixed
 // reports; 100 to 9999 are the budget-external money register of one activity (main
-// activity x 100 + sub-activity) and 22 to 99 and from 10000 the spending of one
-// activity by expense category (main activity x 10000 + sub-activity).
+// activity x 100 + sub-activity) and from 10000 the spending of one activity by expense
+// category (main activity x 10000 + sub-activity); 22 to 99 are no kind.
 
 #include "printcontrol.h"
 
@@ -36,7 +36,7 @@ enum class TRecordUse { None, Optional, Required };
 TRecordUse ReportRecordUse(int kind);
 
 bool IsRegisterKind(int kind);   // 100..9999
-bool IsCategoryKind(int kind);   // 22..99 and from 10000
+bool IsCategoryKind(int kind);   // from 10000
 // A kind PrintReport knows: fixed, register or category.
 bool IsReportKind(int kind);
 // The kind's row of the table; kind -1 for a number that is no kind.

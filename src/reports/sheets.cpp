@@ -31,7 +31,7 @@ const std::vector<TSheetKind> &SheetKinds()
         {QStringLiteral("cashbook"), QStringLiteral("CashBook"), TPeriodKind::Range, FillCashBookSheet},
         {QStringLiteral("daily"), QStringLiteral("Daily"), TPeriodKind::SingleDate, FillDailySheet},
         {QStringLiteral("payregis"), QStringLiteral("PayRegis"), TPeriodKind::Range, BuildPayRegisSheet},
-        {QStringLiteral("regis"), RelatedRegisters::SheetName(), TPeriodKind::None, buildRegisData},
+        {QStringLiteral("regis"), RelatedRegisters::SheetName(), TPeriodKind::None, buildRegisData, true},
         {QStringLiteral("insure"), QStringLiteral("Insure data"), TPeriodKind::None, BuildInsureSheet},
     };
     return kinds;

@@ -5,7 +5,7 @@
 // (sheetdialog.h); the command line names the sheet (`quillo-cli export NAME`).
 //
 // A new sheet is one row of the table in sheets.cpp: its command-line name, the sheet's
-// own name, what period it takes, and its builder.
+// own name, what period it takes, its builder and which further parameters it reads.
 
 #include "reportkinds.h"
 
@@ -33,6 +33,8 @@ struct TSheetKind {
     QString sheetName;   // the sheet inside the file: "Insure data", "CashBook", ...
     TPeriodKind period = TPeriodKind::None;
     SheetBuilder build = nullptr;
+    bool takesTab = false;      // reads SheetParams::Tab
+    bool takesRecord = false;   // reads SheetParams::RecordId
 };
 
 const std::vector<TSheetKind> &SheetKinds();

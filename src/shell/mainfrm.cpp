@@ -637,6 +637,12 @@ void TMainFrm::AfterOpen()
     m_status[0]->setText(server ? QStringLiteral("Type: FB Server") : QStringLiteral("Type: FB Embed"));
     m_status[3]->setText(QStringLiteral("Location: ") + location);
     m_status[3]->setToolTip(m_status[3]->text());
+    // the connection record holds the server's password: others reading it is said first
+    const QString connectWarning = ConnectFileWarning(m_dat->AppDir() + QStringLiteral("CONNECT.conf"));
+    if (!connectWarning.isEmpty()) {
+        m_status[3]->setText(connectWarning + QStringLiteral("  ") + m_status[3]->text());
+        m_status[3]->setToolTip(connectWarning);
+    }
     QStringList mains;
     if (db.Connected())
         mains = db.FillList(QStringLiteral("SELECT * FROM TB_REGIS1 ORDER BY ID ASC"), {QStringLiteral("ID"), QStringLiteral("RNAME")});

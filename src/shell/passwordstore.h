@@ -15,7 +15,7 @@ class TDataUtil;
 
 namespace PasswordHash {
 inline constexpr int kIterations = 210000;
-// PBKDF2-HMAC-SHA256.
+// PBKDF2-HMAC-SHA256, by Qt's implementation.
 QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length);
 // The stored form of a password with a fresh random salt.
 QString Make(const QString &password, int iterations = kIterations);

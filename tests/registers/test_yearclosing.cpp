@@ -17,8 +17,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlRecord>
+#include <QDir>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -409,6 +413,108 @@ TEST(YearClosing, ExistingTargetIsKeptAsATimestampedBackup)
     EXPECT_EQ(ScalarInt(next.Util(), "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=7"), r.openingEntries);
 }
 
+// What the closing cannot write is refused before anything is: a target that is not a
+// regular file, a document number or description longer than its column.
+TEST(YearClosing, RefusesWhatItCannotWriteBeforeWritingAnything)
+{
+    ClosingFixture f;
+    YearClosing closing(f.y.dat());
+    const QString target = closing.TargetPath(2569);
+    struct Case {
+        const char *what;
+        ClosingHeader header;
+        Field field;
+        QString says;
+    };
+    ClosingHeader longBill = Header(), longScript = Header(), fits = Header();
+    longBill.billNo = QString(21, QChar(0x0E01));
+    longScript.script = QString(201, QLatin1Char('x'));
+    fits.billNo = QString(20, QChar(0x0E01));
+    fits.script = QString(200, QLatin1Char('x'));
+    const Case cases[] = {
+        {"bill number", longBill, Field::BillNo, QStringLiteral("ใส่ได้ไม่เกิน 20 ตัวอักษร")},
+        {"description", longScript, Field::Script, QStringLiteral("ใส่ได้ไม่เกิน 200 ตัวอักษร")},
+    };
+    for (const Case &c : cases) {
+        const ClosingResult r = closing.Close(c.header);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.refusal.field, c.field) << c.what;
+        EXPECT_TRUE(r.refusal.message.contains(c.says)) << c.what << ": " << r.refusal.message.toStdString();
+        EXPECT_FALSE(QFile::exists(target)) << c.what;
+        EXPECT_FALSE(QFile::exists(target + ".closing")) << c.what;
+    }
+    // a folder at the target's name is refused and left as it is, without a backup
+    ASSERT_TRUE(QDir().mkpath(target + "/inside"));
+    ClosingResult r = closing.Close(fits);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.refusal.message.contains(QStringLiteral("ไม่ใช่แฟ้มข้อมูล"))) << r.refusal.message.toStdString();
+    EXPECT_TRUE(QFileInfo(target + "/inside").isDir());
+    EXPECT_TRUE(QDir(f.y.dir()).entryList({"*.bak", "*.closing"}).isEmpty());
+    f.y.db().Disconnect();
+    for (const QStringList &extra : {QStringList{"--replace"}, QStringList{}}) {
+        QProcess child;
+        child.start(QStringLiteral(QUILLO_CLI), QStringList{"--app-dir", f.y.dir(), "--year", "2568", "close", "--into", "2569"} + extra);
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 2);
+        EXPECT_TRUE(QString::fromUtf8(child.readAllStandardError()).contains(QStringLiteral("ไม่ใช่แฟ้มข้อมูล")));
+        EXPECT_TRUE(QFileInfo(target + "/inside").isDir());
+        EXPECT_TRUE(QDir(f.y.dir()).entryList({"*.bak", "*.closing"}).isEmpty());
+    }
+    ASSERT_TRUE(QDir(target).removeRecursively());
+    // on the command line the option is named with the limit
+    for (const auto &[option, value, limit] : {std::tuple<const char *, QString, const char *>{"--bill-no", longBill.billNo, "20"},
+                                               {"--script", longScript.script, "200"}}) {
+        QProcess child;
+        child.start(QStringLiteral(QUILLO_CLI), {"--app-dir", f.y.dir(), "--year", "2568", "close", "--into", "2569", option, value});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        EXPECT_EQ(child.exitCode(), 2) << option;
+        EXPECT_TRUE(err.contains(QLatin1String(option) + QLatin1String(": "))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("ไม่เกิน %1 ตัวอักษร").arg(QLatin1String(limit)))) << err.toStdString();
+        EXPECT_FALSE(err.contains("INSERT")) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(target)) << option;
+        EXPECT_FALSE(QFile::exists(target + ".closing")) << option;
+    }
+    f.y.open();
+    r = closing.Close(fits);
+    EXPECT_TRUE(r.ok) << r.refusal.message.toStdString();
+}
+
+// A year replaced by a closing is never away from its name: the earlier file is kept under
+// a second name and the new one renamed over it, so the folder never sees the name go.
+TEST(YearClosing, ReplacingAYearNeverLeavesItsNameEmpty)
+{
+    ClosingFixture f;
+    {
+        TDatFrm other(f.y.dir(), TempYear::programDir());
+        other.OpenYear(2569);
+        InsertEntry(other.Util(), {1, 0, 1, "25690105", "อื่น", Baht(1), {}, {}, Baht(1)});
+    }
+    const QString target = YearClosing(f.y.dat()).TargetPath(2569);
+    const QByteArray previous = FileHash(target);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(f.y.dir()).constData(), IN_MOVED_FROM | IN_DELETE), 0);
+    const ClosingResult r = YearClosing(f.y.dat()).Close(Header(), nullptr, QDateTime(QDate(2025, 10, 2), QTime(8, 30, 5)));
+    ASSERT_TRUE(r.ok);
+    QStringList gone;   // names the folder lost
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(p);
+            if (e->len > 0)
+                gone << QFile::decodeName(e->name);
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_FALSE(gone.contains(QFileInfo(target).fileName())) << gone.join(' ').toStdString();
+    EXPECT_EQ(FileHash(r.replacedCopy), previous);
+    TDatFrm next(f.y.dir(), TempYear::programDir());
+    next.OpenYear(2569);
+    EXPECT_EQ(ScalarInt(next.Util(), "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO='อื่น'"), 0);
+}
+
 // A generated year with every kind the program writes, payments and loans included.
 TEST(YearClosing, GeneratedYearOpensWithItsClosingBalances)
 {
@@ -485,6 +591,23 @@ TEST(YearClosing, KilledClosingLeavesNoHalfBuiltYear)
     for (int lines : {1, 5, 9}) {
         const QByteArray seen = runAndKill(lines);
         EXPECT_EQ(FileHash(target), previous) << seen.toStdString();
+    }
+    // killed the moment the earlier year is kept as the backup, at the swap itself: the
+    // name holds the earlier year or the new one
+    for (int round = 0; round < 3; ++round) {
+        QProcess child;
+        child.start(QStringLiteral(QUILLO_CLI), {"--app-dir", f.y.dir(), "--year", "2568", "close", "--into", "2569", "--replace"});
+        ASSERT_TRUE(child.waitForStarted());
+        const QDir folder(f.y.dir());
+        while (child.state() == QProcess::Running && folder.entryList({"VARNOKE2569.FDB.*.bak"}).isEmpty())
+            ;
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        ASSERT_TRUE(QFile::exists(target)) << round;
+        TDatFrm year(f.y.dir(), TempYear::programDir());
+        EXPECT_NO_THROW(year.OpenYear(2569, TDatFrm::OpenMode::Existing)) << round;
+        for (const QString &bak : folder.entryList({"VARNOKE2569.FDB.*.bak"}))
+            QFile::remove(folder.filePath(bak));
     }
     // and a closing left to finish afterwards gives a complete year
     QProcess child;

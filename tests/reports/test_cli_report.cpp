@@ -136,6 +136,30 @@ TEST_F(CliReport, ExportsEachTabOfTheRelatedRegisters)
     EXPECT_FALSE(QFileInfo::exists(xls));
 }
 
+// As for reports, an option the sheet does not read is refused and nothing is written.
+TEST_F(CliReport, ExportRefusesOptionsItsSheetDoesNotRead)
+{
+    const struct {
+        QStringList args;
+        const char *option;
+    } cases[] = {
+        {{"insure", "--record", "3"}, "--record"},
+        {{"regis", "--tab", "1", "--record", "3"}, "--record"},
+        {{"cashbook", "--tab", "1"}, "--tab"},
+        {{"daily", "--tab", "0"}, "--tab"},
+        {{"payregis", "--record", "1"}, "--record"},
+    };
+    for (const auto &c : cases) {
+        const QString xls = file(QStringLiteral("refused-option.xls"));
+        const CliRun r = cli(QStringList{"--app-dir", dir->path(), "--year", "2568", "export"} + c.args
+                             + QStringList{"--xls", xls});
+        EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.option))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.args.first())) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(xls)) << c.args.join(' ').toStdString();
+    }
+}
+
 TEST_F(CliReport, SafekeepingTakesItsDateAndTheOfficer)
 {
     const QString pdf = file(QStringLiteral("safekeeping.pdf"));
@@ -161,6 +185,8 @@ TEST_F(CliReport, RefusesWhatItCannotPrint)
         {{"6", "--activity", "1", "--pdf", pdf}, "--activity"},
         {{"abc", "--pdf", pdf}, "ไม่มีรายงานประเภท"},
         {{"-3", "--pdf", pdf}, "ไม่มีรายงานประเภท"},
+        {{"22", "--pdf", pdf}, "ไม่มีรายงานประเภท \"22\""},
+        {{"99", "--pdf", pdf}, "ไม่มีรายงานประเภท \"99\""},
         {{"8", "--from", "2024-13-01", "--pdf", pdf}, "--from"},
         {{"8", "--to", "20241001", "--pdf", pdf}, "--to"},
         {{"8", "--from", "2024-12-01", "--to", "2024-10-01", "--pdf", pdf}, "--from"},

@@ -33,6 +33,11 @@ TEST(ReportKinds, OrientationPageNumbersAndTitles)
     EXPECT_EQ(ReportKindOf(120034).title, QStringLiteral("บัญชีจ่ายเงินนอกงบประมาณ"));
     EXPECT_EQ(ReportKindOf(-1).kind, -1);
     EXPECT_FALSE(IsReportKind(-1));
+    // between the fixed kinds and the first register no kind names an activity
+    for (int kind : {22, 99})
+        EXPECT_FALSE(IsReportKind(kind)) << kind;
+    for (int kind : {21, 100, 10000})
+        EXPECT_TRUE(IsReportKind(kind)) << kind;
 }
 
 TEST(ReportKinds, ActivityKindsEncodeMainAndSubActivity)
@@ -170,7 +175,7 @@ TEST_F(Framework, HouseSettingsByKind)
 
 TEST_F(Framework, KindsWithoutBuilderAreRefusedWithAMessage)
 {
-    for (int kind : {-1, -20}) {
+    for (int kind : {-1, -20, 22, 50, 99}) {
         SCOPED_TRACE(kind);
         errors.clear();
         const TReportResult r = PrintReport(kind, params, year.dat(), host());

@@ -155,6 +155,31 @@ TEST(MainWindow, StartsOnAnEmptyFolderAndShowsEverything)
     EXPECT_EQ(printed, (std::vector<int>{100, 16, 16}));
 }
 
+// The connection record holds the server's password: the status bar says so when others
+// may read it, before where the year lives.
+TEST(MainWindow, TheStatusBarWarnsOfAConnectionRecordOthersMayRead)
+{
+    for (bool readable : {false, true}) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("CONNECT.conf");
+        WriteConnectFile(file, ConnectRecord());   // the embedded engine
+        if (readable)
+            QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadOther);
+        TMainFrm w(dir.path(), TempYear::programDir());
+        w.SignInHook = [](const PasswordStore &) { return true; };
+        w.show();
+        ASSERT_TRUE(w.Start(StartOptions{false, QString()}));
+        const QString location = "Location: " + QDir::toNativeSeparators(QDir(dir.path()).absolutePath());
+        if (readable) {
+            EXPECT_TRUE(w.StatusText(3).startsWith(QStringLiteral("คำเตือน: "))) << U(w.StatusText(3));
+            EXPECT_TRUE(w.StatusText(3).contains(QStringLiteral("chmod 600 \"%1\"").arg(file))) << U(w.StatusText(3));
+            EXPECT_TRUE(w.StatusText(3).endsWith(location)) << U(w.StatusText(3));
+        } else {
+            EXPECT_EQ(w.StatusText(3), location);
+        }
+    }
+}
+
 TEST(MainWindow, SignInRetriesAfterAWrongPasswordAndCancelEnds)
 {
     QTemporaryDir dir;

@@ -30,6 +30,20 @@ TEST(PasswordHash, StoredFormMatchesOnlyTheSameText)
     EXPECT_FALSE(PasswordHash::Matches("รหัส 2568", stored.left(stored.lastIndexOf('$') + 1)));
 }
 
+// Passwords stored by the hand-written PBKDF2 the program had before it used Qt's: made by
+// that code for "รหัสปี 2568" with a fixed salt, at the stored rounds and at 1,000.
+TEST(PasswordHash, HashesStoredByEarlierVersionsStillVerify)
+{
+    const char *const stored[] = {
+        "pbkdf2-sha256$210000$Pxyad+IEW22OIcCqXXueFA==$665U2QHGCKNRXIERAW+Ws6xiMX81hswS1+IsMwpDh4M=",
+        "pbkdf2-sha256$1000$Pxyad+IEW22OIcCqXXueFA==$vstdTptZKnHOWpdl8XpoMbG7DSfI2SaBqUzI5SSaeNU=",
+    };
+    for (const char *hash : stored) {
+        EXPECT_TRUE(PasswordHash::Matches(QStringLiteral("รหัสปี 2568"), QLatin1String(hash))) << hash;
+        EXPECT_FALSE(PasswordHash::Matches(QStringLiteral("รหัสปี 2569"), QLatin1String(hash))) << hash;
+    }
+}
+
 TEST(PasswordHash, EarlierPlainFormAndEmpty)
 {
     EXPECT_TRUE(PasswordHash::Matches("abc", "abc"));
