@@ -9,6 +9,7 @@
 #include "maintenance.h"
 #include "printoutput.h"
 #include "printreport.h"
+#include "programfolders.h"
 #include "progress.h"
 #include "reconcilereport.h"
 #include "reconciliation.h"
@@ -717,11 +718,21 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
         auto it = commands.find(o.command);
         if (it == commands.end())
             throw CliError{QStringLiteral("ไม่รู้จักคำสั่ง \"%1\"\n%2").arg(o.command, QLatin1String(kUsage))};
-        const QString connectWarning =
-            ConnectFileWarning(QDir(o.appDir.isEmpty() ? programDir : o.appDir).filePath(QStringLiteral("CONNECT.conf")));
+        // The commands take the resources from the program's resource folder and work in
+        // the chosen data folder, else the default one; the user's own folder is made by the
+        // first year opened or brought into it.
+        const ProgramFolders folders = LocateProgramFolders(programDir);
+        if (o.appDir.isEmpty()) {
+            o.appDir = folders.defaultDataDir;
+            QString why;
+            const bool makesYear = o.command == QLatin1String("open") || o.command == QLatin1String("from-server");
+            if (makesYear && !MakeDataFolder(o.appDir, &why))
+                throw CliError{why, 1};
+        }
+        const QString connectWarning = ConnectFileWarning(QDir(o.appDir).filePath(QStringLiteral("CONNECT.conf")));
         if (!connectWarning.isEmpty())
             err << connectWarning << '\n';
-        return it->second(o, programDir, out, err);
+        return it->second(o, folders.resourceDir, out, err);
     } catch (const CliError &e) {
         err << e.message << '\n';
         return e.code;

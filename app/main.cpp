@@ -1,10 +1,12 @@
 // quillo: the desktop program. `quillo [--app-dir DIR]` opens the year in the data folder
-// (the program folder unless DIR is given), asks for sign-in and shows the main window.
+// (DIR; else the program folder of a build tree, the user's own folder when installed),
+// asks for sign-in and shows the main window.
 
 #include "dberror.h"
 #include "entrycommands.h"
 #include "reportcommands.h"
 #include "mainfrm.h"
+#include "programfolders.h"
 #include "prompt.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QStyleFactory>
 #include <QTextStream>
 #include <QSocketNotifier>
@@ -113,14 +116,17 @@ int main(int argc, char *argv[])
         else
             return usage(QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(args[i]));
     }
-    const QString programDir = QApplication::applicationDirPath();
-    const QString dataDir = appDir.isEmpty() ? programDir : appDir;
-    if (!appDir.isEmpty() && !QDir().mkpath(appDir))
-        return usage(QStringLiteral("สร้างโฟลเดอร์ข้อมูล \"%1\" ไม่ได้").arg(appDir));
+    const ProgramFolders folders = LocateProgramFolders(QApplication::applicationDirPath());
+    const QString dataDir = appDir.isEmpty() ? folders.defaultDataDir : appDir;
+    QString folderError;
+    if (!MakeDataFolder(dataDir, &folderError))
+        return usage(folderError);
+    QApplication::setWindowIcon(QIcon(folders.resourceDir + QStringLiteral("quillo.png")));
+    QApplication::setDesktopFileName(QStringLiteral("quillo"));
 
     std::unique_ptr<TMainFrm> window;
     try {
-        window = std::make_unique<TMainFrm>(dataDir, programDir);
+        window = std::make_unique<TMainFrm>(dataDir, folders.resourceDir);
     } catch (const DbError &e) {
         Prompts().Error(nullptr, e.message());
         return 1;

@@ -1,5 +1,7 @@
 #include "datautil.h"
 
+#include "programfolders.h"
+
 #include "progress.h"
 #include "serverdb.h"
 
@@ -476,12 +478,23 @@ QString TDataUtil::ResourcePath(const QString &fileName) const
     return m_resourceDir + fileName;
 }
 
+QString TDataUtil::ProgramSettingsPath() const
+{
+    return ProgramSettingsFile(m_resourceDir);
+}
+
+QString TDataUtil::SettingsPath() const
+{
+    const QString local = m_appDir + QStringLiteral("quillo.conf");
+    return QFileInfo::exists(local) ? local : ProgramSettingsPath();
+}
+
 QString TDataUtil::defaultPassword() const
 {
     const QByteArray env = qgetenv("QUILLO_DB_PASSWORD");
     if (!env.isEmpty())
         return QString::fromUtf8(env);
-    QSettings conf(ResourcePath(QStringLiteral("quillo.conf")), QSettings::IniFormat);
+    QSettings conf(SettingsPath(), QSettings::IniFormat);
     return conf.value(QStringLiteral("Database/DefaultPassword")).toString();
 }
 
@@ -663,8 +676,9 @@ void TDataUtil::copyTemplate(const QString &target)
         throw DbError(QStringLiteral("<CreateDatabase>: สร้างแฟ้ม \"%1\" ไม่ได้ (%2) ตรวจสอบว่าโฟลเดอร์เขียนได้")
                           .arg(target, src.errorString()));
     }
+    // A year's books are its user's own: the copy of the (world-readable) template is not.
+    RestrictToOwner(target);
     QFile copy(target);
-    copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     if (copy.open(QIODevice::ReadWrite)) {
         copy.setFileTime(QFileInfo(templ).lastModified(), QFileDevice::FileModificationTime);
         copy.close();

@@ -54,6 +54,11 @@ public:
     QString ResourcePath(const QString &fileName) const;
     // A file of the installed program folder itself, whatever the data folder holds.
     QString ProgramPath(const QString &fileName) const { return m_resourceDir + fileName; }
+    // The program's own "quillo.conf" (beside the resources in a build tree, in the
+    // settings folder when installed); a data folder's copy is never this one.
+    QString ProgramSettingsPath() const;
+    // The "quillo.conf" of settings a data folder may change: its own when there.
+    QString SettingsPath() const;
 
     // ---- connection ------------------------------------------------------
     void LoadConnectSettings(const QString &path);

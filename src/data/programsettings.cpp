@@ -6,6 +6,6 @@
 
 bool ShowHiddenReportItems(const TDataUtil &db)
 {
-    QSettings conf(db.ResourcePath(QStringLiteral("quillo.conf")), QSettings::IniFormat);
+    QSettings conf(db.SettingsPath(), QSettings::IniFormat);
     return conf.value(QStringLiteral("Reports/ShowHidden"), false).toBool();
 }

@@ -2,6 +2,7 @@
 
 #include "datautil.h"
 #include "dberror.h"
+#include "programfolders.h"
 #include "serverdb.h"
 
 #include <QDir>
@@ -178,7 +179,7 @@ void CopyYearFromServer(const ConnectRecord &server, const QString &serverPath, 
         QFile::remove(temp);
         throw;
     }
-    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    RestrictToOwner(temp);   // a year in the data folder is its user's alone
     if (!QFile::rename(temp, localFile)) {
         QFile::remove(temp);
         throw DbError(QStringLiteral("ตั้งชื่อแฟ้ม \"%1\" ไม่ได้").arg(QDir::toNativeSeparators(localFile)));

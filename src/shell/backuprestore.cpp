@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "programfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,6 +182,7 @@ RestoreResult Restore(TDatFrm &dat, const QString &source, const QDateTime &now)
     };
     try {
         copyKeepingTime(source, target);
+        RestrictToOwner(target);   // the backup's medium may have let everyone read it
         dat.OpenYear(result.year);
     } catch (const DbError &e) {
         if (db.Connected())

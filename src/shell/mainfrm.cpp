@@ -616,9 +616,12 @@ void TMainFrm::ensureDesktopShortcut(const StartOptions &options)
     QStringList args;
     if (!options.appDirArgument.isEmpty())
         args << QStringLiteral("--app-dir") << QDir(options.appDirArgument).absolutePath();
-    const QString logo = m_dat->AppDir() + QStringLiteral("varnoke.png");
+    // the program's own icon (installed with it), else the unit's logo of the data folder
+    QString icon = m_dat->Util().ProgramPath(QStringLiteral("quillo.png"));
+    if (!QFileInfo::exists(icon))
+        icon = m_dat->AppDir() + QStringLiteral("varnoke.png");
     EnsureDesktopShortcut(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QCoreApplication::applicationFilePath(),
-                          m_dat->AppDir(), args, QFileInfo::exists(logo) ? logo : QString());
+                          m_dat->AppDir(), args, QFileInfo::exists(icon) ? icon : QString());
 }
 
 // ---- after opening, activity changes, balances -----------------------------------------

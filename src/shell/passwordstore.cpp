@@ -65,7 +65,7 @@ PasswordStore::PasswordStore(TDatFrm &dat) : m_dat(dat), m_master(MasterCode(dat
 
 QString PasswordStore::MasterCode(const TDataUtil &db)
 {
-    QSettings conf(db.ProgramPath(QStringLiteral("quillo.conf")), QSettings::IniFormat);
+    QSettings conf(db.ProgramSettingsPath(), QSettings::IniFormat);
     return conf.value(QStringLiteral("SignIn/MasterCode")).toString().trimmed();
 }
 
