@@ -199,7 +199,7 @@ private:
     void closePage()
     {
         m_pc.DrawColumnLines(1, 11, m_bodyTop, true);
-        NewReportPage(m_pc);
+        NewReportPage(m_pc, m_pc.TopMargin());
     }
 
     static QStringList amounts(const TRegisterSums &s)
@@ -395,7 +395,7 @@ private:
     void closePage()
     {
         m_pc.DrawColumnLines(1, 3 + m_n, m_bodyTop, true);
-        NewReportPage(m_pc);
+        NewReportPage(m_pc, m_pc.TopMargin());
     }
 
     void sumRow(const QString &label, const std::vector<Amount> &sums, TBoxAlign align = baRight)
@@ -463,7 +463,7 @@ void BuildYearCategorySummary(TPrintControl &pc, const ReportParams &, TDatFrm &
         const QStringList texts{t.name, MoneyText(t.amount)};
         if (PageFull(pc, RowHeight(pc, {1, 2}, {baLeft, baRight}, texts))) {
             pc.DrawColumnLines(1, 3, bodyTop, true);
-            NewReportPage(pc);
+            NewReportPage(pc, pc.TopMargin());
             bodyTop = titleBlock();
         }
         PrintTableRow(pc, {1, 2}, {baLeft, baRight}, texts);

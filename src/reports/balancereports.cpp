@@ -26,6 +26,8 @@ public:
     }
     void Start()
     {
+        if (m_firstTop < 0)
+            m_firstTop = m_pc.GetY();
         m_head();
         m_bodyTop = m_pc.GetY();
     }
@@ -39,7 +41,8 @@ public:
         const TFontDesc font = m_pc.Font();   // the head writes in its own
         m_pc.SetY(m_pc.GetY() + dropBeforeClose);
         Close();
-        NewReportPage(m_pc);
+        // Continued where the head began on the first page.
+        NewReportPage(m_pc, m_firstTop);
         Start();
         m_pc.SetFont(font.family, int(font.size), font.style, font.color);
     }
@@ -56,6 +59,7 @@ private:
     int m_columns;
     std::function<void()> m_head;
     double m_bodyTop = 0;
+    double m_firstTop = -1;
 };
 
 // The bold total row under a closed table, its amount cells boxed.

@@ -131,8 +131,10 @@ std::vector<TCashBookDay> TCashBook::Days()
 
 namespace {
 
-const std::vector<double> kColumns{0.5, 0.5, 1.5, 0.7, 0.5, 0.7, 0.7, 0.5, 0.5, 1.5, 0.7, 0.5, 0.7, 0.7};
-const std::vector<double> kGroups{1.0, 1.5, 0.7, 1.9, 1.0, 1.5, 0.7, 1.9};
+// The document number column holds a whole number of a year's series ("บจ.1250/2568");
+// the book is fitted to the paper's width, narrowed alike where it is wider.
+const std::vector<double> kColumns{0.5, 0.8, 1.5, 0.7, 0.5, 0.7, 0.7, 0.5, 0.8, 1.5, 0.7, 0.5, 0.7, 0.7};
+const std::vector<double> kGroups{1.3, 1.5, 0.7, 1.9, 1.3, 1.5, 0.7, 1.9};
 
 QString money(Amount a)
 {
@@ -194,7 +196,7 @@ public:
             return;
         const TFontDesc font = m_pc.Font();
         m_pc.DrawColumnLines(1, 14, m_blockTop, true);
-        NewReportPage(m_pc);
+        NewReportPage(m_pc, m_pc.TopMargin());
         Head();
         m_pc.SetFont(font.family, int(font.size), font.style, font.color);
     }

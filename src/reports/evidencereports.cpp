@@ -195,11 +195,11 @@ public:
                     // Full inside the month: carried to the next page.
                     sums(QStringLiteral("ยกไป"), m, month, toDate);
                     m_pc.DrawColumnLines(1, m_n, m_bodyTop, true);
-                    NewReportPage(m_pc);
+                    NewReportPage(m_pc, m_pc.TopMargin());
                     head();
                 } else if (i == m.first && i > 0 && m_pc.GetY() >= PageLimit(m_pc) - 2 * m_pc.LineHeight()) {
                     m_pc.DrawColumnLines(1, m_n, m_bodyTop, true);
-                    NewReportPage(m_pc);
+                    NewReportPage(m_pc, m_pc.TopMargin());
                     head();
                 }
                 rowCells(reg.rows[i]);
@@ -365,7 +365,7 @@ void BuildVoucherRegister(TPrintControl &pc, const ReportParams &params, TDatFrm
         for (size_t i = m.first; i < m.first + m.count; ++i) {
             if (pc.GetY() > PageLimit(pc) - 0.2) {
                 pc.DrawColumnLines(1, 6, bodyTop, true);
-                NewReportPage(pc);
+                NewReportPage(pc, pc.TopMargin());
                 head();
             }
             const TEvidenceRow &r = reg.rows[i];

@@ -104,7 +104,11 @@ double PageLimit(const TPrintControl &pc);
 // True when the next row, rowHeight high, must go on a new page: it would start at or
 // below the page limit, or end below the bottom margin.
 bool PageFull(const TPrintControl &pc, double rowHeight);
-// A new page whose content starts below the page number on the top margin line.
+// A new page whose content starts at top (inches from the paper's top edge), by default
+// below the page number on the top margin line. A report that repeats its whole head
+// (title and table head) gives the top margin, so that its continued pages stand as its
+// first page does; a table continued under its head alone starts where it started on
+// the first page.
 void NewReportPage(TPrintControl &pc, double top = 1.0);
 // A rule across columns from..to at y.
 void RuleAcross(TPrintControl &pc, double y, int from = 1, int to = 0);

@@ -82,13 +82,16 @@ void fittedCaption(TPrintControl &pc, int column, const QString &caption, double
 // bottom rule and goes on a new page under the head again.
 class SideTable {
 public:
-    SideTable(TPrintControl &pc, int columns, std::function<void()> head, double pageTop = 1.0,
+    // pageTop < 0: continued pages start where the table's head began on the first page.
+    SideTable(TPrintControl &pc, int columns, std::function<void()> head, double pageTop = -1,
               double limitSlack = 0)
         : m_pc(pc), m_columns(columns), m_head(std::move(head)), m_pageTop(pageTop), m_slack(limitSlack)
     {
     }
     void Start()
     {
+        if (m_pageTop < 0)
+            m_pageTop = m_pc.GetY();
         m_head();
         m_bodyTop = m_pc.GetY();
     }

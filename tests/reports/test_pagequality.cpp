@@ -20,9 +20,11 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
@@ -384,6 +386,246 @@ TEST_P(EveryKind, PagesLookAsThePaintersPages)
                                   << "," << first.y() << "; marked in " << showDifference(a, b, boxes,
                                      QStringLiteral("kind%1_%2_page%3").arg(k.kind).arg(paper).arg(n)).toStdString();
         }
+    }
+}
+
+
+// ---- the layout of every kind ----------------------------------------------------------
+
+namespace {
+
+// A text run as the page shows it, in paper inches.
+struct Run {
+    int op = 0;
+    QString text;
+    QRectF cell;    // left, top, advance, ascent + descent
+    QRectF ink;     // the glyphs' own outline
+    double size = 0;
+    bool pageNumber = false;
+};
+
+struct Rule {
+    QLineF line;
+};
+
+// Measures the text runs and lists the rules of page n.
+void readPage(const TPageList &doc, int n, std::vector<Run> *runs, std::vector<Rule> *rules)
+{
+    const TPage &page = doc.Page(n);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(doc.Resolution() / 0.0254));
+    device.setDotsPerMeterY(qRound(doc.Resolution() / 0.0254));
+    const double res = doc.Resolution();
+    const QPointF corner(page.geometry.left, page.geometry.top);
+    for (size_t i = 0; i < page.ops.size(); ++i) {
+        const TPageOp &op = page.ops[i];
+        const QRectF box = QRectF(QPointF(op.x1, op.y1), QPointF(op.x2, op.y2)).normalized().translated(corner);
+        if (op.kind == TOpKind::Line) {
+            rules->push_back({QLineF(QPointF(op.x1, op.y1) + corner, QPointF(op.x2, op.y2) + corner)});
+        } else if (op.kind == TOpKind::Rect) {
+            rules->push_back({QLineF(box.topLeft(), box.topRight())});
+            rules->push_back({QLineF(box.bottomLeft(), box.bottomRight())});
+            rules->push_back({QLineF(box.topLeft(), box.bottomLeft())});
+            rules->push_back({QLineF(box.topRight(), box.bottomRight())});
+        } else if (op.kind == TOpKind::Text && !op.text.trimmed().isEmpty()) {
+            const TFontDesc &f = doc.Font(op.font);
+            QFont font = f.toFont();
+            font.setPointSizeF(f.pointSize());
+            const QFontMetricsF fm(font, &device);
+            Run r;
+            r.op = int(i);
+            r.text = op.text;
+            r.size = f.pointSize();
+            r.pageNumber = (f.color & 0xffffff) == 0xC0C0C0;
+            const QPointF at = QPointF(op.x1, op.y1) + corner;
+            r.cell = QRectF(at, QSizeF(fm.horizontalAdvance(op.text) / res, fm.height() / res));
+            const QRectF ink = fm.tightBoundingRect(op.text);
+            r.ink = QRectF(at.x() + ink.left() / res, at.y() + (fm.ascent() + ink.top()) / res,
+                           ink.width() / res, ink.height() / res);
+            runs->push_back(r);
+        }
+    }
+}
+
+// Where the word breaks of a text are, as the dictionary of its language finds them.
+bool atWordBoundary(const QString &text, int position)
+{
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(position);
+    return words.isAtBoundary();
+}
+
+bool isThai(QChar c) { return c.unicode() >= 0x0E00 && c.unicode() <= 0x0E7F; }
+
+// The rows of text standing in cells between column rules (a table's head and body).
+int tableRows(const std::vector<Run> &runs, const std::vector<Rule> &rules)
+{
+    std::vector<double> rows;
+    for (const Run &r : runs) {
+        if (r.pageNumber)
+            continue;
+        const QPointF mid = r.cell.center();
+        bool leftRule = false, rightRule = false;
+        for (const Rule &rule : rules) {
+            const QLineF &l = rule.line;
+            if (std::abs(l.dx()) > 1e-4 || mid.y() < std::min(l.y1(), l.y2()) || mid.y() > std::max(l.y1(), l.y2()))
+                continue;
+            leftRule = leftRule || (l.x1() <= r.ink.left() + 0.02);
+            rightRule = rightRule || (l.x1() >= r.ink.right() - 0.02);
+        }
+        if (leftRule && rightRule
+            && std::none_of(rows.begin(), rows.end(), [&](double y) { return std::abs(y - r.cell.top()) < 0.05; }))
+            rows.push_back(r.cell.top());
+    }
+    return int(rows.size());
+}
+
+} // namespace
+
+// What is wrong with the layout of a composed report, one line per fault, each starting
+// with its class: "margin", "rule", "shrunk", "word", "closing", "continued".
+QStringList LayoutFaults(const Composed &c)
+{
+    const TPageList &doc = c.pages;
+    QStringList faults;
+    const double slack = 0.01;
+    double firstTableTop = -1;
+    int firstRows = 0;
+    for (int n = 1; n <= doc.Count(); ++n) {
+        std::vector<Run> runs;
+        std::vector<Rule> rules;
+        readPage(doc, n, &runs, &rules);
+        const QString where = QStringLiteral("page %1: ").arg(n);
+
+        for (const Run &r : runs) {
+            // The page number stands on the top margin line by design, clear of the rest.
+            if (r.pageNumber) {
+                for (const Run &o : runs) {
+                    if (&o != &r && o.ink.intersects(r.ink))
+                        faults << where + QStringLiteral("overlap: the page number on \"%1\"").arg(o.text);
+                }
+            }
+            // Inside the writable area.
+            if (!r.pageNumber && (r.ink.left() < c.leftMargin - slack || r.ink.right() > c.rightLimit + slack
+                || r.ink.bottom() > c.bottomLimit + slack))
+                faults << where + QStringLiteral("margin: \"%1\" reaches %2,%3 (writable to %4,%5)")
+                                      .arg(r.text).arg(r.ink.right(), 0, 'f', 2).arg(r.ink.bottom(), 0, 'f', 2)
+                                      .arg(c.rightLimit, 0, 'f', 2).arg(c.bottomLimit, 0, 'f', 2);
+            // No rule through the glyphs: a cell's borders lie around them.
+            const QRectF inner = r.ink.adjusted(0.015, 0.015, -0.015, -0.015);
+            for (const Rule &rule : rules) {
+                const QLineF &l = rule.line;
+                const bool horizontal = std::abs(l.y1() - l.y2()) < 1e-4;
+                const bool vertical = std::abs(l.x1() - l.x2()) < 1e-4;
+                bool crosses = false;
+                if (horizontal)
+                    crosses = l.y1() > inner.top() && l.y1() < inner.bottom()
+                              && std::min(l.x1(), l.x2()) < inner.right() && std::max(l.x1(), l.x2()) > inner.left();
+                else if (vertical)
+                    crosses = l.x1() > inner.left() && l.x1() < inner.right()
+                              && std::min(l.y1(), l.y2()) < inner.bottom() && std::max(l.y1(), l.y2()) > inner.top();
+                if (crosses) {
+                    faults << where + QStringLiteral("rule: \"%1\" crossed by the rule %2,%3-%4,%5")
+                                          .arg(r.text).arg(l.x1(), 0, 'f', 2).arg(l.y1(), 0, 'f', 2)
+                                          .arg(l.x2(), 0, 'f', 2).arg(l.y2(), 0, 'f', 2);
+                    break;
+                }
+            }
+            // Not shrunk below 80 % of the text beside it on its row.
+            if (r.pageNumber)
+                continue;
+            double beside = 0;
+            for (const Run &o : runs) {
+                if (&o == &r || o.pageNumber)
+                    continue;
+                const double overlap = std::min(o.cell.bottom(), r.cell.bottom()) - std::max(o.cell.top(), r.cell.top());
+                if (overlap > 0.6 * std::min(o.cell.height(), r.cell.height()))
+                    beside = std::max(beside, o.size);
+            }
+            if (beside > 0 && r.size < 0.8 * beside - 1e-6)
+                faults << where + QStringLiteral("shrunk: \"%1\" at %2 pt beside %3 pt")
+                                      .arg(r.text).arg(r.size).arg(beside);
+        }
+        // A text carried on to the next line of its cell breaks between words.
+        const TPage &page = doc.Page(n);
+        for (size_t i = 0; i + 1 < runs.size(); ++i) {
+            const Run &a = runs[i], &b = runs[i + 1];
+            if (b.op != a.op + 1 || a.pageNumber || std::abs(a.cell.left() - b.cell.left()) > 0.001
+                || b.cell.top() <= a.cell.top() + 0.5 * a.cell.height() || b.cell.top() > a.cell.bottom() + 0.05
+                || page.ops[size_t(a.op)].font != page.ops[size_t(b.op)].font)
+                continue;
+            if (a.text.isEmpty() || b.text.isEmpty() || !isThai(a.text.back()) || !isThai(b.text.front()))
+                continue;
+            if (!atWordBoundary(a.text + b.text, a.text.size()))
+                faults << where + QStringLiteral("word: \"%1/%2\" broken inside a word").arg(a.text, b.text);
+        }
+        // Continued pages start their table where the first page does.
+        double tableTop = -1;
+        for (const Rule &rule : rules) {
+            if (std::abs(rule.line.y1() - rule.line.y2()) < 1e-4 && std::abs(rule.line.dx()) > 1.0) {
+                tableTop = tableTop < 0 ? rule.line.y1() : std::min(tableTop, rule.line.y1());
+            }
+        }
+        const int rows = tableRows(runs, rules);
+        if (n == 1) {
+            firstTableTop = tableTop;
+            firstRows = rows;
+        } else if (firstTableTop >= 0 && rows > 0 && tableTop > firstTableTop + 0.05)
+            faults << where + QStringLiteral("continued: the table starts at %1 in, on page 1 at %2 in")
+                                  .arg(tableTop, 0, 'f', 2).arg(firstTableTop, 0, 'f', 2);
+    }
+    // The last page of a table holds more than the closing block: some rows of the
+    // table (its head's among them) come with it.
+    if (doc.Count() > 1 && firstRows > 0) {
+        std::vector<Run> runs;
+        std::vector<Rule> rules;
+        readPage(doc, doc.Count(), &runs, &rules);
+        const int rows = tableRows(runs, rules);
+        if (rows < 4)
+            faults << QStringLiteral("page %1: closing: %2 rows of the table with the closing block").arg(doc.Count()).arg(rows);
+    }
+    return faults;
+}
+
+// Faults the pages of these kinds still show, by class; every other kind and class must
+// be clean. A kind that no longer shows a class listed here fails too, so that the list
+// only shrinks.
+const std::map<int, QStringList> kOpenFaults = {
+    {1, {QStringLiteral("shrunk")}},    // long activity names shrink instead of wrapping
+    {6, {QStringLiteral("rule")}},      // a long description runs over its column rule
+    {7, {QStringLiteral("closing")}},   // page 2 holds only the signature block
+    {12, {QStringLiteral("closing")}},  // page 2 holds only the signatures
+    {10, {QStringLiteral("closing")}},  // page 2 holds one row
+    {19, {QStringLiteral("shrunk")}},   // the form number beside the title
+    {20, {QStringLiteral("rule")}},     // a column rule through "รายการส่งใช้"
+    {21, {QStringLiteral("rule")}},     // the head's rule through the first row
+};
+
+// The geometric test of every kind on A4 and Letter: text inside the writable area, no
+// rule through text, no text shrunk below 80 % of its row, lines broken between words,
+// continued pages starting where the first page's table starts, no last page holding
+// only a closing block.
+TEST(EveryKindLayout, PagesAnAuditorAccepts)
+{
+    Year &year = Year::get();
+    std::map<int, std::set<QString>> found;
+    for (const QString &paper : kPapers) {
+        for (const KindCase &k : year.kinds()) {
+            const Composed &c = year.composed(k, paper);
+            ASSERT_EQ(c.result.status, TReportResult::Printed) << k.kind << ": " << c.result.message.toStdString();
+            const auto open = kOpenFaults.find(k.kind);
+            for (const QString &f : LayoutFaults(c)) {
+                const QString cls = f.section(QLatin1Char(':'), 1, 1).trimmed();
+                found[k.kind].insert(cls);
+                if (open == kOpenFaults.end() || !open->second.contains(cls))
+                    ADD_FAILURE() << "kind " << k.kind << " on " << paper.toStdString() << ", " << f.toStdString();
+            }
+        }
+    }
+    for (const auto &[kind, classes] : kOpenFaults) {
+        for (const QString &cls : classes)
+            EXPECT_TRUE(found[kind].count(cls)) << "kind " << kind << " no longer shows \"" << cls.toStdString()
+                                                << "\": take it off the list";
     }
 }
 
