@@ -206,8 +206,8 @@ void TDbtFrm::SelectLoan(int row)
     if (row < 0 || row >= int(m_rows.size()))
         return;
     if (m_gridRows->currentRow() != row) {
-        m_gridRows->setCurrentCell(row, 0);   // shows the row through FollowCurrentRow
-        return;
+        const QSignalBlocker quiet(m_gridRows);   // shown here, not again through FollowCurrentRow
+        m_gridRows->setCurrentCell(row, 0);
     }
     const BorrowRow &b = m_rows[size_t(row)];
     m_repay->setEnabled(!b.repaid);

@@ -43,7 +43,11 @@ TDewFrm::TDewFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     m_gridRows->setColumnWidth(0, 40);
     m_gridRows->setColumnWidth(1, 50);
     m_gridRows->setColumnWidth(9, 120);
-    m_gridRows->setMinimumHeight(140);
+    ShowRows(m_gridRows, 4);
+    // every column, "คงเหลือ" included, shows whole: the columns fit their texts
+    m_gridRows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_gridRows->horizontalHeader()->setStretchLastSection(true);
+    setMinimumWidth(940);
     m_grid->addWidget(m_gridRows, m_row++, 0, 1, 3);
     m_fields = {{Field::Amount, m_amount}, {Field::Bank, m_target},  {Field::BillNo, m_billNo}, {Field::Script, m_script},
                 {Field::Date, m_date},     {Field::Cheque, m_cheque}, {Field::Rows, m_gridRows}};

@@ -71,6 +71,7 @@ TRDeFrm::TRDeFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
                            {QStringLiteral("ที่เอกสาร"), QStringLiteral("วันที่"), QStringLiteral("เลขใบยืม"), QStringLiteral("รายการ"),
                             QStringLiteral("ยอดเงินยืม"), QStringLiteral("ยอดล้างหนี้"), QStringLiteral("คงเหลือ")},
                            3);
+    ShowRows(m_loans, 4);
     m_grid->addWidget(m_loans, m_row++, 0, 1, 3);
 
     m_billNo = AddEdit("Edit1", QStringLiteral("ที่เอกสาร"));
@@ -102,6 +103,7 @@ TRDeFrm::TRDeFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
                           {QStringLiteral("เอกสาร"), QStringLiteral("วันที่"), QStringLiteral("รายการ"), QStringLiteral("จำนวนเงิน"),
                            QStringLiteral("คงเหลือ"), QStringLiteral("ประเภท")},
                           2);
+    ShowRows(m_docs, 3);
     m_grid->addWidget(m_docs, m_row++, 0, 1, 3);
 
     // "พิมพ์การคืน" sits beside "บันทึก"
@@ -182,8 +184,8 @@ void TRDeFrm::SelectLoan(int row)
     if (row < 0 || row >= int(m_loanRows.size()))
         return;
     if (m_loans->currentRow() != row) {
-        m_loans->setCurrentCell(row, 0);   // shows the loan through FollowCurrentRow
-        return;
+        const QSignalBlocker quiet(m_loans);   // shown here, not again through FollowCurrentRow
+        m_loans->setCurrentCell(row, 0);
     }
     const LoanRow &l = m_loanRows[size_t(row)];
     const std::vector<RepaymentDoc> docs = DocumentsOf(m_dat.Util(), l.id);

@@ -37,7 +37,10 @@ TRPyFrm::TRPyFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
         if (widths[c])
             m_gridRows->setColumnWidth(c, widths[c]);
     m_gridRows->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    m_gridRows->setMinimumHeight(140);
+    ShowRows(m_gridRows, 4);
+    // the description keeps a readable width beside the fixed columns
+    m_gridRows->horizontalHeader()->setMinimumSectionSize(40);
+    setMinimumWidth(820);
     m_grid->addWidget(m_gridRows, m_row++, 0, 1, 3);
     m_fields = {{Field::Amount, m_amount}, {Field::Category, m_category}, {Field::BillNo, m_billNo},
                 {Field::Script, m_script}, {Field::Date, m_date},         {Field::Rows, m_gridRows}};

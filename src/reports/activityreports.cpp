@@ -318,7 +318,12 @@ public:
             for (size_t i = m.first; i < m.first + m.count; ++i) {
                 const TCategoryEntry &e = m_data.entries[i];
                 const QStringList texts = entryTexts(e);
-                if (PageFull(m_pc, RowHeight(m_pc, allColumns(), aligns(baLeft), texts))) {
+                const double rowHeight = RowHeight(m_pc, allColumns(), aligns(baLeft), texts);
+                // The month's last row keeps its two total rows with it, above the bottom
+                // margin.
+                const bool closesMonth = i + 1 == m.first + m.count;
+                if (PageFull(m_pc, rowHeight)
+                    || (closesMonth && m_pc.GetY() + rowHeight + 2 * sumRowHeight() > m_pc.BottomLimit())) {
                     closePage();
                     head(toDate);
                 }
@@ -396,6 +401,15 @@ private:
     {
         m_pc.DrawColumnLines(1, 3 + m_n, m_bodyTop, true);
         NewReportPage(m_pc, m_pc.TopMargin());
+    }
+
+    double sumRowHeight()
+    {
+        const TFontDesc font = m_pc.Font();
+        SetReportFont(m_pc, m_dat, 12, fsBold);
+        const double height = m_pc.LineHeight();
+        m_pc.SetFont(font.family, int(font.size), font.style, font.color);
+        return height;
     }
 
     void sumRow(const QString &label, const std::vector<Amount> &sums, TBoxAlign align = baRight)

@@ -14,6 +14,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,7 +76,6 @@ public:
         m_layout.reset(pango_layout_new(m_context.get()));
         m_fonts.resize(size_t(doc.FontCount()));
     }
-    ~Replay() { pango_glyph_string_free(m_glyphs); }
     Replay(const Replay &) = delete;
     Replay &operator=(const Replay &) = delete;
 
@@ -183,23 +183,57 @@ private:
             return;
         }
         // Items (runs of one script and font) shaped and drawn one after the other: no
-        // line breaking to work out for a text that is one line.
+        // line breaking to work out for a text that is one line. Reports repeat many
+        // texts (dates, captions, descriptions): each is shaped once.
+        const Shaped &shaped = shape(f, text, utf8);
+        for (const auto &[item, glyphs] : shaped.items) {
+            PangoGlyphItem glyphItem {item, glyphs};
+            cairo_move_to(m_cr, x, baseline);
+            pango_cairo_show_glyph_item(m_cr, shaped.utf8.constData(), &glyphItem);
+            x += double(pango_glyph_string_get_width(glyphs)) / PANGO_SCALE;
+        }
+    }
+
+    struct Shaped {
+        QByteArray utf8;
+        std::vector<std::pair<PangoItem *, PangoGlyphString *>> items;
+        Shaped() = default;
+        Shaped(const Shaped &) = delete;
+        Shaped &operator=(const Shaped &) = delete;
+        ~Shaped()
+        {
+            for (auto &[item, glyphs] : items) {
+                pango_item_free(item);
+                pango_glyph_string_free(glyphs);
+            }
+        }
+    };
+
+    const Shaped &shape(const TextFont &f, const QString &text, const QByteArray &utf8)
+    {
+        const auto key = std::make_pair(&f, text);
+        auto it = m_shaped.find(key);
+        if (it != m_shaped.end())
+            return *it->second;
+        // A bound on the memory a long document's unique texts take.
+        if (m_shaped.size() >= 50000)
+            m_shaped.clear();
         if (m_contextFont != &f) {
             pango_context_set_font_description(m_context.get(), f.pango.get());
             m_contextFont = &f;
         }
+        auto shaped = std::make_unique<Shaped>();
+        shaped->utf8 = utf8;
         GList *items = pango_itemize(m_context.get(), utf8.constData(), 0, utf8.size(), m_noAttributes.get(), nullptr);
         for (GList *i = items; i; i = i->next) {
             auto *item = static_cast<PangoItem *>(i->data);
+            PangoGlyphString *glyphs = pango_glyph_string_new();
             pango_shape_with_flags(utf8.constData() + item->offset, item->length, utf8.constData(), utf8.size(),
-                                   &item->analysis, m_glyphs, PANGO_SHAPE_NONE);
-            PangoGlyphItem glyphItem {item, m_glyphs};
-            cairo_move_to(m_cr, x, baseline);
-            pango_cairo_show_glyph_item(m_cr, utf8.constData(), &glyphItem);
-            x += double(pango_glyph_string_get_width(m_glyphs)) / PANGO_SCALE;
-            pango_item_free(item);
+                                   &item->analysis, glyphs, PANGO_SHAPE_NONE);
+            shaped->items.emplace_back(item, glyphs);
         }
         g_list_free(items);
+        return *m_shaped.emplace(key, std::move(shaped)).first->second;
     }
 
     // A text wrapped in its box: broken into lines by Qt as the painter replay breaks
@@ -291,7 +325,7 @@ private:
     LayoutPtr m_layout;
     const TextFont *m_contextFont = nullptr;
     AttrListPtr m_noAttributes {pango_attr_list_new()};
-    PangoGlyphString *m_glyphs = pango_glyph_string_new();
+    std::map<std::pair<const TextFont *, QString>, std::unique_ptr<Shaped>> m_shaped;
     std::vector<std::optional<TextFont>> m_fonts;
 };
 

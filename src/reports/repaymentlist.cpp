@@ -43,13 +43,19 @@ void BuildRepaymentList(TPrintControl &pc, const ReportParams &params, TDatFrm &
         pc.WriteAt(sideCaptions[c - 1], x, middle);
     }
     pc.NewLine();
-    pc.DrawLine(1, spanLeft, pc.GetY(), spanRight, pc.GetY());
+    const double spanRule = pc.GetY();
+    pc.DrawLine(1, spanLeft, spanRule, spanRight, spanRule);
     pc.WriteColumnCenter(3, QStringLiteral("เงินสดหรือ"));
     pc.WriteColumnCenter(4, QStringLiteral("จำนวนเงิน"));
     pc.NewLine();
     pc.WriteColumnCenter(3, QStringLiteral("ใบสำคัญ"));
     pc.NewLine();
-    pc.DrawColumnLines(1, 7, top, true);
+    // The column rules of the head, the one between the spanned columns only under the
+    // spanning caption.
+    pc.DrawColumnLines(1, 2, top, false);
+    pc.DrawColumnLines(5, 7, top, false);
+    pc.DrawLine(1, pc.ColumnLeft(4), spanRule, pc.ColumnLeft(4), pc.GetY());
+    RuleAcross(pc, pc.GetY());
 
     // one row per repayment document, in the order the repayment dialog lists them
     SetReportFont(pc, dat, 14, fsPlain);

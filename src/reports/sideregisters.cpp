@@ -7,6 +7,7 @@
 #include "reportparts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -54,12 +55,13 @@ QString kindTitle(int kind)
 
 // One caption centred in its column, in a smaller size of the current font when it is
 // wider than the column.
-// Makes the current font smaller until text fits in width; returns the font it was.
-TFontDesc shrinkToFit(TPrintControl &pc, const QString &text, double width)
+// Makes the current font smaller until text fits in width, down to smallest points;
+// returns the font it was.
+TFontDesc shrinkToFit(TPrintControl &pc, const QString &text, double width, int smallest = 5)
 {
     const TFontDesc font = pc.Font();
     int size = int(font.size);
-    while (size > 5 && pc.PlainTextWidth(text) > width)
+    while (size > smallest && pc.PlainTextWidth(text) > width)
         pc.SetFont(font.family, --size, font.style, font.color);
     return font;
 }
@@ -131,23 +133,38 @@ private:
     double m_bodyTop = 0;
 };
 
+// A long activity name is written a little smaller, down to 80 % of the row's size, and
+// wraps onto more lines of its cell (the row grows) beyond that. Returns the font it was.
+double activityWidth(const TPrintControl &pc, int activityColumn)
+{
+    return pc.ColumnRight(activityColumn) - pc.ColumnLeft(activityColumn) - 0.06;
+}
+
+TFontDesc fitActivity(TPrintControl &pc, const QString &activity, int activityColumn)
+{
+    const int smallest = int(std::ceil(pc.Font().size * 0.8));
+    return shrinkToFit(pc, activity, activityWidth(pc, activityColumn), smallest);
+}
+
 // A row whose activity name stands in its own column from the same Y as the other cells;
 // the next row starts below the taller of the two.
-double rowHeightWithActivity(const TPrintControl &pc, const QString &activity, int activityColumn,
+double rowHeightWithActivity(TPrintControl &pc, const QString &activity, int activityColumn,
                              const std::vector<int> &columns, const std::vector<TBoxAlign> &aligns,
                              const QStringList &texts)
 {
-    return std::max(RowHeight(pc, {activityColumn}, {baLeft}, {activity}), RowHeight(pc, columns, aligns, texts));
+    const TFontDesc font = fitActivity(pc, activity, activityColumn);
+    const double name = pc.WrappedRows(activity, activityWidth(pc, activityColumn)) * pc.LineHeight();
+    restoreFont(pc, font);
+    return std::max(name, RowHeight(pc, columns, aligns, texts));
 }
 
 void rowWithActivity(TPrintControl &pc, const QString &activity, int activityColumn, const std::vector<int> &columns,
                      const std::vector<TBoxAlign> &aligns, const QStringList &texts)
 {
     const double top = pc.GetY();
-    // A long name is written smaller rather than over the column rule.
-    const TFontDesc font =
-        shrinkToFit(pc, activity, pc.ColumnRight(activityColumn) - pc.ColumnLeft(activityColumn) - 0.06);
-    pc.PrintColumnArray({activityColumn}, {baLeft}, {activity});
+    const TFontDesc font = fitActivity(pc, activity, activityColumn);
+    // Wrapped within the column's rules, clear of them.
+    pc.WriteBox(activity, baLeft, pc.ColumnLeft(activityColumn), top, activityWidth(pc, activityColumn), false);
     restoreFont(pc, font);
     const double below = pc.GetY();
     pc.SetY(top);

@@ -14,8 +14,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 
-deb=$(bash "$src/scripts/package" --build-dir "$build" --output "$work" | tail -n 1)
-[ -f "$deb" ] || fail "scripts/package made no package"
+bash "$src/scripts/package" --build-dir "$build" --output "$work" || fail "scripts/package (or lintian) failed"
+debs=("$work"/quillo_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "scripts/package made no package"
+deb=${debs[0]}
 case "$(basename "$deb")" in quillo_*_amd64.deb|quillo_*_"$(dpkg --print-architecture)".deb) ;; *) fail "package name $deb" ;; esac
 
 # ---- what the package says about itself -------------------------------------------

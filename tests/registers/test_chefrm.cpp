@@ -58,7 +58,9 @@ TEST(ReconciliationDialog, MonthIsReconciledThroughTheControls)
     EXPECT_TRUE(Child<QComboBox>(&f, "ComboBox1")->currentText().startsWith(QStringLiteral("%1..555-5").arg(bank)));
     EXPECT_EQ(print->text(), QStringLiteral("พิมพ์"));
 
-    // January; the year typed one key at a time loads nothing until it is finished
+    // January; the year typed one key at a time loads nothing until it is finished (the
+    // dialog opens on a month of the open year, so its year is cleared first)
+    year->clear();
     month->setCurrentIndex(0);
     year->setFocus();
     year->selectAll();

@@ -287,7 +287,8 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
         {7, "single 2025-01-15 2025-01-15", TReportResult::Printed},
         {13, "range 2025-01-15 2025-01-15", TReportResult::Printed},
         // Not available: refused before the dates are asked for.
-        {5, "range 2025-01-15 2025-01-15", TReportResult::Printed},
+        // the receipt register asks for the open year up to today
+        {5, "range 2024-10-01 2025-01-15", TReportResult::Printed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tag);

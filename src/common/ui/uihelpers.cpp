@@ -273,6 +273,13 @@ void SetColumnWidths(QTableView *grid, const std::vector<int> &percents)
         grid->setColumnWidth(rest, qMax(20, usable - used));
 }
 
+void ShowRows(QTableView *grid, int rows)
+{
+    const int header = grid->horizontalHeader()->isHidden() ? 0 : grid->horizontalHeader()->sizeHint().height();
+    const int row = grid->verticalHeader()->defaultSectionSize();
+    grid->setMinimumHeight(header + rows * row + 2 * grid->frameWidth() + 2);
+}
+
 void StretchColumn(QTableView *grid, int index)
 {
     const int columns = grid->model() ? grid->model()->columnCount() : 0;

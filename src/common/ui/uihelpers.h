@@ -71,6 +71,8 @@ QDate DayInFiscalYear(int fiscalYear, const QDate &day = QDate::currentDate());
 // widest value when that is more; the column whose percentage is 0 takes what is left.
 // An empty list gives the first column everything.
 void SetColumnWidths(QTableView *grid, const std::vector<int> &percents);
+// The grid is at least tall enough for its titles and `rows` rows.
+void ShowRows(QTableView *grid, int rows);
 // Column `index` takes the usable width minus all other columns.
 void StretchColumn(QTableView *grid, int index);
 // Moves the widget so that its right edge is 4 pixels left of `right`.
