@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "operation.h"
 #include "posting.h"
 #include "receiptentry.h"
@@ -150,6 +151,8 @@ AgencyDepositInput AgencyDepositEntry::Load()
 
 SaveResult AgencyDepositEntry::Save(const AgencyDepositInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     Amount amount;
     const SaveResult typed = checkAmount(in.amountText, AgencyText::NoAmount, &amount);
     if (!typed.ok)
@@ -245,6 +248,8 @@ std::vector<GovenRow> AgencyWithdrawalEntry::Deposits()
 
 SaveResult AgencyWithdrawalEntry::Save(const AgencyWithdrawalInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     Amount amount;
     const SaveResult typed = checkAmount(in.amountText, AgencyText::BadWithdrawal, &amount);
     if (!typed.ok)

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "posting.h"
 #include "receiptentry.h"
 
@@ -37,6 +38,8 @@ BankTransferInput BankTransferEntry::Load()
 
 SaveResult BankTransferEntry::Save(const BankTransferInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
         return SaveResult::refused(QStringLiteral("ยังไม่ได้ระบุจำนวนเงิน"), Field::Amount);

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "operation.h"
 #include "readlists.h"
 #include "receiptentry.h"
@@ -96,6 +97,8 @@ Funds BorrowEntry::FundsOf(int r1, int r2)
 
 SaveResult BorrowEntry::Save(const BorrowInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     const bool repay = in.mode == BorrowRepay;
     const int fund = in.fund == BorrowBank ? BorrowBank : BorrowCash;
     TDataUtil &db = m_dat.Util();

@@ -3,6 +3,7 @@
 #include "certificateentry.h"
 #include "datfrm.h"
 #include "format.h"
+#include "holdings.h"
 #include "loanformentry.h"
 #include "paymententry.h"
 #include "posting.h"
@@ -51,12 +52,6 @@ PaymentSampleResult GeneratePayments(TDatFrm &dat, unsigned seed, int count)
     }
 
     const QDate start(dat.FiscalYear - 543 - 1, 10, 1);
-    auto funds = [&](const Act &a) {
-        QSqlQuery f = a.r2 == 0 ? db.OpenQuery(QStringLiteral("SELECT CASH, BANK FROM TB_REGIS1 WHERE ID=?"), {a.r1})
-                                : db.OpenQuery(QStringLiteral("SELECT CASH, BANK FROM TB_REGIS2 WHERE ID=?"), {a.r2});
-        f.next();
-        return std::pair<Amount, Amount>{AmountFromDb(f.value(0)), AmountFromDb(f.value(1))};
-    };
     for (int i = 0, tries = 0; result.payments < count && tries < count * 4; ++tries, ++i) {
         // the variants in turn: mode, type, tax way
         const int variant = i % 8;
@@ -65,10 +60,14 @@ PaymentSampleResult GeneratePayments(TDatFrm &dat, unsigned seed, int count)
         const int taxWay = type == PayLoan ? 0 : variant % 4;   // 0 none, 1 held, 2 by cheque at once
         const Act a = acts[size_t(uniform(0, int(acts.size()) - 1))];
         const Amount amount = Amount::fromBaht(uniform(taxWay ? 10 : 1, taxWay ? 60 : 20) * 500);
-        const auto [cash, bank] = funds(a);
-        if ((mode == PayCash ? cash : bank) < amount || (mode == PayCheque && banks.empty()))
-            continue;
         const QDate date = start.addDays(uniform(0, 360));
+        // paid from what the activity (and the account) hold on the day and every later day
+        const Funds have = LeastFundsFrom(db, a.r1, a.r2, date);
+        if ((mode == PayCash ? have.cash : have.bank) < amount || (mode == PayCheque && banks.empty()))
+            continue;
+        const int bankId = mode == PayCheque ? banks[size_t(uniform(0, int(banks.size()) - 1))].id : 0;
+        if (bankId > 0 && LeastBankBalanceFrom(db, bankId, date) < amount)
+            continue;
         const Amount tax = taxWay ? PaymentEntry::TaxFor(amount, s.TaxRate) : Amount();
 
         PaymentInput in;
@@ -78,7 +77,7 @@ PaymentSampleResult GeneratePayments(TDatFrm &dat, unsigned seed, int count)
         in.categoryId = uniform(1, 5);
         in.mode = mode;
         in.type = type;
-        in.bankId = mode == PayCheque ? banks[size_t(uniform(0, int(banks.size()) - 1))].id : 0;
+        in.bankId = bankId;
         in.chequeNo = mode == PayCheque ? QString::number(uniform(1000000, 9999999)) : QString();
         in.taxWithheld = taxWay != 0;
         in.taxText = tax.toSqlText();

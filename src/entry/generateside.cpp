@@ -5,6 +5,7 @@
 #include "datfrm.h"
 #include "format.h"
 #include "generatepayments.h"
+#include "holdings.h"
 #include "readlists.h"
 #include "refundentry.h"
 #include "repaymententry.h"
@@ -31,7 +32,6 @@ SideSampleResult GenerateSideEntries(TDatFrm &dat, unsigned seed, int count)
         const QDate last(dat.FiscalYear - 543, 9, 30);
         return std::min(last, from.addDays(uniform(1, 40)));
     };
-    auto fundsOf = [&](const Act &a) { return BorrowEntry(dat, {-1, a.r1, a.r2}).FundsOf(a.r1, a.r2); };
 
     for (int i = 0; i < count; ++i) {
         const Act a = acts[size_t(uniform(0, int(acts.size()) - 1))];
@@ -39,16 +39,18 @@ SideSampleResult GenerateSideEntries(TDatFrm &dat, unsigned seed, int count)
         switch (i % 5) {
         case 0: {
             // a deposit with the parent agency from cash or an account; often part of it drawn back
-            // from whichever of its cash and its bank money is larger, a part of it in thousands
-            const Funds f = fundsOf(a);
+            // from whichever of its cash and its bank money is larger on the day (and every
+            // later day), a part of it in thousands
+            const QDate day = dateAfter(QString());
+            const Funds f = LeastFundsFrom(db, a.r1, a.r2, day);
             const int bank = !banks.empty() && f.bank > f.cash ? banks[size_t(uniform(0, int(banks.size()) - 1))].id : 0;
-            const Amount room = bank ? std::min(f.bank, BankBalance(dat, bank)) : f.cash;
+            const Amount room = bank ? std::min(f.bank, LeastBankBalanceFrom(db, bank, day)) : f.cash;
             const Amount amount = Amount::fromBaht(room.units() / Amount::kScale / uniform(3, 8) / 1000 * 1000);
             if (amount < Amount::fromBaht(1000))
                 break;
             AgencyDepositInput in;
             in.billNo = QStringLiteral("ฝ.") + no;
-            in.date = dateAfter(QString());
+            in.date = day;
             in.amountText = amount.toSqlText();
             in.bankId = bank;
             in.chequeNo = bank ? QString::number(uniform(1000000, 9999999)) : QString();
@@ -120,7 +122,8 @@ SideSampleResult GenerateSideEntries(TDatFrm &dat, unsigned seed, int count)
             const Act lender = acts[size_t(uniform(0, int(acts.size()) - 1))];
             if (lender.r1 == a.r1 && lender.r2 == a.r2)
                 break;
-            const Funds f = fundsOf(lender);
+            const QDate day = dateAfter(QString());
+            const Funds f = LeastFundsFrom(db, lender.r1, lender.r2, day);
             const int fund = f.bank > f.cash ? BorrowBank : BorrowCash;
             const Amount room = fund == BorrowBank ? f.bank : f.cash;
             const Amount amount = Amount::fromBaht(room.units() / Amount::kScale / uniform(3, 10) / 1000 * 1000);
@@ -130,7 +133,7 @@ SideSampleResult GenerateSideEntries(TDatFrm &dat, unsigned seed, int count)
             in.lenderR1 = lender.r1;
             in.lenderR2 = lender.r2;
             in.billNo = QStringLiteral("ย.") + no;
-            in.date = dateAfter(QString());
+            in.date = day;
             in.amountText = amount.toSqlText();
             in.fund = fund;
             in.script = BorrowText::BorrowDescription(ActivityName(db, 1, lender.r1), ActivityName(db, 2, lender.r2));
@@ -146,6 +149,10 @@ SideSampleResult GenerateSideEntries(TDatFrm &dat, unsigned seed, int count)
             back.billNo = QStringLiteral("ยค.") + no;
             back.date = dateAfter(DateToKey(in.date));
             back.fund = fund;
+            // paid back only from what the borrower still holds then and later
+            const Funds left = LeastFundsFrom(db, a.r1, a.r2, back.date);
+            if ((fund == BorrowBank ? left.bank : left.cash) < amount)
+                break;
             back.script = BorrowText::RepayDescription(ActivityName(db, 1, lender.r1), ActivityName(db, 2, lender.r2));
             result.borrowingsRepaid += BorrowEntry(dat, {-1, a.r1, a.r2}).Save(back).ok;
             break;

@@ -1,6 +1,8 @@
 #include "loanformentry.h"
 
+
 #include "datfrm.h"
+#include "inputrules.h"
 #include "operation.h"
 #include "format.h"
 
@@ -24,8 +26,9 @@ LoanFormRow LoanFormEntry::Load()
     row.name = m_seed.borrower.trimmed();
     row.lender = m_dat.Settings.Company;
     row.days = QStringLiteral("15");
-    row.date = QDate::currentDate();
-    row.dueDate = QDate::currentDate().addDays(15);
+    // today, or the open year's nearest day when today lies outside it
+    row.date = NearestDayInYear(m_dat, QDate::currentDate());
+    row.dueDate = row.date.addDays(15);
     for (const char *d : {"ค่าเบี้ยเลี้ยง", "ค่าใช้จ่ายในการเดินทางไปราชการ", "ค่าพาหนะ", "ค่าที่พัก", ""})
         row.lines.push_back({QString::fromUtf8(d), QString()});
     return row;
@@ -45,6 +48,16 @@ SaveResult LoanFormEntry::Save(LoanFormRow &row)
         const QString m = TooLongMessage(QString::fromUtf8(t.what), t.text, t.limit);
         if (!m.isEmpty())
             return SaveResult::refused(m, t.field);
+    }
+    if (row.date.isValid()) {
+        const SaveResult inYear = CheckDateInYear(m_dat, row.date);
+        if (!inYear.ok)
+            return inYear;
+    }
+    for (const LoanFormLine &l : row.lines) {
+        const SaveResult whole = CheckWholeSatang({l.amountText, InputText::AmountName, Field::Lines});
+        if (!whole.ok)
+            return whole;
     }
     const qint64 loanNo = TextToInt(row.loanNo);
     if (loanNo < 0 || loanNo > 2147483647)

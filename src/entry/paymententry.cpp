@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "operation.h"
 #include "paymentrows.h"
 #include "posting.h"
@@ -82,16 +83,8 @@ PaymentEntry::PaymentEntry(TDatFrm &dat, const EntryContext &context) : m_dat(da
 
 Amount PaymentEntry::TaxFor(Amount amount, Amount ratePercent)
 {
-    // units × rate units / (100 × 10000), half away from zero
-    const __int128 p = static_cast<__int128>(amount.units()) * ratePercent.units();
-    const __int128 d = 100 * Amount::kScale;
-    __int128 q = p / d;
-    const __int128 r = p % d;
-    if (r * 2 >= d)
-        ++q;
-    else if (r * 2 <= -d)
-        --q;
-    return Amount::fromUnits(static_cast<int64_t>(q));
+    // amount × rate / 100, to the satang by the program's one rounding rule
+    return ShareToSatang(amount, ratePercent.units(), 100 * Amount::kScale);
 }
 
 QString PaymentEntry::Breakdown(Amount net, Amount tax)
@@ -168,6 +161,10 @@ PaymentInput PaymentEntry::Load()
 
 SaveResult PaymentEntry::Save(const PaymentInput &input)
 {
+    const SaveResult typed = CheckEntryInput(m_dat, input.date, {{input.amountText, InputText::AmountName, Field::Amount},
+                                                                  {input.taxWithheld ? input.taxText : QString(), PaymentText::TaxName, Field::Tax}});
+    if (!typed.ok)
+        return typed;
     int taxHolder = 0;
     const SaveResult result = RunSave(m_dat.Util(), [&] {
         taxHolder = 0;
@@ -175,10 +172,8 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
     });
     if (result.ok) {
         m_ctx.entryId = result.id;
-        if (taxHolder > 0) {
+        if (taxHolder > 0)
             m_dat.Settings.TaxID = taxHolder;
-            m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("TaxID"), taxHolder);
-        }
     }
     return result;
 }
@@ -376,6 +371,9 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
                                  AmountParam(tax), id}));
             }
             taxHolder = in.holdR1;
+            // the activity holding withheld tax is remembered with the payment: a run
+            // again after a conflict writes it again, a refusal leaves it as it was
+            m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("TaxID"), taxHolder);
         } else if (rows.holding > 0) {
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {rows.holding});
         }

@@ -46,6 +46,7 @@ namespace PaymentText {
 inline const QString Caption = QStringLiteral("บันทึกการจ่ายเงิน");
 inline const QString Question = QStringLiteral("ต้องการบันทึกข้อมูลใช่หรือไม่ ?");
 inline const QString NoAmount = QStringLiteral("ไม่ได้ระบุจำนวนเงินที่จ่าย");
+inline const QString TaxName = QStringLiteral("ภาษีหัก ณ ที่จ่าย");
 inline const QString OverBalance = QStringLiteral("จำนวนเงินที่จ่ายมากกว่ายอดคงเหลือในทะเบียนบัญชีธนาคาร");
 inline const QString NoBorrower = QStringLiteral("ไม่ได้ระบุชื่อผู้ยืม");
 inline const QString NoBank = QStringLiteral("ยังไม่ได้ระบุบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?");

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "posting.h"
 #include "readlists.h"
 
@@ -81,6 +82,8 @@ ReceiptInput ReceiptEntry::Load()
 
 SaveResult ReceiptEntry::Save(const ReceiptInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
         return SaveResult::refused(kNoAmount, Field::Amount);
@@ -155,6 +158,8 @@ InterestInput InterestEntry::Load()
 
 SaveResult InterestEntry::Save(const InterestInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     const int bankId = in.bankId;
     if (bankId == 0)
         return SaveResult::refused(QStringLiteral("ยังไม่ได้กำหนดบัญชีธนาคาร ต้องการเพิ่มบัญชีธนาคารก่อนหรือไม่ ?"), Field::Bank, true);

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "operation.h"
 #include "posting.h"
 #include "receiptentry.h"
@@ -58,6 +59,8 @@ std::vector<RefundRow> RefundEntry::Rows()
 
 SaveResult RefundEntry::Save(const RefundInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
         return SaveResult::refused(RefundText::NoAmount, Field::Amount);

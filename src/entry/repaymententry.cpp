@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "loanrows.h"
 #include "operation.h"
 #include "posting.h"
@@ -130,6 +131,8 @@ RepaymentInput LoanRepaymentEntry::Load()
 
 SaveResult LoanRepaymentEntry::Save(const RepaymentInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
         return SaveResult::refused(RepaymentText::NoAmount, Field::Amount);

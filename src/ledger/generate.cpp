@@ -75,6 +75,19 @@ private:
             m_progress->step();
     }
     Activity pickActivity();
+    // An account holding at least `amount` now (the rows are written in date order, so
+    // now is the entry's date and no later row exists yet), or 0 when none does.
+    int accountWith(Amount amount)
+    {
+        const int n = int(m_bankIds.size());
+        const int start = uniform(0, n - 1);
+        for (int k = 0; k < n; ++k) {
+            const int bk = m_bankIds[size_t((start + k) % n)];
+            if (m_accountBalance[bk] >= amount)
+                return bk;
+        }
+        return 0;
+    }
     int deposit(int bk, const Activity &a, const QString &no, const QString &date, const QString &script, Amount in, Amount out,
                 int reserv, const QString &cheque = QString());
     struct Entry {
@@ -87,6 +100,16 @@ private:
         Amount reserv4;
     };
     int entry(const Activity &a, const Entry &e);
+    // the school's own income of the day, in cash
+    void receiveCash(const Activity &a, Entry &e, int &receiptNo)
+    {
+        e.flags = 1;
+        e.receive = e.reserv4 = money(100, 8000);
+        e.no = QStringLiteral("ร.%1/%2").arg(++receiptNo).arg(m_fy);
+        e.script = QStringLiteral("รับเงินรายได้สถานศึกษา");
+        entry(a, e);
+        m_cash[{a.r1, a.r2}] += e.receive;
+    }
     // the ID the next bank movement gets: an entry names its movement from the start
     int nextDeposit() const { return m_depositId + 1; }
 
@@ -274,9 +297,18 @@ void SampleYear::dailyEntries()
             const int id = entry(a, e);
             deposit(bk, a, e.no, date, e.script, e.receive, Amount(), id);
         } else if (roll <= 85) {
-            // payments for materials and services, mostly by cheque
+            // payments for materials and services, mostly by cheque, from money the
+            // activity and the account hold on the day
             const Amount amt = money(200, 30000);
-            const bool bank = chance(70) || cash < amt;
+            const Funds &f = m_running[{a.r1, a.r2}];
+            const int payFrom = f.bank >= amt ? accountWith(amt) : 0;
+            const bool bank = payFrom > 0 && (chance(70) || cash < amt);
+            if (!bank && cash < amt) {
+                // nothing to pay it with: the school's cash income of the day instead
+                receiveCash(a, e, receiptNo);
+                step();
+                continue;
+            }
             const QString &cat = cats[uniform(0, int(cats.size()) - 1)];
             e.flags = 2;
             e.match = e.reserv4 = amt;
@@ -288,13 +320,20 @@ void SampleYear::dailyEntries()
             e.reserv2 = bank ? nextDeposit() : 0;
             const int id = entry(a, e);
             if (bank)
-                deposit(bk, a, e.no, date, e.script, Amount(), amt, id, QStringLiteral("%1").arg(uniform(1000000, 9999999)));
+                deposit(payFrom, a, e.no, date, e.script, Amount(), amt, id, QStringLiteral("%1").arg(uniform(1000000, 9999999)));
             else
                 cash -= amt;
         } else if (roll <= 95) {
-            // cash into the bank or withdrawn for small payments
+            // cash into the bank or withdrawn for small payments: a withdrawal only from
+            // what the activity and the account hold
             Amount amt = money(500, 20000);
-            const bool withdraw = chance(50) || cash < Amount::fromBaht(500);
+            const int from = m_running[{a.r1, a.r2}].bank >= amt ? accountWith(amt) : 0;
+            const bool withdraw = from > 0 && (chance(50) || cash < Amount::fromBaht(500));
+            if (!withdraw && cash.isZero()) {
+                receiveCash(a, e, receiptNo);
+                step();
+                continue;
+            }
             if (!withdraw && amt > cash)
                 amt = cash;
             cash += withdraw ? amt : -amt;
@@ -305,7 +344,7 @@ void SampleYear::dailyEntries()
             e.reserv1 = withdraw ? 1 : 0;
             e.reserv2 = nextDeposit();
             const int id = entry(a, e);
-            deposit(bk, a, e.no, date, e.script, withdraw ? Amount() : amt, withdraw ? amt : Amount(), id);
+            deposit(withdraw ? from : bk, a, e.no, date, e.script, withdraw ? Amount() : amt, withdraw ? amt : Amount(), id);
         } else {
             // unspent money returned to its category
             const Amount amt = money(20, 2000);

@@ -3,6 +3,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "loanrows.h"
 #include "operation.h"
 #include "posting.h"
 #include "progress.h"
@@ -48,6 +49,7 @@ public:
         banks();
         revenue();
         categories();
+        loanDocuments();
         for (auto &u : m_updates)
             u.second->flush();
         tx.commit();
@@ -67,16 +69,20 @@ private:
         updates(table, column).add(id, {expected});
     }
 
-    void putFunds(const char *table, int id, const Funds &stored, bool storedNull, const Funds &expected)
+    // nullColumns: which stored columns are empty (bits 0-2: cash, bank, parent agency)
+    void putFunds(const char *table, int id, const Funds &stored, unsigned nullColumns, const Funds &expected)
     {
-        if (!storedNull && stored == expected)
+        if (nullColumns == 0 && stored == expected)
             return;
         if (!m_write) {
+            // each column as it is stored: an empty one as empty, a value as its value
             const Amount Funds::*columns[] = {&Funds::cash, &Funds::bank, &Funds::goven};
             const char *names[] = {"CASH", "BANK", "GOVEN"};
-            for (int i = 0; i < 3; ++i)
-                if (storedNull || stored.*columns[i] != expected.*columns[i])
-                    m_drifts.push_back({QLatin1String(table), id, QLatin1String(names[i]), stored.*columns[i], expected.*columns[i], storedNull});
+            for (int i = 0; i < 3; ++i) {
+                const bool empty = (nullColumns >> i) & 1u;
+                if (empty || stored.*columns[i] != expected.*columns[i])
+                    m_drifts.push_back({QLatin1String(table), id, QLatin1String(names[i]), stored.*columns[i], expected.*columns[i], empty});
+            }
             return;
         }
         updates(table, kFundColumns).add(id, {expected.cash, expected.bank, expected.goven});
@@ -103,7 +109,7 @@ private:
         const Funds total = RunActivity(rows, &running);
         for (size_t i = 0; i < rows.size(); ++i)
             if (KindOf(rows[i]->effect) != EntryKind::OpeningEntry)
-                putFunds("TB_BUDGET", rows[i]->id, rows[i]->stored, rows[i]->storedNull, running[i]);
+                putFunds("TB_BUDGET", rows[i]->id, rows[i]->stored, rows[i]->nullColumns, running[i]);
         return total;
     }
 
@@ -127,19 +133,17 @@ private:
                     it->second.push_back(LedgerRowAt(q));
             }
         }
-        struct Stored { Funds funds; bool isNull; int r1id; };
+        struct Stored { Funds funds; unsigned nullColumns; int r1id; };
         std::map<int, Stored> mains, subs;
         std::map<int, std::vector<int>> subsOf;
         {
             QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, CASH, BANK, GOVEN FROM TB_REGIS1"));
             while (q.next())
-                mains[q.value(0).toInt()] = {{amountAt(q, 1), amountAt(q, 2), amountAt(q, 3)},
-                                             q.value(1).isNull() || q.value(2).isNull() || q.value(3).isNull(), 0};
+                mains[q.value(0).toInt()] = {{amountAt(q, 1), amountAt(q, 2), amountAt(q, 3)}, FundNullColumns(q, 1), 0};
             q = m_db.OpenQuery(QStringLiteral("SELECT ID, R1ID, CASH, BANK, GOVEN FROM TB_REGIS2 ORDER BY ID ASC"));
             while (q.next()) {
                 const int id = q.value(0).toInt(), r1 = q.value(1).toInt();
-                subs[id] = {{amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)},
-                            q.value(2).isNull() || q.value(3).isNull() || q.value(4).isNull(), r1};
+                subs[id] = {{amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)}, FundNullColumns(q, 2), r1};
                 subsOf[r1].push_back(id);
             }
         }
@@ -153,13 +157,13 @@ private:
             if (subIt != subsOf.end()) {
                 for (int sub : subIt->second) {
                     const Funds f = runRows(bySub[sub]);
-                    putFunds("TB_REGIS2", sub, subs[sub].funds, subs[sub].isNull, f);
+                    putFunds("TB_REGIS2", sub, subs[sub].funds, subs[sub].nullColumns, f);
                     total += f;
                 }
             } else {
                 total = runRows(bySub[0]);
             }
-            putFunds("TB_REGIS1", r1, mains[r1].funds, mains[r1].isNull, total);
+            putFunds("TB_REGIS1", r1, mains[r1].funds, mains[r1].nullColumns, total);
             step(m_progress);
         }
     }
@@ -253,6 +257,40 @@ private:
             put("TB_MATH", c.first, "BALANCE", c.second.first, c.second.second, spent[c.first]);
     }
 
+    // Each repayment document's BALANCE: what its loan still owes after it, documents in
+    // date then ID order, from the loan's amount less what a loan carried from last year
+    // had settled before this year's documents.
+    void loanDocuments()
+    {
+        struct Doc { int id; int loan; Amount receive, balance; bool isNull; bool docs; };
+        std::map<int, std::vector<Doc>> docsOf;
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, DID, RECEIVE, BALANCE, FLAGS FROM TB_DOCUMENT ORDER BY BILLDATE ASC, ID ASC"));
+        while (q.next())
+            docsOf[q.value(1).toInt()].push_back({q.value(0).toInt(), q.value(1).toInt(), amountAt(q, 2), amountAt(q, 3),
+                                                  q.value(3).isNull(), q.value(4).toInt() == 1});
+        struct Loan { int id; Amount receive, cash, docu; bool carried; };
+        std::vector<Loan> loans;
+        q = m_db.OpenQuery(QStringLiteral("SELECT ID, RECEIVE, CASH, DOCU, RESERV FROM TB_DEBT ORDER BY ID"));
+        while (q.next())
+            loans.push_back({q.value(0).toInt(), amountAt(q, 1), amountAt(q, 2), amountAt(q, 3), q.value(4).toInt() == kCarriedLoanMark});
+        q.finish();
+        for (const Loan &l : loans) {
+            const std::vector<Doc> &docs = docsOf[l.id];
+            Amount running = l.receive;
+            if (l.carried && LoanPaymentOf(m_db, l.id) == 0) {
+                // settled last year: what the loan's totals hold beyond this year's documents
+                Amount cash = l.cash, docu = l.docu;
+                for (const Doc &d : docs)
+                    (d.docs ? docu : cash) -= d.receive;
+                running -= cash + docu;
+            }
+            for (const Doc &d : docs) {
+                running -= d.receive;
+                put("TB_DOCUMENT", d.id, "BALANCE", d.balance, d.isNull, running);
+            }
+        }
+    }
+
     TDatFrm &m_dat;
     TDataUtil &m_db;
     bool m_write;
@@ -294,9 +332,10 @@ std::vector<Drift> CheckBalances(TDatFrm &dat, ProgressSink *progress)
 
 namespace {
 
+// An amount in a fault line: zero as "0.00", never blank.
 QString money(Amount a)
 {
-    return FormatMoney(QString::fromLatin1(kMoneyFormat), a);
+    return a.isZero() ? QStringLiteral("0.00") : FormatMoney(QString::fromLatin1(kMoneyFormat), a);
 }
 
 // Bank movements (TB_DEPOSIT.RESERV) and revenue rows (TB_RDETAIL.RESERV1) against the
@@ -415,6 +454,31 @@ void checkLinks(TDataUtil &db, QStringList &faults)
     }
 }
 
+// Money is whole satang; amounts stored with a part of a satang (by an earlier version, or
+// written from outside) are named per column: every money column of the year's tables
+// (their scale is four decimals), with how many rows and the first of them.
+void fractionsOfSatang(TDataUtil &db, QStringList &warnings)
+{
+    std::vector<std::pair<QString, QString>> columns;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS rf "
+                                              "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE "
+                                              "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME=rf.RDB$RELATION_NAME "
+                                              "WHERE f.RDB$FIELD_SCALE<-2 AND COALESCE(r.RDB$SYSTEM_FLAG, 0)=0 "
+                                              "AND EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS i WHERE i.RDB$RELATION_NAME=rf.RDB$RELATION_NAME "
+                                              "AND TRIM(i.RDB$FIELD_NAME)='ID') "
+                                              "ORDER BY rf.RDB$RELATION_NAME, rf.RDB$FIELD_POSITION"));
+    while (q.next())
+        columns.push_back({q.value(0).toString(), q.value(1).toString()});
+    q.finish();
+    for (const auto &[table, column] : columns) {
+        QSqlQuery c = db.OpenQuery(QStringLiteral("SELECT COUNT(*), MIN(ID) FROM %1 WHERE MOD(CAST(%2*10000 AS BIGINT), 100)<>0")
+                                       .arg(table, column));
+        if (c.next() && c.value(0).toInt() > 0)
+            warnings << QStringLiteral("%1.%2 มีจำนวนเงินที่มีเศษของสตางค์ (ทศนิยมเกิน 2 ตำแหน่ง) %3 รายการ เช่น ID %4")
+                            .arg(table, column).arg(c.value(0).toInt()).arg(c.value(1).toInt());
+    }
+}
+
 }  // namespace
 
 YearCheck CheckYear(TDatFrm &dat, ProgressSink *progress)
@@ -424,7 +488,7 @@ YearCheck CheckYear(TDatFrm &dat, ProgressSink *progress)
     TDataUtil::Transaction tx(db);
     c.drifts = CheckBalances(dat, progress);
     checkLinks(db, c.faults);
-    CheckSideRegisters(db, c.faults);
+    CheckSideRegisters(db, dat.Settings.Insure, c.faults);
     auto generatorLine = [](const TDataUtil::GeneratorLag &lag, bool repaired) {
         return QStringLiteral("ตัวนับรหัสของ %1 อยู่ที่ %2 ต่ำกว่ารหัสสูงสุด %3%4")
             .arg(lag.table).arg(lag.generator).arg(lag.maxId)
@@ -434,6 +498,7 @@ YearCheck CheckYear(TDatFrm &dat, ProgressSink *progress)
         c.faults << generatorLine(lag, true);
     for (const TDataUtil::GeneratorLag &lag : db.GeneratorsBehind())
         c.faults << generatorLine(lag, false);
+    fractionsOfSatang(db, c.warnings);
     const Amount funds = AmountFromDb(db.Scalar(QStringLiteral("SELECT COALESCE(SUM(BANK), 0) FROM TB_REGIS1")));
     const Amount accounts = AmountFromDb(db.Scalar(QStringLiteral("SELECT COALESCE(SUM(BALANCE), 0) FROM TB_BANK")));
     if (funds != accounts)

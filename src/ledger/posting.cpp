@@ -122,6 +122,15 @@ void ApplyEntry(Funds &f, const EntryEffect &e)
     }
 }
 
+unsigned FundNullColumns(const QSqlQuery &q, int cashColumn)
+{
+    unsigned mask = 0;
+    for (int i = 0; i < 3; ++i)
+        if (q.value(cashColumn + i).isNull())
+            mask |= 1u << i;
+    return mask;
+}
+
 LedgerRow LedgerRowAt(const QSqlQuery &q)
 {
     LedgerRow r;
@@ -136,7 +145,8 @@ LedgerRow LedgerRowAt(const QSqlQuery &q)
     r.effect.match = amountAt(q, 8);
     r.effect.flagx = q.value(9).toInt();
     r.stored = {amountAt(q, 10), amountAt(q, 11), amountAt(q, 12)};
-    r.storedNull = q.value(10).isNull() || q.value(11).isNull() || q.value(12).isNull();
+    r.nullColumns = FundNullColumns(q, 10);
+    r.storedNull = r.nullColumns != 0;
     return r;
 }
 

@@ -79,6 +79,7 @@ struct LedgerRow {
     EntryEffect effect;
     Funds stored;
     bool storedNull = false;
+    unsigned nullColumns = 0;   // which of CASH, BANK, GOVEN (bits 0, 1, 2) are empty
 };
 
 // The columns LedgerRowAt reads, in its order.
@@ -86,6 +87,9 @@ inline constexpr const char *kLedgerColumns =
     "ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV4, RECEIVE, DEBT, MATCH, FLAGX, CASH, BANK, GOVEN";
 class QSqlQuery;
 LedgerRow LedgerRowAt(const QSqlQuery &q);
+// Which of three fund columns starting at `cashColumn` (cash, bank, parent agency) are
+// empty: bits 0, 1, 2.
+unsigned FundNullColumns(const QSqlQuery &q, int cashColumn);
 
 // Reads the entries of a main activity (optionally of one sub-activity), oldest first
 // (date, then ID).

@@ -2,9 +2,12 @@
 
 #include "datfrm.h"
 #include "guaranteeregister.h"
+#include "holdings.h"
+#include "inputrules.h"
 #include "readlists.h"
 #include "revenueregister.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -47,7 +50,7 @@ struct Sample {
                 reg.SendOrWithdraw(r.id);
                 break;
             case 3: {
-                const Amount part = Amount::fromUnits(row->receive.units() / 4);
+                const Amount part = ShareToSatang(row->receive, 1, 4);
                 if (reg.PayBack(r.id, {QStringLiteral("ถ.%1").arg(i + 1), in.date.addDays(20), part.toSqlText()}).ok)
                     ++result.guarantees;
                 break;
@@ -90,23 +93,30 @@ struct Sample {
             }
             case 2:
             case 4: {
-                // half of what a type holds in cash goes to the bank, or back from it
+                // half of what a type can spare in cash on the day (and every later day) goes
+                // to the bank, or back from it
                 const bool deposit = i % 6 == 2;
                 std::vector<RevenueLine> lines;
-                for (const RevenueHeld &h : reg.Held()) {
-                    const Amount have = deposit ? h.cash : h.bank;
-                    if (!have.isZero())
-                        lines.push_back({h.rid, Amount::fromUnits(have.units() / 2).toSqlText(), false});
+                // a withdrawal takes no more than the account holds from the day on
+                Amount room = deposit ? Amount() : LeastBankBalanceFrom(db, bank, d);
+                for (const RevenueHeld &h : reg.Drawable(d)) {
+                    Amount half = ShareToSatang(deposit ? h.cash : h.bank, 1, 2);
+                    if (!deposit) {
+                        half = std::min(half, room);
+                        room -= half;
+                    }
+                    if (half > Amount())
+                        lines.push_back({h.rid, half.toSqlText(), false});
                 }
                 const QString account = AccountText(*FindBank(db, bank));
                 reg.Transfer({deposit, no, d, RevenueRegister::TransferScript(deposit, account, no, d), bank, lines});
                 break;
             }
             default: {
-                // everything held is remitted: cash from cash, bank money from one account
+                // all the cash a type can spare on the day is remitted
                 std::vector<RevenueLine> lines;
-                for (const RevenueHeld &h : reg.Held())
-                    if (!h.cash.isZero())
+                for (const RevenueHeld &h : reg.Drawable(d))
+                    if (h.cash > Amount())
                         lines.push_back({h.rid, h.cash.toSqlText(), true});
                 reg.Remit({no, d, RevenueRegister::RemitScript(no, d), bank, lines});
                 break;

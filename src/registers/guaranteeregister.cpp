@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "masterlists.h"
 #include "operation.h"
 #include "posting.h"
@@ -189,6 +190,8 @@ int GuaranteeRegister::Settle()
 
 SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
         return SaveResult::refused(GuaranteeText::NoAmount, Field::Amount);
@@ -314,6 +317,8 @@ SaveResult GuaranteeRegister::SendOrWithdraw(int id)
 
 SaveResult GuaranteeRegister::PayBack(int id, const PayBackInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero() || amount.isNegative())
         return SaveResult::refused(GuaranteeText::PayBackZero, Field::Amount);

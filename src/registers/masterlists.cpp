@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "operation.h"
 #include "posting.h"
 
@@ -98,6 +99,11 @@ std::vector<ActivityList::Row> ActivityList::Load()
 
 SaveResult ActivityList::Validate(const Input &input)
 {
+    const SaveResult whole = CheckWholeSatang({{input.cash, QStringLiteral("เงินสด"), Field::Cash},
+                                               {input.bank, QStringLiteral("ธนาคาร"), Field::BankFund},
+                                               {input.goven, QStringLiteral("ต้นสังกัด"), Field::Goven}});
+    if (!whole.ok)
+        return whole;
     return CheckLength(m_db, Table(), QStringLiteral("RNAME"), NameLabel(), input.name, Field::Name);
 }
 
@@ -179,6 +185,9 @@ std::vector<BankList::Row> BankList::Load()
 
 SaveResult BankList::Validate(const Input &input)
 {
+    const SaveResult whole = CheckWholeSatang({input.balance, QStringLiteral("ยอดคงเหลือ"), Field::Balance});
+    if (!whole.ok)
+        return whole;
     const SaveResult r =
         CheckLength(m_db, QStringLiteral("TB_BANK"), QStringLiteral("BACC"), QStringLiteral("เลขบัญชี"), input.account, Field::Account);
     if (!r.ok)
@@ -304,6 +313,9 @@ std::vector<CategoryList::Row> CategoryList::Load()
 
 SaveResult CategoryList::Validate(const Input &input)
 {
+    const SaveResult whole = CheckWholeSatang({input.balance, QStringLiteral("ยอดคงเหลือ"), Field::Balance});
+    if (!whole.ok)
+        return whole;
     return CheckLength(m_db, m_table, m_nameColumn, NameLabel(), input.name, Field::Name);
 }
 

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "operation.h"
 
 #include <QSqlQuery>
@@ -343,6 +344,29 @@ OpeningData OpeningEntries::Load()
 
 SaveResult OpeningEntries::Save(const OpeningData &data)
 {
+    if (data.header.date.isValid())
+        if (const SaveResult inYear = CheckDateInYear(m_dat, data.header.date); !inYear.ok)
+            return inYear;
+    // every carried amount is whole satang, as every other input of money
+    auto whole = [](Amount a, const QString &name, Field field) {
+        return CheckWholeSatang({a.toSqlText(), name, field});
+    };
+    std::vector<SaveResult> checks;
+    for (const OpeningBudgetRow &r : data.budget)
+        checks.insert(checks.end(), {whole(r.cash, QStringLiteral("เงินสดยกมาของ ") + r.name, Field::Cash),
+                                     whole(r.bank, QStringLiteral("เงินฝากธนาคารยกมาของ ") + r.name, Field::BankFund),
+                                     whole(r.goven, QStringLiteral("เงินฝากต้นสังกัดยกมาของ ") + r.name, Field::Goven)});
+    for (const OpeningRevenueRow &r : data.revenue)
+        checks.push_back(whole(r.amount, QStringLiteral("เงินรายได้แผ่นดินยกมา ") + r.billNo, Field::Amount));
+    for (const OpeningGuaranteeRow &r : data.guarantees)
+        checks.push_back(whole(r.amount, QStringLiteral("เงินประกันสัญญายกมา ") + r.billNo, Field::Amount));
+    for (const OpeningLoanRow &r : data.loans)
+        checks.push_back(whole(r.amount, QStringLiteral("ลูกหนี้เงินยืมยกมา ") + r.billNo, Field::Amount));
+    for (const OpeningDepositRow &r : data.deposits)
+        checks.push_back(whole(r.amount, QStringLiteral("เงินฝากต้นสังกัดยกมา ") + r.billNo, Field::Amount));
+    for (const SaveResult &c : checks)
+        if (!c.ok)
+            return c;
     return RunOperation(m_db, [&] { return write(data); });
 }
 

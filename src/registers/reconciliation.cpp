@@ -3,6 +3,7 @@
 #include "config.h"
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "operation.h"
 
 #include <QSqlQuery>
@@ -330,6 +331,8 @@ SaveResult Reconciliation::Save(const ReconcileKey &key, int currentId, const Ch
             throw Refused(ReconcileText::NoItemAmount(), Field::Amount);
         if (!ParseTyped(in.amountText, &price))
             throw Refused(ReconcileText::BadItemAmount(in.amountText), Field::Amount);
+        if (const SaveResult whole = CheckWholeSatang({in.amountText, InputText::AmountName, Field::Amount}); !whole.ok)
+            throw Refused(whole.refusal);
         if (price.isZero())
             throw Refused(ReconcileText::NoItemAmount(), Field::Amount);
         if (price.isNegative())
@@ -410,6 +413,10 @@ SaveResult Reconciliation::StoreBalances(const ReconcileKey &key, const QString 
             throw Refused(ReconcileText::NoRegister(), Field::BankFund);
         if (!ParseTyped(registerText, &reg))
             throw Refused(ReconcileText::BadRegister(registerText), Field::BankFund);
+        if (const SaveResult whole = CheckWholeSatang({{statementText, QStringLiteral("ยอดคงเหลือจากธนาคาร"), Field::Balance},
+                                                       {registerText, QStringLiteral("ยอดคงเหลือตามทะเบียน"), Field::BankFund}});
+            !whole.ok)
+            throw Refused(whole.refusal);
         TConfig &config = m_dat.Config();
         const QString sector = Sector(key.accountId);
         config.WriteString(sector, QStringLiteral("BName"), bankName.trimmed());

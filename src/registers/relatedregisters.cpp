@@ -126,17 +126,22 @@ std::vector<RelatedRegisters::Deposit> RelatedRegisters::Deposits()
     static const char *const kKinds[] = {"เงินสด", "เช็คธนาคาร", "เอกสาร/ตั๋วสัญญา/ตราสารอื่น"};
     const auto mains = names(m_db, "SELECT ID, RNAME FROM TB_REGIS1");
     std::vector<Deposit> out;
-    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, R1ID, BILLNO, BILLDATE, FLAGS1, RECEIVE, WDATE, WNUMB, WITHDRAWAL "
-                                                "FROM TB_GOVEN ORDER BY BILLDATE ASC, ID ASC"));
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, R1ID, BILLNO, BILLDATE, FLAGS1, RECEIVE, WDATE, WNUMB, WITHDRAWAL, "
+                                                "FLAGS2 FROM TB_GOVEN ORDER BY BILLDATE ASC, ID ASC"));
     const FieldsByName f(q);
     while (q.next()) {
         const int kind = q.value(4).toInt();
         out.push_back({q.value(0).toInt(), nameOf(mains, q.value(1).toInt()), f.text("BILLNO"),
                        dateText(f.text("BILLDATE")),
                        kind >= 0 && kind <= 2 ? QString::fromUtf8(kKinds[kind]) : QString(), f.amount("RECEIVE"),
-                       dateText(f.text("WDATE")), f.text("WNUMB"), f.amount("WITHDRAWAL")});
+                       dateText(f.text("WDATE")), f.text("WNUMB"), f.amount("WITHDRAWAL"), f.integer("FLAGS2")});
     }
     return out;
+}
+
+bool AgencyDepositWithdrawn(int status, Amount receive, Amount withdrawal)
+{
+    return status == 1 || (withdrawal != Amount() && withdrawal >= receive);
 }
 
 std::vector<RelatedRegisters::Borrowing> RelatedRegisters::Borrowings()

@@ -30,6 +30,11 @@ struct RegisSheet {
     std::vector<std::vector<Cell>> rows;
 };
 
+// Whether a deposit with the parent agency counts as withdrawn: marked so (status 1), or
+// all of it drawn back. A deposit partly drawn back is still held. The printed register,
+// the window and the sheet all say it by this rule.
+bool AgencyDepositWithdrawn(int status, Amount receive, Amount withdrawal);
+
 class RelatedRegisters {
 public:
     struct Account {
@@ -65,7 +70,8 @@ public:
         Amount amount;
         QString wDate, wNumb;
         Amount withdrawal;
-        bool Withdrawn() const { return withdrawal != Amount(); }
+        int status = 0;   // FLAGS2
+        bool Withdrawn() const { return AgencyDepositWithdrawn(status, amount, withdrawal); }
     };
     struct Borrowing {
         int id = 0;

@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "masterlists.h"
 #include "operation.h"
 #include "posting.h"
@@ -160,15 +161,21 @@ Amount RevenueRegister::Balance(int typeId)
 
 std::vector<RevenueHeld> RevenueRegister::Held()
 {
-    return held(nullptr);
+    return held(nullptr, nullptr, nullptr);
+}
+
+std::vector<RevenueHeld> RevenueRegister::Drawable(const QDate &day)
+{
+    const QString from = DateToKey(day);
+    return held(nullptr, nullptr, &from);
 }
 
 std::vector<RevenueHeld> RevenueRegister::Held(const std::set<int> &types)
 {
-    return held(&types);
+    return held(&types, nullptr, nullptr);
 }
 
-std::vector<RevenueHeld> RevenueRegister::held(const std::set<int> *types)
+std::vector<RevenueHeld> RevenueRegister::held(const std::set<int> *types, RevenueShortfall *shortfall, const QString *from)
 {
     std::vector<RevenueHeld> held;
     std::map<int, size_t> at;
@@ -180,7 +187,9 @@ std::vector<RevenueHeld> RevenueRegister::held(const std::set<int> *types)
     }
     if (held.empty())
         return held;
-    QString sql = QStringLiteral("SELECT D.RID, D.RECEIVE, D.PAY, D.RESERV2, D.FLAGS, B.FLAGS, B.RESERV1, B.RESERV2, B.RESERV4 "
+    // by date, the carried rows first, then in the order they were written: what a type
+    // holds at the end of each day
+    QString sql = QStringLiteral("SELECT D.RID, D.RECEIVE, D.PAY, D.RESERV2, D.FLAGS, B.FLAGS, B.RESERV1, B.RESERV2, B.RESERV4, D.BILLDATE "
                                  "FROM TB_RDETAIL D LEFT JOIN TB_BUDGET B ON B.ID=D.RESERV1");
     QVariantList binds;
     if (types) {
@@ -191,14 +200,48 @@ std::vector<RevenueHeld> RevenueRegister::held(const std::set<int> *types)
         }
         sql += QStringLiteral(" WHERE D.RID IN (%1)").arg(marks.join(QStringLiteral(", ")));
     }
+    sql += QStringLiteral(" ORDER BY CASE WHEN D.FLAGS=7 THEN 0 ELSE 1 END, D.BILLDATE, D.ID");
     QSqlQuery q = m_db.OpenQuery(sql, binds);
+    QString day;
+    // with `from`: the least each type holds at the end of that day and of every later one
+    std::vector<RevenueHeld> least;
+    auto noteLeast = [&] {
+        if (!from)
+            return;
+        if (least.empty()) {
+            least = held;
+            return;
+        }
+        for (size_t i = 0; i < held.size(); ++i) {
+            least[i].cash = std::min(least[i].cash, held[i].cash);
+            least[i].bank = std::min(least[i].bank, held[i].bank);
+        }
+    };
+    // the first day a type ends below zero in cash or in the bank
+    auto noteShort = [&] {
+        if (!shortfall || shortfall->rid != 0 || day.isEmpty())
+            return;
+        for (const RevenueHeld &h : held)
+            if (h.cash.isNegative() || h.bank.isNegative()) {
+                *shortfall = {h.rid, h.name, day, h.cash.isNegative() ? h.cash : h.bank, h.bank.isNegative() && !h.cash.isNegative()};
+                return;
+            }
+    };
     while (q.next()) {
         const auto it = at.find(q.value(0).toInt());
         if (it == at.end())
             continue;
+        const int flags = q.value(4).toInt();
+        const QString rowDay = flags == 7 ? QString() : q.value(9).toString().trimmed();
+        if (rowDay != day) {
+            noteShort();
+            if (from && (day >= *from || rowDay > *from))
+                noteLeast();
+            day = rowDay;
+        }
         RevenueHeld &h = held[it->second];
         const Amount receive = AmountFromDb(q.value(1)), pay = AmountFromDb(q.value(2));
-        const int holding = q.value(3).toInt(), flags = q.value(4).toInt();
+        const int holding = q.value(3).toInt();
         const bool entry = q.value(5).toInt() == 12 && flags != 7;
         const int fund = q.value(6).toInt(), movement = q.value(7).toInt();
         const Amount r4 = AmountFromDb(q.value(8));
@@ -216,7 +259,16 @@ std::vector<RevenueHeld> RevenueRegister::held(const std::set<int> *types)
             (fund == 2 ? h.bank : h.cash) -= pay;
         }
     }
-    return held;
+    noteShort();
+    noteLeast();
+    return from ? least : held;
+}
+
+RevenueShortfall RevenueRegister::FirstShortfall(const std::set<int> &types)
+{
+    RevenueShortfall s;
+    held(&types, &s, nullptr);
+    return s;
 }
 
 SaveResult RevenueRegister::checkTexts(const QString &billNo, const QString &script)
@@ -227,6 +279,19 @@ SaveResult RevenueRegister::checkTexts(const QString &billNo, const QString &scr
                                             script, Field::Script)})
         if (!r.ok)
             return r;
+    return SaveResult::saved(0);
+}
+
+SaveResult RevenueRegister::checkLines(const QDate &date, const std::vector<RevenueLine> &lines)
+{
+    const SaveResult inYear = CheckDateInYear(m_dat, date);
+    if (!inYear.ok)
+        return inYear;
+    for (const RevenueLine &l : lines) {
+        const SaveResult r = CheckWholeSatang({l.amountText, InputText::AmountName, Field::Amount});
+        if (!r.ok)
+            return r;
+    }
     return SaveResult::saved(0);
 }
 
@@ -259,9 +324,14 @@ int RevenueRegister::insertMovement(int bankId, const QString &billNo, const QSt
 
 void RevenueRegister::finish(const RevenueChanges &changes, const std::set<int> &types, int entryId)
 {
-    for (const RevenueHeld &h : Held(types))
-        if (h.cash.isNegative() || h.bank.isNegative())
-            throw Refused(RevenueText::WouldGoNegative.arg(h.name), Field::Amount);
+    // what each type holds at the date of every row, not only at the end of the year: a
+    // draw dated before the receipts it draws on, or a receipt taken from under later
+    // draws, leaves the type short on that day
+    const RevenueShortfall s = FirstShortfall(types);
+    if (s.rid != 0)
+        throw Refused(RevenueText::ShortOn.arg(s.name, KeyToThaiDate(s.day), s.bank ? RevenueText::InBank : RevenueText::InCash,
+                                               MoneyText(-s.held)),
+                      Field::Amount);
     Ledger ledger(m_dat);
     changes.movements.post(ledger);
     changes.rows.post(m_dat);
@@ -271,6 +341,8 @@ void RevenueRegister::finish(const RevenueChanges &changes, const std::set<int> 
 
 SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in)
 {
+    if (const SaveResult typed = CheckEntryInput(m_dat, in.date, {{in.amountText, InputText::AmountName, Field::Amount}}); !typed.ok)
+        return typed;
     const Amount amount = TextToAmount(in.amountText);
     if (amount.isZero())
         return SaveResult::refused(RevenueText::NoAmount, Field::Amount);
@@ -351,6 +423,8 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
 
 SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
 {
+    if (const SaveResult typed = checkLines(in.date, in.lines); !typed.ok)
+        return typed;
     const SaveResult texts = checkTexts(in.billNo, in.script);
     if (!texts.ok)
         return texts;
@@ -403,6 +477,8 @@ SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
 
 SaveResult RevenueRegister::Remit(const RemittanceInput &in)
 {
+    if (const SaveResult typed = checkLines(in.date, in.lines); !typed.ok)
+        return typed;
     const SaveResult texts = checkTexts(in.billNo, in.script);
     if (!texts.ok)
         return texts;

@@ -58,6 +58,15 @@ struct RevenueHeld {
     Amount cash, bank;
 };
 
+// The first day a revenue type would hold less than nothing (rid 0: none).
+struct RevenueShortfall {
+    int rid = 0;
+    QString name;
+    QString day;    // date key
+    Amount held;    // below zero
+    bool bank = false;
+};
+
 struct RevenueReceiptInput {
     QString billNo;
     QDate date;
@@ -111,8 +120,11 @@ inline const QString RowGone = QStringLiteral("ไม่พบรายการ
 inline const QString OpeningRow =
     QStringLiteral("รายการนี้ยกมาจากปีงบประมาณก่อน แก้ไขหรือลบได้ที่ \"สร้างรายการเปิดบัญชี\" เท่านั้น");
 inline const QString NotReceipt = QStringLiteral("แก้ไขได้เฉพาะรายการรับเงิน รายการฝาก ถอน หรือส่งคลังให้ลบแล้วบันทึกใหม่");
-inline const QString WouldGoNegative =
-    QStringLiteral("เงินรายได้แผ่นดินประเภท \"%1\" ที่ถืออยู่จะติดลบ (ฝากหรือส่งคลังไปแล้ว) จึงบันทึกไม่ได้");
+// "%1" the type, "%2" the day, "%3" cash or bank, "%4" how much is missing
+inline const QString ShortOn = QStringLiteral("เงินรายได้แผ่นดินประเภท \"%1\" ไม่พอในวันที่ %2: %3ที่ถืออยู่จะขาดไป %4 บาท "
+                                              "(ฝาก ถอน หรือส่งคลังเกินกว่าที่รับไว้ถึงวันนั้น) จึงบันทึกไม่ได้");
+inline const QString InCash = QStringLiteral("เงินสด");
+inline const QString InBank = QStringLiteral("เงินฝากธนาคาร");
 inline const QString MatName = QStringLiteral("เงินรายได้แผ่นดิน");
 inline const QString NoActivity = QStringLiteral("ไม่พบกิจกรรมเงินรายได้แผ่นดิน ตรวจสอบการตั้งค่ากิจกรรมเงินรายได้แผ่นดิน");
 }
@@ -141,6 +153,12 @@ public:
     std::vector<RevenueHeld> Held();
     // The same for the given types only.
     std::vector<RevenueHeld> Held(const std::set<int> &types);
+    // What each type can give on this day without running short then or later: the least
+    // it holds in cash and in the banks at the end of this day and of every later one.
+    std::vector<RevenueHeld> Drawable(const QDate &day);
+    // The first day, in date order, at whose end one of the types holds less than nothing
+    // in cash or in the banks.
+    RevenueShortfall FirstShortfall(const std::set<int> &types);
 
     // A new receipt (currentId -1), or the changes to a receipt: type, amount, cash or bank,
     // account. One operation; a refusal writes nothing.
@@ -152,12 +170,14 @@ public:
 private:
     // The document number and the description fit their columns.
     SaveResult checkTexts(const QString &billNo, const QString &script);
+    // The date lies in the open year and every line's amount is whole satang.
+    SaveResult checkLines(const QDate &date, const std::vector<RevenueLine> &lines);
     void requireActivity();
     int insertEntry(const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2, Amount amount,
                     Amount receive, bool remittance);
     int insertMovement(int bankId, const QString &billNo, const QString &dateKey, const QString &script, Amount receive, Amount pay,
                        int entry);
-    std::vector<RevenueHeld> held(const std::set<int> *types);
+    std::vector<RevenueHeld> held(const std::set<int> *types, RevenueShortfall *shortfall, const QString *from);
     // Refuses the operation when a type it touched would hold less than nothing, then posts
     // what it wrote by difference.
     void finish(const RevenueChanges &changes, const std::set<int> &types, int entryId);

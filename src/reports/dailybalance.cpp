@@ -111,7 +111,13 @@ TDailyBalance ComputeDailyBalance(TDataUtil &db, const YearSettings &settings, c
         while (q.next())
             revenueTypes.push_back({q.value(0).toInt(), q.value(1).toString().trimmed()});
     }
+    // an activity is listed when it holds more than nothing; the lines under it (its
+    // sub-activities, the revenue types) whenever they hold anything, above or below zero,
+    // so that they always add up to the line above them
     const auto shown = [&](const TDailyLine &l) { return allLines || Amount() < l.total(); };
+    const auto shownUnder = [&](const TDailyLine &l) {
+        return allLines || !l.cash.isZero() || !l.bank.isZero() || !l.goven.isZero();
+    };
 
     TDailyBalance out;
     int n = 0;
@@ -143,7 +149,7 @@ TDailyBalance ComputeDailyBalance(TDataUtil &db, const YearSettings &settings, c
                     t.cash = f->second.cash;
                     t.bank = f->second.bank;
                 }
-                if (shown(t))
+                if (shownUnder(t))
                     under.push_back(t);
             }
         } else if (subs.count(main.id)) {
@@ -159,7 +165,7 @@ TDailyBalance ComputeDailyBalance(TDataUtil &db, const YearSettings &settings, c
                     s.bank = f->second.bank;
                     s.goven = f->second.goven;
                 }
-                if (shown(s))
+                if (shownUnder(s))
                     under.push_back(s);
             }
         }

@@ -6,6 +6,7 @@
 #include "dailybalance.h"
 #include "evidencereports.h"
 #include "formreports.h"
+#include "inputrules.h"
 #include "sideregisters.h"
 #include "repaymentlist.h"
 #include "datfrm.h"
@@ -54,8 +55,7 @@ ReportBuilder ReportBuilderFor(int kind)
 
 std::pair<QDate, QDate> FiscalYearDates(int fiscalYear)
 {
-    const int gregorian = fiscalYear - 543;
-    return {QDate(gregorian - 1, 10, 1), QDate(gregorian, 9, 30)};
+    return FiscalYearBounds(fiscalYear);
 }
 
 namespace ReportText {
@@ -67,11 +67,7 @@ QString UnknownKind(int kind)
 
 QString OutsideYear(const QDate &day, int fiscalYear)
 {
-    const auto [first, last] = FiscalYearDates(fiscalYear);
-    return QStringLiteral("วันที่ %1 ไม่อยู่ในปีงบประมาณ %2 ที่เปิดอยู่ (%3 ถึง %4): เลือกวันที่ในปีงบประมาณนี้")
-        .arg(day.isValid() ? ThaiDateText(false, day) : QStringLiteral("(ไม่ได้ระบุ)"))
-        .arg(fiscalYear)
-        .arg(ThaiDateText(false, first), ThaiDateText(false, last));
+    return OutsideYearMessage(day, fiscalYear);
 }
 
 QString NoActivity(TActivityRef activity)

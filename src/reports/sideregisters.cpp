@@ -4,6 +4,7 @@
 #include "fieldsbyname.h"
 #include "format.h"
 #include "progress.h"
+#include "relatedregisters.h"
 #include "reportparts.h"
 
 #include <algorithm>
@@ -297,7 +298,7 @@ void BuildBankMovements(TPrintControl &pc, const ReportParams &params, TDatFrm &
 
 bool TAgencyDeposit::Withdrawn() const
 {
-    return status == 1 || (withdrawal != Amount() && withdrawal >= receive);
+    return AgencyDepositWithdrawn(status, receive, withdrawal);
 }
 
 std::vector<TAgencyDeposit> AgencyDeposits(TDataUtil &db, const QDate &start, const QDate &end)

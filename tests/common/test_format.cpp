@@ -118,6 +118,21 @@ TEST(Format, BahtText)
         EXPECT_EQ(U(BahtText(Amount::fromUnits(c.units))), c.words) << c.units;
 }
 
+// Every power of ten from one satang to a million million baht: each place's boundary
+// (ten million is where the millions are spelt as a group of their own).
+TEST(Format, BahtTextOfEveryPowerOfTen)
+{
+    const char *const baht[] = {"หนึ่ง", "สิบ", "หนึ่งร้อย", "หนึ่งพัน", "หนึ่งหมื่น", "หนึ่งแสน", "หนึ่งล้าน",
+                                "สิบล้าน", "หนึ่งร้อยล้าน", "หนึ่งพันล้าน", "หนึ่งหมื่นล้าน", "หนึ่งแสนล้าน", "หนึ่งล้านล้าน"};
+    int64_t units = Amount::kScale;
+    for (const char *words : baht) {
+        EXPECT_EQ(U(BahtText(Amount::fromUnits(units))), std::string(words) + "บาทถ้วน") << units;
+        units *= 10;
+    }
+    EXPECT_EQ(U(BahtText(Amount::fromUnits(100))), "หนึ่งสตางค์");
+    EXPECT_EQ(U(BahtText(Amount::fromUnits(1000))), "สิบสตางค์");
+}
+
 TEST(Format, BahtWordsBreakOnlyBetweenPlaceTerms)
 {
     struct Case { int64_t units; QStringList words; };

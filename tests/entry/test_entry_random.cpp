@@ -12,6 +12,7 @@
 #include "deletion.h"
 #include "entryfixture.h"
 #include "guaranteeregister.h"
+#include "inputrules.h"
 #include "paymententry.h"
 #include "receiptentry.h"
 #include "refundentry.h"
@@ -162,16 +163,21 @@ struct RegisterSide {
             ++done[id > 0 ? "receipt edited" : "receipt"];
         } else if (action <= 3) {
             // cash into an account, or from an account into cash: some of what the type holds
+            // dated anywhere in the year: what the type can spare from that day on
             const bool deposit = action == 2;
-            const RevenueHeld h = reg.Held({type}).at(0);
+            const QDate day = date();
+            RevenueHeld h;
+            for (const RevenueHeld &x : reg.Drawable(day))
+                if (x.rid == type)
+                    h = x;
             const Amount available = deposit ? h.cash : h.bank;
-            const Amount a = pick(0, 5) == 0 ? available + Amount::fromUnits(100) : Amount::fromUnits(available.units() * pick(1, 4) / 4);
+            const Amount a = pick(0, 5) == 0 ? available + Amount::fromUnits(100) : ShareToSatang(available, pick(1, 4), 4);
             if (a.isZero())
                 return;
             RevenueTransferInput in;
             in.deposit = deposit;
             in.billNo = QStringLiteral("ฝ%1").arg(op);
-            in.date = date();
+            in.date = day;
             in.bankId = pick(1, 3);
             in.lines = {{type, a.toSqlText(), false}};
             const int last = lastRow();
@@ -188,9 +194,9 @@ struct RegisterSide {
             in.date = date();
             in.bankId = pick(1, 3);
             std::map<int, std::pair<Amount, bool>> lines;
-            for (const RevenueHeld &h : reg.Held({typeA, typeB})) {
+            for (const RevenueHeld &h : reg.Drawable(in.date)) {
                 const bool cash = pick(0, 1);
-                const Amount a = Amount::fromUnits((cash ? h.cash : h.bank).units() * pick(0, 2) / 2);
+                const Amount a = ShareToSatang(cash ? h.cash : h.bank, pick(0, 2), 2);
                 if (a.isZero())
                     continue;
                 in.lines.push_back({h.rid, a.toSqlText(), cash});
@@ -248,7 +254,7 @@ struct RegisterSide {
             r = reg.SendOrWithdraw(id);
         } else if (action == 3) {
             const Amount held = reg.Find(id)->receive;
-            r = reg.PayBack(id, {QStringLiteral("ถ%1").arg(op), date(), Amount::fromUnits(held.units() * pick(1, 2) / 2).toSqlText()});
+            r = reg.PayBack(id, {QStringLiteral("ถ%1").arg(op), date(), ShareToSatang(held, pick(1, 2), 2).toSqlText()});
         } else {
             r = reg.Delete(anyOf(any));
         }
@@ -283,11 +289,11 @@ TEST_P(EntryRandom, ManyOperationsLeaveNoDrift)
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const std::pair<int, int> activities[] = {{1, 0}, {2, 0}, {11, 4}, {11, 9}};
     std::map<int, Model> live;
-    int saves = 0, edits = 0, deletes = 0;
+    int saves = 0, edits = 0, deletes = 0, satangRefusals = 0;
     std::map<int, int> paymentVariants;   // mode * 10 + type * 3 + tax way -> saves
     RegisterSide registers(b, rng);
 
-    for (int op = 0; op < 480; ++op) {
+    for (int op = 0; op < 640; ++op) {
         const int action = live.empty() ? 0 : pick(0, 13);
         if (action >= 10) {
             if (action <= 11)
@@ -306,6 +312,30 @@ TEST_P(EntryRandom, ManyOperationsLeaveNoDrift)
             Model m{kind, act.first, act.second, 0, pick(1, 3), Amount::fromUnits(pick(1, 500000) * 100LL)};
             const QDate date = QDate(2024, 10, 1).addDays(pick(0, 360));
             SaveResult r;
+            if (pick(0, 24) == 0) {
+                // an amount typed past the satang is refused by every kind, naming the
+                // amount, and nothing is written
+                const QString typed = m.amount.toFixed2() + "5";
+                const QString before = QString::number(b.count("TB_BUDGET")) + "/" + QString::number(b.count("TB_DEPOSIT"));
+                if (kind == Receipt) {
+                    ReceiptInput in; in.date = date; in.amountText = typed;
+                    r = ReceiptEntry(b.dat, ctx).Save(in);
+                } else if (kind == Interest) {
+                    InterestInput in; in.date = date; in.amountText = typed; in.bankId = m.bank;
+                    r = InterestEntry(b.dat, ctx).Save(in);
+                } else if (kind == Payment) {
+                    PaymentInput in; in.date = date; in.amountText = typed;
+                    r = PaymentEntry(b.dat, ctx).Save(in);
+                } else {
+                    BankTransferInput in; in.date = date; in.amountText = typed; in.bankId = m.bank;
+                    r = BankTransferEntry(b.dat, ctx).Save(in);
+                }
+                ASSERT_EQ(r.refusal.message, InputText::NotWholeSatang.arg(InputText::AmountName, typed)) << op;
+                ASSERT_EQ(r.refusal.field, Field::Amount);
+                ASSERT_EQ(QString::number(b.count("TB_BUDGET")) + "/" + QString::number(b.count("TB_DEPOSIT")), before);
+                ++satangRefusals;
+                continue;
+            }
             if (kind == Receipt) {
                 m.fund = pick(0, 2);
                 if (m.fund != 1)
@@ -400,6 +430,7 @@ TEST_P(EntryRandom, ManyOperationsLeaveNoDrift)
     EXPECT_GT(saves, 100);
     EXPECT_GT(edits, 30);
     EXPECT_GT(deletes, 30);
+    EXPECT_GT(satangRefusals, 3);
     for (const char *what : {"receipt", "receipt edited", "deposit", "withdrawal", "remittance", "revenue delete", "guarantee",
                              "guarantee edited", "guarantee sent or withdrawn", "guarantee paid back", "guarantee delete"})
         EXPECT_GE(registers.done[what], 2) << what;
@@ -544,7 +575,7 @@ TEST(EntryRandomSide, SideRegisterKindsLeaveNoDrift)
     };
     // an amount within a limit, or just above it
     auto within = [&](Amount limit, bool over) {
-        return over ? limit + Amount::fromUnits(100) : Amount::fromUnits(pick(1, 100) * limit.units() / 100);
+        return over ? limit + Amount::fromUnits(100) : ShareToSatang(limit, pick(1, 100), 100);
     };
     auto rows = [&](const char *table) { return QString::number(b.count("TB_BUDGET")) + "/" + QString::number(b.count(table)); };
 

@@ -39,12 +39,13 @@ TEST(LoanForm, NewFormSavesOnceThenUpdatesAndRemembersTheLoanNumber)
 
     row.lines[2].amountText = "300";
     row.lines[3].amountText = "1,200";
+    row.date = QDate(2024, 11, 5);   // inside the open year
     ASSERT_TRUE(e.Save(row).ok);
     const int id = row.id;
     EXPECT_GT(id, 0);
     EXPECT_EQ(ScalarInt(b.db, "SELECT BDID FROM TB_8500 WHERE ID=?", {id}), 0);
     EXPECT_EQ(ScalarAmount(b.db, "SELECT PRICE FROM TB_8500 WHERE ID=?", {id}), Baht(1500));
-    EXPECT_EQ(ScalarText(b.db, "SELECT XDATE FROM TB_8500 WHERE ID=?", {id}), QDate::currentDate().toString("yyyyMMdd"));
+    EXPECT_EQ(ScalarText(b.db, "SELECT XDATE FROM TB_8500 WHERE ID=?", {id}), "20241105");
     EXPECT_EQ(b.dat.Settings.BudNo, 42);
     EXPECT_EQ(ScalarText(b.db, "SELECT VALS FROM TB_CONFIG WHERE SECTOR='System' AND ITEMS='BudNo'"), "42");
     // printing again, and reopening with the form's ID, update the same row

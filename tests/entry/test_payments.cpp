@@ -66,10 +66,11 @@ TEST(Payment, Rules)
 {
     EXPECT_EQ(PaymentEntry::TaxFor(Baht(1000), Baht(1)), Baht(10));
     EXPECT_EQ(PaymentEntry::TaxFor(Baht(10700), Baht(1)), Baht(107));
-    EXPECT_EQ(PaymentEntry::TaxFor(Amount::fromUnits(5), Baht(1)), Amount());              // 0.00005 rounds down
-    EXPECT_EQ(PaymentEntry::TaxFor(Amount::fromUnits(50), Baht(1)), Amount::fromUnits(1)); // 0.0005 rounds up
-    EXPECT_EQ(PaymentEntry::TaxFor(Baht(333.33), Baht(3)), Amount::fromUnits(99999));
-    EXPECT_EQ(PaymentEntry::TaxFor(Baht(99999999), Baht(1.5)), Baht(1499999.985));
+    // to the satang, half a satang up: withheld tax is money like any other
+    EXPECT_EQ(PaymentEntry::TaxFor(Baht(0.49), Baht(1)), Amount());     // 0.0049 rounds down
+    EXPECT_EQ(PaymentEntry::TaxFor(Baht(0.5), Baht(1)), Baht(0.01));    // 0.005 rounds up
+    EXPECT_EQ(PaymentEntry::TaxFor(Baht(333.33), Baht(3)), Baht(10));   // 9.9999
+    EXPECT_EQ(PaymentEntry::TaxFor(Baht(99999999), Baht(1.5)), Baht(1499999.99));   // 1,499,999.985
     EXPECT_EQ(PaymentEntry::Breakdown(Amount(), Amount()), "(0.00+0.00)");
     EXPECT_EQ(PaymentEntry::Breakdown(Baht(1234.5), Baht(12.35)), "(1,234.50+12.35)");
     EXPECT_EQ(PaymentEntry::Description(PayExpense, PayCash, "12/3", QDate(2024, 11, 5)),

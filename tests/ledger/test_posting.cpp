@@ -193,6 +193,35 @@ TEST(BankPosting, OpeningRowCarriesWhatTheMovementsDoNotExplain)
     EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(130));
 }
 
+// The opening row stands before every movement whatever its date and ID: an account whose
+// opening row was written after one of its movements (later date, higher ID) re-walks
+// to the same rows every time, by the posting and by the whole-year rebuild.
+TEST(BankPosting, AnOpeningRowWrittenAfterAMovementStaysTheOnlyOneAcrossReWalks)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    const int bk = InsertBank(db, "001", Baht(600));
+    const int move = InsertMovement(db, bk, "25671002", Baht(100), Amount(), 1, Baht(600));
+    const int opening = InsertMovement(db, bk, "25671005", Amount(), Amount(), -1, Baht(500));
+    ASSERT_GT(opening, move);
+    Ledger ledger(y.dat());
+    auto expectOneOpeningAndNoDrift = [&](const char *after) {
+        EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_DEPOSIT WHERE BKID=? AND RESERV<0", {bk}), 1) << after;
+        EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE ID=?", {opening}), Baht(500)) << after;
+        EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_DEPOSIT WHERE ID=?", {move}), Baht(600)) << after;
+        EXPECT_EQ(ScalarAmount(db, "SELECT BALANCE FROM TB_BANK WHERE ID=?", {bk}), Baht(600)) << after;
+        EXPECT_TRUE(CheckBalances(y.dat()).empty()) << after;
+    };
+    for (const char *walk : {"first re-walk", "second re-walk"}) {
+        ledger.PostBankMovement(bk, Amount());
+        expectOneOpeningAndNoDrift(walk);
+    }
+    ledger.RefreshBankMovements(bk);
+    expectOneOpeningAndNoDrift("refresh");
+    RecalculateBalances(y.dat(), 1, 0, 0);
+    expectOneOpeningAndNoDrift("rebuild");
+}
+
 TEST(CategoriesAndRevenue, CategoryDeltasAndRevenueRunningBalances)
 {
     TempYear y;

@@ -3,8 +3,11 @@
 // every revenue type holds in cash and in banks, what every account holds; the
 // activities' funds equal the registers' sums and the year checks clean throughout.
 #include "generateregisters.h"
+#include "inputrules.h"
 #include "registerfixture.h"
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <random>
 
@@ -24,6 +27,7 @@ struct ModelRevenue {
     int bankId = 0;
     Amount amount;
     int entry = 0;       // rows of one remittance share it
+    QDate date;
 };
 
 struct RandomBooks : RegisterBooks {
@@ -33,6 +37,10 @@ struct RandomBooks : RegisterBooks {
     int refusals = 0;
 
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    // any day of the open year: draws are dated before, between and after the receipts
+    QDate anyDay() { return QDate(2024, 10, 1).addDays(uniform(0, 364)); }
+    // now and then an amount typed with a part of a satang, which is refused
+    bool brokenSatang() { return uniform(0, 9) == 0; }
     Amount money(int lo, int hi) { return Amount::fromUnits(qint64(uniform(lo, hi)) * 100); }   // satang
     template <class Map>
     int pick(const Map &m, const std::function<bool(const typename Map::mapped_type &)> &ok)
@@ -61,7 +69,7 @@ struct RandomBooks : RegisterBooks {
             guarantees[id].status = guarantees[id].status == 2 ? 1 : 2;
         } else if (op == 2) {
             ModelGuarantee &g = guarantees[id];
-            const Amount a = uniform(0, 2) == 0 ? g.open : Amount::fromUnits(std::max<qint64>(100, g.open.units() / uniform(2, 5)));
+            const Amount a = uniform(0, 2) == 0 ? g.open : std::max(Amount::fromUnits(100), ShareToSatang(g.open, 1, uniform(2, 5)));
             const SaveResult r = reg.PayBack(id, {"ถ", QDate(2025, 1, 5), a.toSqlText()});
             ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
             if (a == g.open) {
@@ -151,6 +159,23 @@ struct RandomBooks : RegisterBooks {
                 return true;
         return false;
     }
+    // True when some type holds less than nothing at the end of some day: the rows in
+    // date order, then in the order they were written.
+    bool shortOnSomeDay(const std::map<int, ModelRevenue> &rows)
+    {
+        std::vector<std::pair<std::pair<QDate, int>, int>> order;
+        for (const auto &[id, r] : rows)
+            order.push_back({{r.date, id}, id});
+        std::sort(order.begin(), order.end());
+        std::map<int, ModelRevenue> upTo;
+        for (size_t i = 0; i < order.size(); ++i) {
+            upTo[order[i].second] = rows.at(order[i].second);
+            const bool dayEnds = i + 1 == order.size() || order[i + 1].first.first != order[i].first.first;
+            if (dayEnds && negative(modelHeld(upTo)))
+                return true;
+        }
+        return false;
+    }
     std::vector<int> newRows(const std::set<int> &before)
     {
         std::vector<int> out;
@@ -176,9 +201,19 @@ struct RandomBooks : RegisterBooks {
         if (op == 0 || revs.empty()) {
             const bool inBank = uniform(0, 1);
             const Amount a = money(100, 500000);
-            const SaveResult r = reg.Receive(-1, revenue(type, a.toSqlText(), inBank ? bank : 0));
+            RevenueReceiptInput in = revenue(type, a.toSqlText(), inBank ? bank : 0);
+            in.date = anyDay();
+            if (brokenSatang()) {
+                in.amountText = a.toFixed2() + "5";
+                const int rows = count("TB_RDETAIL");
+                EXPECT_EQ(reg.Receive(-1, in).refusal.message, InputText::NotWholeSatang.arg(InputText::AmountName, in.amountText));
+                EXPECT_EQ(count("TB_RDETAIL"), rows);
+                ++refusals;
+                return;
+            }
+            const SaveResult r = reg.Receive(-1, in);
             ASSERT_TRUE(r.ok);
-            revs[r.id] = {ModelRevenue::Receipt, type, inBank, inBank ? bank : 0, a, 0};
+            revs[r.id] = {ModelRevenue::Receipt, type, inBank, inBank ? bank : 0, a, 0, in.date};
         } else if (op == 1 || op == 2) {
             const bool deposit = op == 1;
             const TypeHeld &t = held.at(type);
@@ -186,16 +221,19 @@ struct RandomBooks : RegisterBooks {
             // the whole of it, a part, or one satang too much
             const int how = uniform(0, 3);
             const Amount a = how == 0 ? available + Amount::fromUnits(100) : how == 1 ? available
-                                                                                      : Amount::fromUnits(available.units() / 2);
+                                                                                      : ShareToSatang(available, 1, 2);
             RevenueTransferInput in;
             in.deposit = deposit;
             in.billNo = "ฝ";
-            in.date = QDate(2025, 2, 1);
+            in.date = anyDay();
             in.bankId = bank;
             in.lines = {{type, a.toSqlText(), false}};
+            // accepted when the type holds it on its day and every later day
+            std::map<int, ModelRevenue> after = revs;
+            after[INT_MAX] = {deposit ? ModelRevenue::Deposit : ModelRevenue::Withdrawal, type, true, bank, a, 0, in.date};
             const std::set<int> before = rowIds();
             const SaveResult r = reg.Transfer(in);
-            if (a.isZero() || a > available) {
+            if (a.isZero() || shortOnSomeDay(after)) {
                 EXPECT_FALSE(r.ok);
                 ++refusals;
                 return;
@@ -203,27 +241,36 @@ struct RandomBooks : RegisterBooks {
             ASSERT_TRUE(r.ok) << r.refusal.message.toStdString();
             const std::vector<int> rows = newRows(before);
             ASSERT_EQ(rows.size(), 1u);
-            revs[rows[0]] = {deposit ? ModelRevenue::Deposit : ModelRevenue::Withdrawal, type, true, bank, a, 0};
+            revs[rows[0]] = after[INT_MAX];
         } else if (op == 3) {
             // both types, each from cash or from its bank money, the amount all of it or a part
             RemittanceInput in;
             in.billNo = "คล";
-            in.date = QDate(2025, 3, 1);
+            in.date = anyDay();
             in.bankId = bank;
             std::map<int, ModelRevenue> lines;
             for (const int t : {typeA, typeB}) {
                 const bool cash = uniform(0, 1);
                 const Amount available = cash ? held.at(t).cash : held.at(t).bank;
-                const Amount a = uniform(0, 1) ? available : Amount::fromUnits(available.units() / 3);
+                const Amount a = uniform(0, 1) ? available : ShareToSatang(available, 1, 3);
                 if (a.isZero())
                     continue;
                 in.lines.push_back({t, a.toSqlText(), cash});
-                lines[t] = {ModelRevenue::Remittance, t, !cash, cash ? 0 : bank, a, 0};
+                lines[t] = {ModelRevenue::Remittance, t, !cash, cash ? 0 : bank, a, 0, in.date};
             }
+            std::map<int, ModelRevenue> after = revs;
+            for (const auto &[t, m] : lines)
+                after[INT_MAX - t] = m;
+            const bool broken = !in.lines.empty() && brokenSatang();
+            if (broken)
+                in.lines.back().amountText = TextToAmount(in.lines.back().amountText).toFixed2() + "1";
             const std::set<int> before = rowIds();
             const SaveResult r = reg.Remit(in);
-            if (lines.empty()) {
+            if (lines.empty() || broken || shortOnSomeDay(after)) {
                 EXPECT_FALSE(r.ok);
+                if (broken)
+                    EXPECT_EQ(r.refusal.message, InputText::NotWholeSatang.arg(InputText::AmountName, in.lines.back().amountText));
+                EXPECT_EQ(rowIds(), before);
                 ++refusals;
                 return;
             }
@@ -240,9 +287,11 @@ struct RandomBooks : RegisterBooks {
                 return;
             std::map<int, ModelRevenue> after = revs;
             const bool inBank = uniform(0, 1);
-            after[id] = {ModelRevenue::Receipt, type, inBank, inBank ? bank : 0, money(100, 500000), 0};
-            const SaveResult r = reg.Receive(id, revenue(type, after[id].amount.toSqlText(), inBank ? bank : 0));
-            ASSERT_EQ(r.ok, !negative(modelHeld(after))) << r.refusal.message.toStdString();
+            after[id] = {ModelRevenue::Receipt, type, inBank, inBank ? bank : 0, money(100, 500000), 0, anyDay()};
+            RevenueReceiptInput in = revenue(type, after[id].amount.toSqlText(), inBank ? bank : 0);
+            in.date = after[id].date;
+            const SaveResult r = reg.Receive(id, in);
+            ASSERT_EQ(r.ok, !shortOnSomeDay(after)) << r.refusal.message.toStdString();
             if (r.ok)
                 revs = after;
             else
@@ -252,7 +301,7 @@ struct RandomBooks : RegisterBooks {
             std::map<int, ModelRevenue> after = revs;
             after.erase(id);
             const SaveResult r = reg.Delete(id);
-            ASSERT_EQ(r.ok, !negative(modelHeld(after))) << r.refusal.message.toStdString();
+            ASSERT_EQ(r.ok, !shortOnSomeDay(after)) << r.refusal.message.toStdString();
             if (r.ok)
                 revs = after;
             else

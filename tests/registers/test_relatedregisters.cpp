@@ -10,6 +10,7 @@
 #include "readback.h"
 #include "relatedregisters.h"
 #include "shwfrm.h"
+#include "sideregisters.h"
 #include "tempyear.h"
 
 #include <QFile>
@@ -113,6 +114,11 @@ TEST_F(Related, TabsShowWhatIsLeftAndWhatWasDrawnBack)
                                    "FLAGS1, FLAGS2, RESERV) VALUES (1, 0, 'G1', '25671001', 'x', 500, 0, '', '', 1, 0, 0)"));
     db.QueryExecSQL(QStringLiteral("INSERT INTO TB_GOVEN (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, WITHDRAWAL, WNUMB, WDATE, "
                                    "FLAGS1, FLAGS2, RESERV) VALUES (1, 0, 'G2', '25671002', 'x', 500, 200, 'W2', '25671201', 2, 0, 0)"));
+    // drawn back in full, and marked withdrawn
+    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_GOVEN (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, WITHDRAWAL, WNUMB, WDATE, "
+                                   "FLAGS1, FLAGS2, RESERV) VALUES (1, 0, 'G3', '25671003', 'x', 500, 500, 'W3', '25671202', 0, 0, 0)"));
+    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_GOVEN (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, WITHDRAWAL, WNUMB, WDATE, "
+                                   "FLAGS1, FLAGS2, RESERV) VALUES (1, 0, 'G4', '25671004', 'x', 500, 0, '', '', 0, 1, 0)"));
     RelatedRegisters regs(year.dat());
     const auto loans = regs.Loans();
     ASSERT_EQ(loans.size(), 1u);
@@ -120,10 +126,17 @@ TEST_F(Related, TabsShowWhatIsLeftAndWhatWasDrawnBack)
     EXPECT_EQ(loans[0].dDate, QString());   // not set
     EXPECT_FALSE(loans[0].activity.isEmpty());
     const auto deposits = regs.Deposits();
-    ASSERT_EQ(deposits.size(), 2u);
+    ASSERT_EQ(deposits.size(), 4u);
     EXPECT_FALSE(deposits[0].Withdrawn());
     EXPECT_EQ(deposits[0].kind, QStringLiteral("เช็คธนาคาร"));
-    EXPECT_TRUE(deposits[1].Withdrawn());
+    // part of it drawn back: still held, as the printed register says
+    EXPECT_FALSE(deposits[1].Withdrawn());
+    EXPECT_TRUE(deposits[2].Withdrawn());
+    EXPECT_TRUE(deposits[3].Withdrawn());
+    const std::vector<TAgencyDeposit> printed = AgencyDeposits(db, QDate(2024, 10, 1), QDate(2025, 9, 30));
+    ASSERT_EQ(printed.size(), deposits.size());
+    for (size_t i = 0; i < printed.size(); ++i)
+        EXPECT_EQ(printed[i].Withdrawn(), deposits[i].Withdrawn()) << printed[i].billNo.toStdString();
 }
 
 // ---- the spreadsheet --------------------------------------------------------------------

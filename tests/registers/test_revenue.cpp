@@ -3,6 +3,9 @@
 // deletion, opening rows and the refusals.
 #include "registerfixture.h"
 
+#include "format.h"
+#include "inputrules.h"
+
 namespace {
 
 struct RevenueTest : RegisterBooks, ::testing::Test {
@@ -26,6 +29,11 @@ struct RevenueTest : RegisterBooks, ::testing::Test {
         in.bankId = bankId;
         in.script = RevenueRegister::RemitScript(in.billNo, in.date);
         in.lines = std::move(lines);
+        return in;
+    }
+    static RevenueReceiptInput dated(RevenueReceiptInput in, const QDate &day)
+    {
+        in.date = day;
         return in;
     }
     int kind12() { return int(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=12")); }
@@ -157,6 +165,53 @@ TEST_F(RevenueTest, OpeningRowsAreCountedButNeitherEditedNorDeleted)
     expectAllInLine();
 }
 
+// A draw is tested against what its type holds on its own date and on every later one;
+// a receipt that later draws depend on cannot shrink, move later or go.
+TEST_F(RevenueTest, MoneyIsDrawnOnlyFromWhatTheTypeHoldsAtTheDrawsDateAndAfter)
+{
+    receiveRevenue(typeA, "500");   // 1 December
+    const SaveResult january = reg.Receive(-1, dated(revenue(typeA, "300"), QDate(2025, 1, 10)));
+    ASSERT_TRUE(january.ok);
+    const int budget = count("TB_BUDGET"), details = count("TB_RDETAIL"), deposits = count("TB_DEPOSIT");
+    auto remitOn = [&](const QDate &day, const char *amount, bool cash = true) {
+        RemittanceInput in = remittance(1, {{typeA, amount, cash}});
+        in.date = day;
+        return reg.Remit(in);
+    };
+    auto shortOn = [](const QDate &day, const QString &where, const char *missing) {
+        return RevenueText::ShortOn.arg("ค่าขายของ", ThaiDateText(true, day), where, missing);
+    };
+    // 800 in all by the year's end, but only 500 on 10 December
+    const SaveResult early = remitOn(QDate(2024, 12, 10), "600");
+    EXPECT_EQ(early.refusal.message, shortOn(QDate(2024, 12, 10), RevenueText::InCash, "100.00"));
+    // before the first receipt nothing is held, in cash or in the bank
+    RevenueTransferInput before = transfer(true, 1, {{typeA, "100"}});
+    before.date = QDate(2024, 11, 30);
+    EXPECT_EQ(reg.Transfer(before).refusal.message, shortOn(QDate(2024, 11, 30), RevenueText::InCash, "100.00"));
+    RevenueTransferInput back = transfer(false, 1, {{typeA, "100"}});
+    EXPECT_FALSE(reg.Transfer(back).ok);
+    EXPECT_EQ(count("TB_BUDGET"), budget);
+    EXPECT_EQ(count("TB_RDETAIL"), details);
+    EXPECT_EQ(count("TB_DEPOSIT"), deposits);
+
+    // after the January receipt it is all there
+    ASSERT_TRUE(remitOn(QDate(2025, 1, 15), "600").ok);
+    // the January receipt now carries 100 of the remittance: it cannot fall below that,
+    // be moved after the remittance or be deleted, and the refusal names the day
+    EXPECT_EQ(reg.Receive(january.id, dated(revenue(typeA, "50"), QDate(2025, 1, 10))).refusal.message,
+              shortOn(QDate(2025, 1, 15), RevenueText::InCash, "50.00"));
+    EXPECT_EQ(reg.Receive(january.id, dated(revenue(typeA, "300"), QDate(2025, 2, 1))).refusal.message,
+              shortOn(QDate(2025, 1, 15), RevenueText::InCash, "100.00"));
+    EXPECT_EQ(reg.Delete(january.id).refusal.message, shortOn(QDate(2025, 1, 15), RevenueText::InCash, "100.00"));
+    // nor can the money go to the bank in between
+    EXPECT_EQ(reg.Receive(january.id, dated(revenue(typeA, "300", 1), QDate(2025, 1, 10))).refusal.message,
+              shortOn(QDate(2025, 1, 15), RevenueText::InCash, "100.00"));
+    // what is beyond the draw can go
+    ASSERT_TRUE(reg.Receive(january.id, dated(revenue(typeA, "100"), QDate(2025, 1, 12))).ok);
+    EXPECT_EQ(held(typeA).cash, Amount());
+    expectAllInLine();
+}
+
 TEST_F(RevenueTest, BadInputIsRefusedAndWritesNothing)
 {
     receiveRevenue(typeA, "200");
@@ -178,6 +233,14 @@ TEST_F(RevenueTest, BadInputIsRefusedAndWritesNothing)
         {reg.Transfer(transfer(true, 0, {{typeA, "100"}})), RevenueText::NoBank, Field::Bank},
         {reg.Transfer(transfer(true, 1, {{typeA, ""}})), RevenueText::NoTotal, Field::Amount},
         {reg.Transfer(transfer(true, 1, {{typeA, "1o0"}})), RevenueText::BadNumber.arg("1o0"), Field::Amount},
+        // money is whole satang, and every date lies in the open year
+        {reg.Receive(-1, revenue(typeA, "10.005")), InputText::NotWholeSatang.arg(InputText::AmountName, "10.005"), Field::Amount},
+        {reg.Transfer(transfer(true, 1, {{typeA, "100"}, {typeB, "0.001"}})),
+         InputText::NotWholeSatang.arg(InputText::AmountName, "0.001"), Field::Amount},
+        {reg.Remit(remittance(0, {{typeA, "1,000.125", true}})), InputText::NotWholeSatang.arg(InputText::AmountName, "1,000.125"),
+         Field::Amount},
+        {reg.Receive(-1, dated(revenue(typeA, "10"), QDate(2025, 10, 1))), OutsideYearMessage(QDate(2025, 10, 1), dat.FiscalYear),
+         Field::Date},
         {reg.Remit(remittance(1, {{typeA, "200.01", true}})), RevenueText::RemitOver.arg("ค่าขายของ", "200.00"), Field::Amount},
         {reg.Remit(remittance(1, {{typeA, "50", false}})), RevenueText::RemitOver.arg("ค่าขายของ", ""), Field::Amount},
         {reg.Remit(remittance(0, {{typeB, "50", false}})), RevenueText::RemitNoBank, Field::Bank},
@@ -192,7 +255,8 @@ TEST_F(RevenueTest, BadInputIsRefusedAndWritesNothing)
     // a receipt whose money was remitted cannot shrink below it, nor be removed
     ASSERT_TRUE(reg.Remit(remittance(0, {{typeA, "150", true}})).ok);
     const int receipt = reg.Load(typeA).front().id;
-    EXPECT_EQ(reg.Receive(receipt, revenue(typeA, "100")).refusal.message, RevenueText::WouldGoNegative.arg("ค่าขายของ"));
+    EXPECT_EQ(reg.Receive(receipt, revenue(typeA, "100")).refusal.message,
+              RevenueText::ShortOn.arg("ค่าขายของ", ThaiDateText(true, QDate(2024, 12, 10)), RevenueText::InCash, "50.00"));
     EXPECT_FALSE(reg.Delete(receipt).ok);
     EXPECT_EQ(count("TB_BUDGET"), budget + 1);
     EXPECT_EQ(count("TB_RDETAIL"), details + 1);

@@ -427,6 +427,31 @@ TEST_F(SmallYear, DailyBalanceCountsCarriedRevenueAndEachTypesOwnAmounts)
     EXPECT_EQ(d.total(), ledgerTotal());
 }
 
+// A type holding less than nothing (a file written before draws were tested by date) is
+// listed like any other, and the revenue line is the sum of the lines under it.
+TEST_F(SmallYear, DailyBalanceRevenueLinesAddUpWhenATypeHoldsLessThanNothing)
+{
+    TDataUtil &db = year.db();
+    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_RREWD (ID, RNAME, BALANCE, FLAGS) VALUES (1, 'ค่าปรับ', 0, 0)"));
+    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_RREWD (ID, RNAME, BALANCE, FLAGS) VALUES (2, 'ดอกเบี้ย', 0, 0)"));
+    const auto detail = [&](int rid, double receive, double pay, int entryId) {
+        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_RDETAIL (RID, RNAME, BILLDATE, BILLNO, SCRIPT, RECEIVE, PAY, RESERV1, "
+                                       "RESERV2, FLAGS) VALUES (?, 'x', '25671005', 'D', 'x', %1, %2, ?, 1, 0)")
+                            .arg(Baht(receive).toSqlText(), Baht(pay).toSqlText()),
+                        {rid, entryId});
+    };
+    detail(1, 3241.37, 0, InsertEntry(db, entry(kRevenue, 12, QStringLiteral("25671005"), 3241.37, 1, 1)));
+    detail(2, 0, 8888.61, InsertEntry(db, entry(kRevenue, 12, QStringLiteral("25671005"), 8888.61, 1, 4)));
+    recalc();
+    const TDailyBalance d = ComputeDailyBalance(db, year.dat().Settings, QDate(2024, 10, 31), false);
+    ASSERT_EQ(d.lines.size(), 3u);
+    EXPECT_EQ(d.lines[0].cash, Baht(-5647.24));
+    EXPECT_EQ(d.lines[1].cash, Baht(3241.37));
+    EXPECT_EQ(d.lines[2].cash, Baht(-8888.61));
+    EXPECT_EQ(d.lines[1].total() + d.lines[2].total(), d.lines[0].total());
+    EXPECT_EQ(d.total(), ledgerTotal());
+}
+
 TEST_F(SmallYear, PrintedDailyBalanceKeepsTheSignaturesTogether)
 {
     TDataUtil &db = year.db();
