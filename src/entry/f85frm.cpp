@@ -86,7 +86,6 @@ TF85Frm::TF85Frm(TDatFrm &dat, const LoanFormSeed &seed, const QString &mainText
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_grid->setColumnWidth(1, m_grid->fontMetrics().horizontalAdvance(QStringLiteral("999,999,999.99")) + 16);
     m_grid->verticalHeader()->hide();
-    ShowRows(m_grid, 5);
     g->addWidget(m_grid, row++, 0, 1, 3);
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch();

@@ -71,7 +71,6 @@ TRDeFrm::TRDeFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
                            {QStringLiteral("ที่เอกสาร"), QStringLiteral("วันที่"), QStringLiteral("เลขใบยืม"), QStringLiteral("รายการ"),
                             QStringLiteral("ยอดเงินยืม"), QStringLiteral("ยอดล้างหนี้"), QStringLiteral("คงเหลือ")},
                            3);
-    ShowRows(m_loans, 4);
     m_grid->addWidget(m_loans, m_row++, 0, 1, 3);
 
     m_billNo = AddEdit("Edit1", QStringLiteral("ที่เอกสาร"));
@@ -103,7 +102,6 @@ TRDeFrm::TRDeFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
                           {QStringLiteral("เอกสาร"), QStringLiteral("วันที่"), QStringLiteral("รายการ"), QStringLiteral("จำนวนเงิน"),
                            QStringLiteral("คงเหลือ"), QStringLiteral("ประเภท")},
                           2);
-    ShowRows(m_docs, 3);
     m_grid->addWidget(m_docs, m_row++, 0, 1, 3);
 
     // "พิมพ์การคืน" sits beside "บันทึก"
