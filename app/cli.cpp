@@ -17,6 +17,7 @@
 #include "yearclosing.h"
 #include "yearmove.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -46,6 +47,9 @@ const char *const kUsage =
     "usage: quillo-cli [--app-dir DIR] [--year YEAR] COMMAND\n"
     "commands (only open creates a year; the others refuse a year that does not exist):\n"
     "  open                          create the year when missing, upgrade and seed it; print the file and counts\n"
+    "  backup FILE                   back a year on the server up into the local year file FILE\n"
+    "  restore FILE                  put the year file FILE in place of the year on the server, in one\n"
+    "                                operation; the year as it was is kept as VARNOKE<YEAR>.FDB.<stamp>.bak\n"
     "  recalc                        rebuild every stored balance from the entries\n"
     "  check                         list every stored balance that differs from a rebuild (exit 1 on any)\n"
     "  generate --entries N [--seed S]   add a realistic sample year of N entries\n"
@@ -215,6 +219,44 @@ int cmdOpen(const Options &o, const QString &programDir, QTextStream &out, QText
     out << QStringLiteral("หมวดรายจ่าย: %1\n").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_MATH")).toInt());
     out << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
     return 0;
+}
+
+// A year on the server, backed up into a local year file and restored from one.
+int cmdServerBackup(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err, bool restore)
+{
+    if (o.rest.size() != 1 || o.rest.first().startsWith(QLatin1String("--")))
+        throw CliError{QStringLiteral("คำสั่ง %1 ต้องตามด้วยชื่อแฟ้มหนึ่งชื่อ").arg(o.command)};
+    const QString file = QFileInfo(o.rest.first()).absoluteFilePath();
+    auto dat = openYear(o, programDir);
+    TDataUtil &db = dat->Util();
+    if (db.ConnectKind() != ConnectRecord::FirebirdServer)
+        throw CliError{QStringLiteral("คำสั่ง %1 ใช้กับปีงบประมาณบนเครื่องแม่ข่าย Firebird (CONNECT.conf ชนิด 1)").arg(o.command)};
+    QElapsedTimer timer;
+    timer.start();
+    if (!restore) {
+        BackupServerYear(db.Record(), db.DatabasePath(), file);
+        out << QStringLiteral("สำรองข้อมูลปี %1 จาก %2 ไปยัง %3 แล้ว\n").arg(dat->FiscalYear).arg(db.YearLocation(), file);
+    } else {
+        const QString kept = db.AppDir() + YearDatabaseName(dat->FiscalYear) + QStringLiteral(".FDB.") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".bak");
+        const auto progress = progressFor(o, err);
+        RestoreServerYear(*dat, file, kept, progress.get());
+        out << QStringLiteral("เรียกข้อมูลปี %1 จาก %2 ขึ้น %3 แล้ว\nข้อมูลเดิมเก็บไว้ที่: %4\n")
+                   .arg(dat->FiscalYear)
+                   .arg(file, db.YearLocation(), kept);
+    }
+    out << QStringLiteral("เวลา: %1 ms\n").arg(timer.elapsed());
+    return 0;
+}
+
+int cmdBackup(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err)
+{
+    return cmdServerBackup(o, programDir, out, err, false);
+}
+
+int cmdRestore(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err)
+{
+    return cmdServerBackup(o, programDir, out, err, true);
 }
 
 int cmdRecalc(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err)
@@ -705,6 +747,8 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
         static const std::map<QString, std::function<int(const Options &, const QString &, QTextStream &, QTextStream &)>>
             commands = {
             {QStringLiteral("open"), cmdOpen},
+            {QStringLiteral("backup"), cmdBackup},
+            {QStringLiteral("restore"), cmdRestore},
             {QStringLiteral("recalc"), cmdRecalc},
             {QStringLiteral("check"), cmdCheck},
             {QStringLiteral("generate"), cmdGenerate},

@@ -1,9 +1,11 @@
 // One save over a local Firebird server connection beside the same save on the embedded
-// engine, on years generated alike; then two desks saving into one activity at once.
+// engine, on years generated alike; then one desk, and four desks at once, saving receipts
+// into one activity and one bank account.
 // Prints figures; runs its own server as the server tests do.
 #include "datfrm.h"
 #include "fbserver.h"
 #include "generate.h"
+#include "maintenance.h"
 #include "operation.h"
 #include "paymententry.h"
 #include "receiptentry.h"
@@ -29,6 +31,66 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double percentile(std::vector<double> v, int pct)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t at = std::min(v.size() - 1, (v.size() * size_t(pct) + 99) / 100 - (pct > 0 ? 1 : 0));
+    return v[at];
+}
+
+struct DesksRun {
+    int desks = 0;
+    double total = 0;
+    std::vector<double> saves;   // each save's time, as the officer waits for it
+    int conflicts = 0;
+    int givenUp = 0;
+};
+
+// `desks` desks, each its own connection and thread, each saving `saves` receipts of
+// 1,000 into activity 1 and bank account `bank`, dates spread over the year.
+DesksRun runDesks(const QString &appDir, int bank, int desks, int saves, const char *prefix)
+{
+    DesksRun run;
+    run.desks = desks;
+    const int conflictsBefore = OperationConflicts();
+    std::mutex lock;
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::thread> threads;
+    for (int d = 0; d < desks; ++d) {
+        threads.emplace_back([&, d] {
+            TDatFrm dat(appDir, QStringLiteral(QUILLO_PROGRAM_DIR));
+            dat.OpenYear(2568);
+            for (int i = 0; i < saves; ++i) {
+                ReceiptInput r;
+                r.billNo = QStringLiteral("%1%2-%3").arg(QLatin1String(prefix)).arg(d).arg(i);
+                r.date = QDate(2024, 10, 1).addDays((i * 37 + d * 11) % 360);
+                r.amountText = QStringLiteral("1000");
+                r.fund = FundBank;
+                r.bankId = bank;
+                QElapsedTimer one;
+                one.start();
+                bool gaveUp = false;
+                try {
+                    ReceiptEntry(dat, {-1, 1, 0}).Save(r);
+                } catch (const ConcurrentUpdate &) {
+                    gaveUp = true;
+                }
+                std::lock_guard<std::mutex> g(lock);
+                run.saves.push_back(ms(one));
+                run.givenUp += gaveUp;
+            }
+        });
+    }
+    for (std::thread &th : threads)
+        th.join();
+    run.total = ms(t);
+    run.conflicts = OperationConflicts() - conflictsBefore;
+    return run;
 }
 
 struct SaveTimes {
@@ -91,13 +153,15 @@ SaveTimes measure(const QString &appDir, int entries, int rounds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int entries = 5000, rounds = 9, desksSaves = 50;
+    int entries = 5000, rounds = 9, desksSaves = 100;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--entries") && i + 1 < args.size())
             entries = args[++i].toInt();
         else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
             rounds = args[++i].toInt();
+        else if (args[i] == QLatin1String("--desk-saves") && i + 1 < args.size())
+            desksSaves = args[++i].toInt();
     }
     FbServer *server = FbServer::instance();
     if (!server) {
@@ -115,35 +179,31 @@ int main(int argc, char **argv)
     row("receipt into the bank (one save)", e.receipt, s.receipt);
     row("cheque payment with tax by cheque (one save)", e.payment, s.payment);
 
-    // two desks, each its own connection, saving receipts into one activity and account
-    const int conflictsBefore = OperationConflicts();
-    int givenUp = 0;
-    QElapsedTimer t;
-    t.start();
-    std::vector<std::thread> desks;
-    std::mutex lock;
-    for (int d = 0; d < 2; ++d) {
-        desks.emplace_back([&, d] {
-            TDatFrm dat(remote.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
-            dat.OpenYear(2568);
-            for (int i = 0; i < desksSaves; ++i) {
-                ReceiptInput r;
-                r.billNo = QStringLiteral("D%1-%2").arg(d).arg(i);
-                r.date = QDate(2024, 10, 1).addDays((i * 37 + d * 11) % 360);
-                r.amountText = QStringLiteral("1000");
-                r.fund = FundCash;
-                try {
-                    ReceiptEntry(dat, {-1, 1, 0}).Save(r);
-                } catch (const ConcurrentUpdate &) {
-                    std::lock_guard<std::mutex> g(lock);
-                    ++givenUp;
-                }
-            }
-        });
+    // desks, each its own connection, saving receipts into one activity and one account
+    const int bank = [&] {
+        TDatFrm dat(remote.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
+        dat.OpenYear(2568);
+        return dat.Util().Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_BANK ORDER BY ID")).toInt();
+    }();
+    const DesksRun alone = runDesks(remote.path(), bank, 1, desksSaves, "S");
+    const DesksRun four = runDesks(remote.path(), bank, 4, desksSaves, "M");
+    std::printf("%-44s %9s %9s %9s %9s %9s %9s\n", "receipts into one activity and account", "in all", "median",
+                "95th pct", "slowest", "run again", "given up");
+    for (const DesksRun *r : {&alone, &four})
+        std::printf("%d desk(s) x %d %28s %6.0f ms %6.1f ms %6.1f ms %6.1f ms %9d %9d\n", r->desks, desksSaves, "",
+                    r->total, median(r->saves), percentile(r->saves, 95), percentile(r->saves, 100), r->conflicts,
+                    r->givenUp);
+    {
+        TDatFrm dat(remote.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
+        dat.OpenYear(2568);
+        TDataUtil &db = dat.Util();
+        const qint64 stored = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO STARTING WITH 'M'")).toLongLong();
+        const qint64 distinct =
+            db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT BILLNO) FROM TB_BUDGET WHERE BILLNO STARTING WITH 'M'")).toLongLong();
+        const YearCheck check = CheckYear(dat);
+        std::printf("4 desks: %lld of %d saves stored, %lld distinct; check %s (%zu drifts, %lld faults)\n",
+                    (long long)stored, 4 * desksSaves - four.givenUp, (long long)distinct,
+                    check.clean() ? "clean" : "NOT CLEAN", check.drifts.size(), (long long)check.faults.size());
     }
-    for (std::thread &d : desks)
-        d.join();
-    std::printf("two desks, %d receipts each into one activity: %.0f ms in all, %d conflicts run again, %d given up\n",
-                desksSaves, ms(t), OperationConflicts() - conflictsBefore, givenUp);
     return 0;
 }

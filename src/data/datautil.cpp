@@ -6,6 +6,8 @@
 #include "serverdb.h"
 
 #include <QAtomicInt>
+#include <algorithm>
+#include <string>
 #include <chrono>
 #include <condition_variable>
 #include <ibase.h>
@@ -267,6 +269,183 @@ private:
     std::thread m_thread;
 };
 
+// The turns of one server connection: a side transaction of the same attachment holds a
+// lock on TB_TURN's row for each (its ID is the turn). Another desk's lock of that row
+// waits for the holder's transaction to end, then takes the row; the holder always rolls
+// back, so the row stays as it is.
+// The side transaction runs as read committed with a lock time-out, which the Qt driver
+// cannot give a transaction of its own. A turn's row is made, committed, the first time
+// a desk takes that turn.
+class TDataUtil::Turns {
+public:
+    explicit Turns(isc_db_handle handle) : m_handle(handle) {}
+    ~Turns() { release(); }
+    bool holds(int turn) const { return m_held.count(turn) > 0; }
+    const std::set<int> &held() const { return m_held; }
+
+    // Takes each turn (in ascending order, so that two desks never wait on each other),
+    // waiting up to `seconds` for each.
+    void take(const std::set<int> &turns, int seconds)
+    {
+        for (int turn : turns) {
+            if (holds(turn))
+                continue;
+            ISC_STATUS_ARRAY status;
+            if (!lock(m_waiting, true, seconds, turn, status)) {
+                // A read-committed lock never meets an update conflict: the engine reports
+                // a wait that ran out as a deadlock with one.
+                if (has(status, isc_lock_timeout) || has(status, isc_deadlock) || has(status, isc_update_conflict))
+                    throw ConcurrentUpdate(true);
+                if (has(status, isc_lock_conflict))
+                    throw ConcurrentUpdate();
+                throw DbError(QStringLiteral("<TakeTurns>: %1").arg(text(status)));
+            }
+            m_held.insert(turn);
+        }
+    }
+    // Takes what is free at once.
+    void tryTake(const std::set<int> &turns)
+    {
+        for (int turn : turns) {
+            if (holds(turn))
+                continue;
+            ISC_STATUS_ARRAY status;
+            if (lock(m_trying, false, 0, turn, status))
+                m_held.insert(turn);
+            else if (!has(status, isc_deadlock) && !has(status, isc_lock_conflict) && !has(status, isc_update_conflict) &&
+                     !has(status, isc_lock_timeout))
+                throw DbError(QStringLiteral("<TakeTurns>: %1").arg(text(status)));
+        }
+    }
+    void release()
+    {
+        for (isc_tr_handle *tr : {&m_waiting, &m_trying}) {
+            if (*tr) {
+                ISC_STATUS_ARRAY status;
+                if (isc_rollback_transaction(status, tr) != 0)
+                    *tr = 0;   // the attachment is gone: so is the transaction
+            }
+        }
+        m_held.clear();
+    }
+
+    static constexpr int kTurnRange = 100000000;   // IDs of one kind of turn
+
+private:
+    bool start(isc_tr_handle &tr, bool wait, int seconds, ISC_STATUS *status)
+    {
+        if (tr)
+            return true;
+        std::string tpb{char(isc_tpb_version3), char(isc_tpb_write), char(isc_tpb_read_committed),
+                        char(isc_tpb_rec_version)};
+        if (wait) {
+            tpb += char(isc_tpb_wait);
+            tpb += char(isc_tpb_lock_timeout);
+            tpb += char(4);
+            for (int i = 0; i < 4; ++i)
+                tpb += char((seconds >> (8 * i)) & 0xff);
+        } else {
+            tpb += char(isc_tpb_nowait);
+        }
+        if (isc_start_transaction(status, &tr, 1, &m_handle, short(tpb.size()), tpb.data()) != 0) {
+            tr = 0;
+            return false;
+        }
+        return true;
+    }
+    // Locks the turn's row in `tr`; false with the engine's status when that failed.
+    bool lock(isc_tr_handle &tr, bool wait, int seconds, int turn, ISC_STATUS *status)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int changed = 0;
+            if (!start(tr, wait, seconds, status) || !change(tr, turn, changed, status))
+                return false;
+            if (changed == 1)
+                return true;
+            if (!make(turn, status))
+                return false;
+        }
+        // another desk is making the row at this very moment: met like a change held
+        status[0] = isc_arg_gds;
+        status[1] = isc_lock_conflict;
+        status[2] = isc_arg_end;
+        return false;
+    }
+    bool change(isc_tr_handle &tr, int turn, int &changed, ISC_STATUS *status)
+    {
+        // an explicit lock: in a read-committed transaction it waits for the holder and then
+        // takes the row, never meeting an update conflict
+        const QByteArray sql = QStringLiteral("EXECUTE BLOCK RETURNS (N INTEGER) AS DECLARE I INTEGER; BEGIN N = 0; "
+                                              "FOR SELECT ID FROM TB_TURN WHERE ID=%1 WITH LOCK INTO :I DO N = N + 1; "
+                                              "SUSPEND; END")
+                                   .arg(turn)
+                                   .toLatin1();
+        alignas(XSQLDA) char buffer[XSQLDA_LENGTH(1)] = {};
+        XSQLDA *out = reinterpret_cast<XSQLDA *>(buffer);
+        out->version = SQLDA_VERSION1;
+        out->sqln = 1;
+        out->sqld = 1;
+        ISC_LONG value = 0;
+        short null = 0;
+        out->sqlvar[0].sqltype = SQL_LONG + 1;
+        out->sqlvar[0].sqllen = sizeof(ISC_LONG);
+        out->sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR *>(&value);
+        out->sqlvar[0].sqlind = &null;
+        if (isc_dsql_exec_immed2(status, &m_handle, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr, out) != 0)
+            return false;
+        changed = null ? 0 : int(value);
+        return true;
+    }
+    // Makes the turn's row, committed at once (a row another desk made meanwhile will do).
+    bool make(int turn, ISC_STATUS *status)
+    {
+        isc_tr_handle tr = 0;
+        const std::string tpb{char(isc_tpb_version3), char(isc_tpb_write), char(isc_tpb_read_committed),
+                              char(isc_tpb_rec_version), char(isc_tpb_nowait)};
+        if (isc_start_transaction(status, &tr, 1, &m_handle, short(tpb.size()), tpb.data()) != 0)
+            return false;
+        const QByteArray sql = QStringLiteral("INSERT INTO TB_TURN (ID, KIND) VALUES (%1, %2)")
+                                   .arg(turn)
+                                   .arg(turn / kTurnRange)
+                                   .toLatin1();
+        if (isc_dsql_execute_immediate(status, &m_handle, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr) != 0) {
+            ISC_STATUS_ARRAY ignored;
+            isc_rollback_transaction(ignored, &tr);
+            return has(status, isc_unique_key_violation) || has(status, isc_no_dup) || has(status, isc_lock_conflict);
+        }
+        return isc_commit_transaction(status, &tr) == 0;
+    }
+    static bool has(const ISC_STATUS *status, ISC_STATUS code)
+    {
+        for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+            const ISC_STATUS kind = *p++;
+            const ISC_STATUS value = *p++;
+            if (kind == isc_arg_gds && value == code)
+                return true;
+            if (kind == isc_arg_cstring)
+                ++p;   // a length and a pointer
+        }
+        return false;
+    }
+    static QString text(const ISC_STATUS *status)
+    {
+        QString all;
+        const ISC_STATUS *p = status;
+        char buffer[1024];
+        while (fb_interpret(buffer, sizeof buffer, &p) > 0) {
+            if (!all.isEmpty())
+                all += QLatin1Char(' ');
+            all += QString::fromUtf8(buffer);
+        }
+        return all;
+    }
+
+    isc_db_handle m_handle;
+    isc_tr_handle m_waiting = 0;   // turns taken before the operation's first statement
+    isc_tr_handle m_trying = 0;    // turns taken later, when free at once
+    std::set<int> m_held;
+};
+
 QString FileFailureMessage(const QString &engineText, const QString &file)
 {
     return fileFailure(fileCauseOf(engineText), file, engineText);
@@ -462,8 +641,9 @@ TDataUtil::~TDataUtil()
 {
     m_lockWatch.reset();
     if (m_db.isOpen()) {
-        if (m_txDepth > 0)
+        if (m_txDepth > 0 && m_txStarted)
             m_db.rollback();
+        m_turns.reset();
         m_db.close();
     }
     m_db = QSqlDatabase();
@@ -622,9 +802,10 @@ bool TDataUtil::ConnectDB()
             m_db.close();
             throw DbError(ServerDb::UnfinishedMessage(m_record, m_databasePath));
         }
+        const isc_db_handle handle = m_db.driver()->handle().value<isc_db_handle>();
+        m_lockWatch = std::make_unique<LockWatch>(handle);
+        m_turns = std::make_unique<Turns>(handle);
     }
-    if (kind == ConnectRecord::FirebirdServer)
-        m_lockWatch = std::make_unique<LockWatch>(m_db.driver()->handle().value<isc_db_handle>());
     if (OnConnectStatus)
         OnConnectStatus(true);
     return true;
@@ -636,11 +817,15 @@ void TDataUtil::Disconnect()
         OnBeforeDisconnect();
     m_lockWatch.reset();
     if (m_db.isOpen()) {
-        if (m_txDepth > 0)
+        if (m_txDepth > 0 && m_txStarted)
             m_db.rollback();
+        m_turns.reset();
         m_db.close();
     }
+    m_turns.reset();
     m_txDepth = 0;
+    m_txStarted = false;
+    m_turnsNamed.clear();
     m_columnCache.clear();
     if (OnConnectStatus)
         OnConnectStatus(false);
@@ -1005,7 +1190,8 @@ std::vector<TDataUtil::GeneratorLag> TDataUtil::GeneratorsBehind()
     std::vector<GeneratorLag> behind;
     for (const QString &table : tables) {
         const QString gen = generatorName(table);
-        if (!generators.contains(gen) || !ColumnExists(table, QStringLiteral("ID")))
+        // the IDs of TB_TURN name the turns themselves: no generator numbers them
+        if (!generators.contains(gen) || !ColumnExists(table, QStringLiteral("ID")) || table == QLatin1String("TB_TURN"))
             continue;
         checkIdentifier("GeneratorsBehind", table);
         const qint64 maxId = Scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(table)).toLongLong();
@@ -1079,6 +1265,7 @@ QSqlQuery TDataUtil::run(const char *operation, const QString &sql, const QVaria
     const QString text = sql.trimmed();
     if (text.isEmpty())
         throw DbError(QStringLiteral("<%1>: SQL Query not assign!").arg(QLatin1String(operation)));
+    ensureTx();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -1116,6 +1303,7 @@ QSqlQuery TDataUtil::OpenQuery(const QString &sql, const QVariantList &binds)
 
 QSqlQuery TDataUtil::Prepare(const QString &sql)
 {
+    ensureTx();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -1126,6 +1314,7 @@ QSqlQuery TDataUtil::Prepare(const QString &sql)
 
 void TDataUtil::Exec(QSqlQuery &query, const char *operation)
 {
+    ensureTx();
     ++m_statements;
     if (!execBounded(query))
         fail(operation, query, query.lastQuery());
@@ -1296,15 +1485,29 @@ void TDataUtil::beginTx()
     if (m_txDepth == 0) {
         if (!m_db.isOpen())
             throw DbError(QStringLiteral("<Transaction>: ยังไม่ได้เปิดแฟ้มข้อมูล"));
-        if (!m_db.transaction()) {
-            const QString text = m_db.lastError().text();
-            const QString message = FileFailureMessage(text, m_databasePath);
-            throw DbError(message.isEmpty() ? QStringLiteral("<Transaction>: %1").arg(text) : message);
-        }
+        m_txStarted = false;
         m_txFailed = false;
         m_afterCommit.clear();
+        m_turnsNamed = std::move(m_turnsCarried);
+        m_turnsCarried.clear();
     }
     ++m_txDepth;
+}
+
+void TDataUtil::ensureTx()
+{
+    if (m_txDepth == 0 || m_txStarted)
+        return;
+    // the engine counts a lock's time-out in whole seconds from the second the wait began:
+    // one second more makes the wait at least the limit
+    if (m_turns && !m_turnsNamed.empty())
+        m_turns->take(m_turnsNamed, std::max(0, m_lockWaitMs + 999) / 1000 + 1);
+    if (!m_db.transaction()) {
+        const QString text = m_db.lastError().text();
+        const QString message = FileFailureMessage(text, m_databasePath);
+        throw DbError(message.isEmpty() ? QStringLiteral("<Transaction>: %1").arg(text) : message);
+    }
+    m_txStarted = true;
 }
 
 void TDataUtil::endTx(bool commit)
@@ -1317,8 +1520,21 @@ void TDataUtil::endTx(bool commit)
         return;
     const QStringList after = std::move(m_afterCommit);
     m_afterCommit.clear();
+    // the turns go once the operation's transaction has ended, whichever way
+    auto endTurns = [this] {
+        if (m_turns)
+            m_turns->release();
+        m_turnsLastNamed = std::move(m_turnsNamed);
+        m_turnsNamed.clear();
+    };
+    auto rollback = [this] {
+        if (m_txStarted)
+            m_db.rollback();
+        m_txStarted = false;
+    };
     if (m_txFailed) {
-        m_db.rollback();
+        rollback();
+        endTurns();
         transactionEnded(false);
         if (commit)
             throw DbError(QStringLiteral("<Transaction>: งานไม่สำเร็จ ยกเลิกการเปลี่ยนแปลงทั้งหมดแล้ว"));
@@ -1326,25 +1542,70 @@ void TDataUtil::endTx(bool commit)
     }
     if (BeforeCommit) {
         try {
+            ++m_txDepth;   // its statements are the operation's
             BeforeCommit();
+            --m_txDepth;
         } catch (...) {
-            m_db.rollback();
+            --m_txDepth;
+            rollback();
+            endTurns();
             transactionEnded(false);
             throw;
         }
     }
-    if (!m_db.commit()) {
+    if (m_txStarted && !m_db.commit()) {
         const QString text = m_db.lastError().text();
-        m_db.rollback();
+        rollback();
+        endTurns();
         transactionEnded(false);
         if (IsConcurrentUpdate(text))
             throw ConcurrentUpdate();
         const QString message = FileFailureMessage(text, m_databasePath);
         throw DbError(message.isEmpty() ? QStringLiteral("<Transaction>: %1").arg(text) : message);
     }
+    m_txStarted = false;
+    endTurns();
     for (const QString &sql : after)
         QueryExecSQL(sql);
     transactionEnded(true);
+}
+
+int TDataUtil::Turn(TurnOn on, int id)
+{
+    // an ID outside the range of its kind has no turn: it is posted with no queue
+    return id > 0 && id < Turns::kTurnRange ? int(on) * Turns::kTurnRange + id : 0;
+}
+
+void TDataUtil::TakeTurns(std::initializer_list<int> turns)
+{
+    TakeTurns(std::vector<int>(turns));
+}
+
+void TDataUtil::TakeTurns(const std::vector<int> &turns)
+{
+    if (!m_turns || m_txDepth == 0)
+        return;
+    std::set<int> late;
+    for (int turn : turns) {
+        if (turn <= 0 || !m_turnsNamed.insert(turn).second)
+            continue;
+        if (m_txStarted)
+            late.insert(turn);
+    }
+    if (!late.empty())
+        m_turns->tryTake(late);
+}
+
+void TDataUtil::CarryTurns()
+{
+    m_turnsCarried = m_turnsLastNamed;
+}
+
+std::vector<int> TDataUtil::TurnsHeld() const
+{
+    if (!m_turns)
+        return {};
+    return std::vector<int>(m_turns->held().begin(), m_turns->held().end());
 }
 
 void TDataUtil::transactionEnded(bool committed)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -172,6 +173,8 @@ public:
     QSqlDatabase &Database() { return m_db; }
     // Full path of the current year file (on the server, the path the server knows it by).
     QString DatabasePath() const { return m_databasePath; }
+    // The same for the year database `name` of this connection's place.
+    QString YearPath(const QString &name) const { return databasePathFor(name); }
     // Where the year lives, for the user: the file, or the server and its path there.
     QString YearLocation() const;
     // The server's folder of the year files (the record's DatabaseName on a server kind).
@@ -187,6 +190,30 @@ public:
 
     // The statement count since construction (benchmarks and tests).
     qint64 statementCount() const { return m_statements; }
+
+    // ---- turns -----------------------------------------------------------
+    // Desks on a server that post into one activity or bank account take turns instead of
+    // meeting: an operation names what it posts into (TakeTurns) before it reads anything,
+    // and its first statement waits until no other desk's operation holds any of it. It
+    // reads only after that desk has committed, so it posts on top of that desk's change.
+    // The wait is bounded by the lock wait (SetLockWait; the engine counts it in whole
+    // seconds, so it may last up to a second more); a wait that runs out ends the operation
+    // as a conflict whose wait ran out. Turns are held
+    // until the operation ends, committed or not.
+    // Named once the operation has read, a turn is taken only when it is free at once (a
+    // wait then could meet a desk waiting for the rows this one has changed); the operation
+    // goes on either way, and when it meets another desk's change RunRetried runs it again
+    // with every turn it named taken before its first statement.
+    // An embedded year has one program at a time: turns are neither taken nor needed.
+    enum class TurnOn { Activity = 1, BankAccount = 2, Category = 3, Revenue = 4 };
+    static int Turn(TurnOn on, int id);
+    void TakeTurns(std::initializer_list<int> turns);
+    void TakeTurns(const std::vector<int> &turns);
+    // The turns the operation that ended last named are taken first by the next operation:
+    // its run again after a conflict.
+    void CarryTurns();
+    // The turns this connection holds now (tests).
+    std::vector<int> TurnsHeld() const;
 
 private:
     struct ColumnInfo {
@@ -205,6 +232,9 @@ private:
     [[noreturn]] void fail(const char *operation, const QSqlQuery &query, const QString &sql) const;
     // Runs a prepared statement, bounded by the lock watch on a server.
     bool execBounded(QSqlQuery &query);
+    // Starts the outermost scope's transaction at its first statement, once the turns
+    // named so far are taken.
+    void ensureTx();
     void beginTx();
     void endTx(bool commit);
     void transactionEnded(bool committed);
@@ -229,11 +259,17 @@ private:
     std::vector<ColumnInfo> m_emptyColumns;
     QStringList m_afterCommit;   // generator resets waiting for the commit
     int m_txDepth = 0;
+    bool m_txStarted = false;   // the outermost scope's engine transaction is running
     bool m_txFailed = false;
     qint64 m_statements = 0;
     class LockWatch;
     std::unique_ptr<LockWatch> m_lockWatch;   // server connections only
     int m_lockWaitMs = kDefaultLockWaitMs;
+    class Turns;
+    std::unique_ptr<Turns> m_turns;   // server connections only
+    std::set<int> m_turnsNamed;       // by the running operation
+    std::set<int> m_turnsLastNamed;   // by the operation that ended last
+    std::set<int> m_turnsCarried;     // for the next operation (CarryTurns)
 };
 
 // "VARNOKE" + the year as four digits.

@@ -1,6 +1,7 @@
 #include "datfrm.h"
 
 #include "format.h"
+#include "yearmove.h"
 
 #include <QFile>
 #include <QSqlDriver>
@@ -23,16 +24,6 @@ TDatFrm::TDatFrm(const QString &appDir, const QString &resourceDir, QObject *par
     m_util->LoadConnectSettings(m_util->AppDir() + QStringLiteral("CONNECT.conf"));
     m_util->OnConnected = [this] { onConnected(); };
     m_util->OnTransactionEnd = [this](bool committed) { transactionEnded(committed); };
-    // Other desks on a server hear of every committed change through a database event,
-    // posted inside the operation's own transaction, and tell it from their own by the
-    // change counter, counted up last thing before the commit.
-    m_util->BeforeCommit = [this] {
-        if (m_changePending && onServer()) {
-            m_util->QueryExecSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT '%1'; END").arg(QLatin1String(ChangeEvent())));
-            m_ownCount = m_util->Scalar(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(QLatin1String(ChangeCounter())))
-                             .toLongLong();
-        }
-    };
     m_config = std::make_unique<TConfig>(*m_util);
 }
 
@@ -54,15 +45,14 @@ void TDatFrm::NoteChange(int selectId)
 
 void TDatFrm::transactionEnded(bool committed)
 {
-    // Our own change is not news when its event comes back, unless another desk counted
-    // in between: then the next look at the counter shows that desk's change.
-    if (committed && m_ownCount == m_knownCount + 1)
-        m_knownCount = m_ownCount;
-    m_ownCount = 0;
+    if (m_announcing)
+        return;
     if (m_changePending) {
         const ChangeNotice notice = m_pending;
         m_changePending = false;
         m_pending = ChangeNotice();
+        if (committed && onServer())
+            announceChange();
         if (committed && Changed)
             Changed(notice);
     }
@@ -71,6 +61,33 @@ void TDatFrm::transactionEnded(bool committed)
         m_eventWaiting = false;
         QMetaObject::invokeMethod(this, [this] { changeEvent(QLatin1String(ChangeEvent())); }, Qt::QueuedConnection);
     }
+}
+
+// Other desks on a server hear of every committed change through a database event and
+// tell it from their own by the change counter. Both come after the change's commit, in
+// a transaction of their own: a count a desk reads then stands only for committed
+// changes, so the refresh it makes sees all of them (counted before the commit, a count
+// could stand for a change still on its way, whose event would later find that count
+// already known). A desk that stops between the two leaves the others to hear of its
+// change with the next one.
+void TDatFrm::announceChange()
+{
+    qint64 own = 0;
+    m_announcing = true;
+    try {
+        TDataUtil::Transaction tx(*m_util);
+        own = m_util->Scalar(QStringLiteral("EXECUTE BLOCK RETURNS (N BIGINT) AS BEGIN N = GEN_ID(%1, 1); POST_EVENT '%2'; SUSPEND; END")
+                                 .arg(QLatin1String(ChangeCounter()), QLatin1String(ChangeEvent())))
+                  .toLongLong();
+        tx.commit();
+    } catch (const DbError &) {
+        own = 0;   // the change is committed; a lost connection shows at the next operation
+    }
+    m_announcing = false;
+    // Our own change is not news when its event comes back, unless another desk counted
+    // in between: then the next look at the counter shows that desk's change.
+    if (own == m_knownCount + 1)
+        m_knownCount = own;
 }
 
 bool TDatFrm::onServer() const
@@ -151,6 +168,12 @@ void TDatFrm::ReadSettings()
 
 void TDatFrm::onConnected()
 {
+    if (onServer() && YearBeingWritten(*m_util)) {
+        m_util->Disconnect();
+        throw DbError(QStringLiteral("ข้อมูลปี %1 บนเครื่องแม่ข่ายยังเขียนไม่เสร็จ (การปิดบัญชีหยุดไปกลางคัน) จึงยังเปิดไม่ได้: "
+                                     "ปิดบัญชีของปีก่อนหน้าอีกครั้ง")
+                          .arg(FiscalYear));
+    }
     ReadSettings();
     LastOpen.upgradeChanges = UpgradeSchema(*m_util);
     // a generator behind its rows would make every later insert collide, the seed's first

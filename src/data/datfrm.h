@@ -77,7 +77,7 @@ public:
     std::function<void()> OtherDeskChanged;
     // The name of the database event posted with every committed change on a server.
     static const char *ChangeEvent() { return "QUILLO_CHANGED"; }
-    // The generator every committed change on a server counts up, in its own transaction.
+    // The generator every committed change on a server counts up, after its commit.
     static const char *ChangeCounter() { return "G_CHANGE"; }
 
     // Run after the seeding moved withholding-tax entries to a sub-activity (the opening
@@ -113,6 +113,8 @@ private:
     // Tells OtherDeskChanged when the change counter shows a count this program did not
     // make or see.
     void checkOtherDesks();
+    // Counts our committed change and tells the other desks of it.
+    void announceChange();
     qint64 changeCount();
     bool onServer() const;
 
@@ -123,6 +125,6 @@ private:
     bool m_changePending = false;
     ChangeNotice m_pending;
     qint64 m_knownCount = 0;     // the change counter as this program last knew it (server only)
-    qint64 m_ownCount = 0;       // what the running operation's change made of it
+    bool m_announcing = false;
     bool m_eventWaiting = false; // an event came during our own transaction
 };

@@ -30,6 +30,9 @@ void RunRetried(TDataUtil &db, const std::function<void()> &op)
             ++g_conflicts;
             if (db.InTransaction() || conflict.lockWaitRanOut() || attempt >= kOperationAttempts)
                 throw;
+            // run again with every turn it named taken before it reads: it waits for the
+            // desk it met instead of meeting it again
+            db.CarryTurns();
             pauseBeforeRetry(attempt);
         }
     }

@@ -11,8 +11,8 @@ class TDataUtil;
 // thrown inside rolls all of it back and comes back as the refusal; any other exception
 // (DbError) rolls it back and passes on.
 // When another desk's change of the same rows gets in the way (ConcurrentUpdate), the
-// whole operation is rolled back and run again, a few times with a short random pause;
-// the last conflict passes on with its Thai message, as does a statement that waited its
+// whole operation is rolled back and run again, a few times with a short random pause and
+// with every turn it named taken first (TDataUtil::TakeTurns); the last conflict passes on with its Thai message, as does a statement that waited its
 // whole limit (TDataUtil::SetLockWait) for the other desk. `op` must therefore keep its effects
 // in the database until it returns: in-memory state is changed by the caller after a
 // saved result, never inside `op`. Inside an enclosing operation the conflict passes on at

@@ -82,6 +82,8 @@ int UpgradeSchema(TDataUtil &db)
         db.AddColumn(QStringLiteral("TB_BDDEBT"), QStringLiteral("BD4ID"), QStringLiteral("INTEGER"));
         changes += 2;
     }
+    // 13: desks on a server take turns through it
+    create("TB_TURN", {"KIND INTEGER"});
     // the counter of committed changes that desks on a server watch
     if (!db.HasRows(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='G_CHANGE'")))
         db.QueryExecSQL(QStringLiteral("CREATE GENERATOR G_CHANGE"));

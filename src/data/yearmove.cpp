@@ -1,6 +1,10 @@
 #include "yearmove.h"
 
 #include "datautil.h"
+#include "datfrm.h"
+#include "operation.h"
+#include "progress.h"
+#include "schema.h"
 #include "dberror.h"
 #include "programfolders.h"
 #include "serverdb.h"
@@ -10,6 +14,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -184,4 +192,205 @@ void CopyYearFromServer(const ConnectRecord &server, const QString &serverPath, 
         QFile::remove(temp);
         throw DbError(QStringLiteral("ตั้งชื่อแฟ้ม \"%1\" ไม่ได้").arg(QDir::toNativeSeparators(localFile)));
     }
+}
+
+void BackupServerYear(const ConnectRecord &server, const QString &serverPath, const QString &localFile)
+{
+    const QString part = localFile + QStringLiteral(".part");
+    QFile::remove(part);
+    CopyYearFromServer(server, serverPath, part);
+    if (QFileInfo::exists(localFile) && !QFile::remove(localFile)) {
+        QFile::remove(part);
+        throw DbError(QStringLiteral("เขียนทับแฟ้ม \"%1\" ไม่ได้ ตรวจสอบว่าแฟ้มไม่ได้ถูกใช้งานหรือป้องกันการเขียนอยู่")
+                          .arg(QDir::toNativeSeparators(localFile)));
+    }
+    if (!QFile::rename(part, localFile)) {
+        QFile::remove(part);
+        throw DbError(QStringLiteral("ตั้งชื่อแฟ้ม \"%1\" ไม่ได้").arg(QDir::toNativeSeparators(localFile)));
+    }
+}
+
+namespace {
+
+struct ColumnCopy {
+    QString name;
+    int scale = 0;   // a decimal's: -4 for DECIMAL(10,4); 0 for others
+};
+
+std::vector<ColumnCopy> copiedColumns(TDataUtil &source, TDataUtil &target, const QString &table)
+{
+    const QStringList from = source.Columns(table);
+    std::vector<ColumnCopy> columns;
+    QSqlQuery q = target.OpenQuery(QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), COALESCE(f.RDB$FIELD_SCALE, 0) "
+                                                  "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE "
+                                                  "WHERE rf.RDB$RELATION_NAME=? ORDER BY rf.RDB$FIELD_POSITION"),
+                                   {table.toUpper()});
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (from.contains(name))
+            columns.push_back({name, q.value(1).toInt()});
+    }
+    return columns;
+}
+
+QStringList scriptTables(TDataUtil &db)
+{
+    QFile script(db.ResourcePath(QStringLiteral("QUILLO.inc")));
+    if (!script.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw DbError(QStringLiteral("อ่านแฟ้ม \"%1\" ไม่ได้").arg(script.fileName()));
+    return TDataUtil::ScriptTables(QString::fromUtf8(script.readAll()).split(QLatin1Char('\n')));
+}
+
+// Replaces every row of `target` with those of `source` as one operation, then moves the
+// generators past the rows.
+void replaceAll(TDataUtil &source, TDataUtil &target, ProgressSink *progress, const std::function<void()> &inside = {})
+{
+    const QStringList tables = scriptTables(target);
+    std::vector<std::pair<QString, qint64>> lastIds;
+    RunRetried(target, [&] {
+        TDataUtil::Transaction tx(target);
+        TDataUtil::Transaction read(source);
+        lastIds = ReplaceYearRows(source, target, tables, progress);
+        if (inside)
+            inside();
+        read.commit();
+        tx.commit();
+    });
+    for (const auto &last : lastIds)
+        target.AdvanceGenerator(last.first, last.second);
+}
+
+const char *const kBeingWritten = "SECTOR='Quillo' AND ITEMS='YearBeingWritten'";
+
+QString unitsFactor(int scale)
+{
+    // 10^-scale as an exact literal
+    return QStringLiteral("1") + QString(-scale, QLatin1Char('0'));
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, qint64>> ReplaceYearRows(TDataUtil &source, TDataUtil &target, const QStringList &tables,
+                                                        ProgressSink *progress)
+{
+    std::vector<std::pair<QString, qint64>> lastIds;
+    for (const QString &table : tables) {
+        if (!source.TableExists(table) || !target.TableExists(table))
+            continue;
+        const std::vector<ColumnCopy> columns = copiedColumns(source, target, table);
+        if (columns.empty())
+            continue;
+        QStringList read, names, values;
+        for (const ColumnCopy &c : columns) {
+            names << c.name;
+            if (c.scale < 0) {
+                // read and written as whole units: exact, where a double would not be
+                read << QStringLiteral("CAST(%1 * %2 AS BIGINT)").arg(c.name, unitsFactor(c.scale));
+                values << QStringLiteral("CAST(? AS BIGINT) * 0.%1").arg(QString(-c.scale - 1, QLatin1Char('0')) + QLatin1Char('1'));
+            } else {
+                read << c.name;
+                values << QStringLiteral("?");
+            }
+        }
+        target.QueryExecSQL(QStringLiteral("DELETE FROM %1").arg(table));
+        const int count = source.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+        if (progress) {
+            progress->setTitle(QStringLiteral("เรียกข้อมูล %1").arg(table));
+            progress->setMax(count);
+        }
+        QSqlQuery rows = source.OpenQuery(QStringLiteral("SELECT %1 FROM %2").arg(read.join(QStringLiteral(", ")), table));
+        QSqlQuery insert = target.Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        qint64 lastId = 0;
+        const int idColumn = int(names.indexOf(QStringLiteral("ID")));
+        while (rows.next()) {
+            for (int i = 0; i < int(columns.size()); ++i)
+                insert.addBindValue(rows.value(i));
+            target.Exec(insert, "ReplaceYearRows");
+            if (idColumn >= 0)
+                lastId = std::max(lastId, rows.value(idColumn).toLongLong());
+            if (progress)
+                progress->step();
+        }
+        lastIds.push_back({table, lastId});
+    }
+    return lastIds;
+}
+
+void RestoreServerYear(TDatFrm &dat, const QString &localFile, const QString &keptCopy, ProgressSink *progress)
+{
+    TDataUtil &db = dat.Util();
+    if (db.ConnectKind() != ConnectRecord::FirebirdServer || !db.Connected())
+        throw DbError(QStringLiteral("<RestoreServerYear>: ไม่ได้เปิดปีงบประมาณบนเครื่องแม่ข่าย"));
+    const QString notYear = QStringLiteral("แฟ้ม \"%1\" ไม่ใช่แฟ้มข้อมูลปีงบประมาณของโปรแกรมนี้ จึงไม่ได้นำเข้ามา "
+                                           "ข้อมูลปีที่ใช้อยู่ยังคงเดิม")
+                                .arg(QFileInfo(localFile).fileName());
+    if (!QFileInfo(localFile).isFile())
+        throw DbError(QStringLiteral("ไม่พบแฟ้ม \"%1\"").arg(QDir::toNativeSeparators(localFile)));
+    const QString oldStructure = OldStructureMessage(localFile);
+    if (!oldStructure.isEmpty())
+        throw DbError(oldStructure);
+    // the file is read from a copy, brought up to date there: the chosen file stays as it is
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw DbError(QStringLiteral("สร้างโฟลเดอร์ทำงานชั่วคราวไม่ได้: %1").arg(work.errorString()));
+    const QString copy = work.filePath(QStringLiteral("RESTORE.FDB"));
+    if (!QFile::copy(localFile, copy))
+        throw DbError(QStringLiteral("อ่านแฟ้ม \"%1\" ไม่ได้").arg(QDir::toNativeSeparators(localFile)));
+    QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TDataUtil source(work.path(), QFileInfo(db.ResourcePath(QStringLiteral("QUILLO.inc"))).absolutePath());
+    source.SetDatabaseName(copy);
+    try {
+        source.ConnectDB();
+    } catch (const DbError &) {
+        throw DbError(notYear);
+    }
+    if (!source.TableExists(QStringLiteral("TB_BUDGET")) || !source.TableExists(QStringLiteral("TB_REGIS1")))
+        throw DbError(notYear);
+    UpgradeSchema(source);
+
+    // the year as it stands is kept before anything of it changes
+    BackupServerYear(db.Record(), db.DatabasePath(), keptCopy);
+    replaceAll(source, db, progress, [&] { dat.NoteChange(-1); });
+}
+
+bool YearBeingWritten(TDataUtil &db)
+{
+    return db.TableExists(QStringLiteral("TB_CONFIG")) &&
+           db.HasRows(QStringLiteral("SELECT 1 FROM TB_CONFIG WHERE %1").arg(QLatin1String(kBeingWritten)));
+}
+
+bool ServerYearExists(TDataUtil &db, const QString &name)
+{
+    if (!db.DatabaseExists(name))
+        return false;
+    TDataUtil probe(db.AppDir(), db.ProgramPath(QString()));
+    probe.SetRecord(db.Record());
+    probe.SetDatabaseName(db.YearPath(name));
+    probe.ConnectDB();
+    return !YearBeingWritten(probe);
+}
+
+void PutYearOnServer(const QString &appDir, const QString &programDir, const ConnectRecord &server, const QString &name,
+                     const QString &localFile, const QString &keptCopy, ProgressSink *progress)
+{
+    TDataUtil source(appDir, programDir);
+    source.SetDatabaseName(localFile);
+    source.ConnectDB();
+    TDataUtil target(appDir, programDir);
+    target.SetRecord(server);
+    const bool existed = target.DatabaseExists(name);
+    target.OpenDatabase(name, QStringLiteral("QUILLO.inc"), true);
+    if (!existed) {
+        TDataUtil::Transaction tx(target);
+        target.QueryExecSQL(QStringLiteral("INSERT INTO TB_CONFIG (SECTOR, ITEMS, VALS) VALUES ('Quillo', 'YearBeingWritten', '1')"));
+        tx.commit();
+    } else if (!YearBeingWritten(target)) {
+        if (keptCopy.isEmpty())
+            throw DbError(QStringLiteral("เครื่องแม่ข่าย \"%1\" มีแฟ้ม \"%2\" อยู่แล้ว จะไม่เขียนทับ")
+                              .arg(server.hostName, target.DatabasePath()));
+        BackupServerYear(server, target.DatabasePath(), keptCopy);
+    }
+    // the mark goes with TB_CONFIG's old rows, in the operation that fills the year
+    replaceAll(source, target, progress);
 }

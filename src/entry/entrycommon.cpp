@@ -98,6 +98,9 @@ SaveResult SaveEntryWithMovement(TDatFrm &dat, EntryContext &ctx, const WantedMo
 {
     TDataUtil &db = dat.Util();
     const SaveResult r = RunOperation(db, [&] {
+        // waits here, before anything is read, for a desk posting into the same activity or account
+        db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::Activity, ctx.r1id),
+                      want.wanted ? TDataUtil::Turn(TDataUtil::TurnOn::BankAccount, want.bankId) : 0});
         int id = ctx.entryId;
         if (want.wanted && !BankExists(dat, want.bankId))
             throw Refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);

@@ -184,6 +184,11 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
     Ledger ledger(m_dat);
     PaymentInput in = input;
     TDataUtil::Transaction tx(db);
+    // waits here, before anything is read, for a desk posting into the same rows
+    db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::Activity, m_ctx.r1id),
+                  TDataUtil::Turn(TDataUtil::TurnOn::BankAccount, in.bankId),
+                  TDataUtil::Turn(TDataUtil::TurnOn::Category, in.categoryId),
+                  in.holding ? TDataUtil::Turn(TDataUtil::TurnOn::Activity, in.holdR1) : 0});
 
     StoredPayment old;
     if (!m_ctx.isNew()) {

@@ -246,6 +246,7 @@ Funds Ledger::RetotalActivity(int r1id, int r2id)
 void Ledger::RecalcActivity(int r1id, int r2id, int selectId)
 {
     TDataUtil::Transaction tx(m_db);
+    m_db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::Activity, r1id)});
     // the main activity's row is written first, changed or not: two desks re-walking or
     // posting into one activity meet on it (see moveTotals)
     if (m_db.QueryExecSQL(QStringLiteral("UPDATE TB_REGIS1 SET CASH=CASH WHERE ID=?"), {r1id}) != 1)
@@ -322,6 +323,7 @@ void Ledger::RefreshBankMovements(int bkid)
 void Ledger::postBank(int bkid, Amount delta)
 {
     TDataUtil::Transaction tx(m_db);
+    m_db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::BankAccount, bkid)});
     QSqlQuery acc = m_db.OpenQuery(QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {bkid});
     if (!acc.next())
         throw DbError(QStringLiteral("ไม่พบบัญชีธนาคาร รหัส %1 (อาจถูกลบไปแล้ว)").arg(bkid));
@@ -382,6 +384,7 @@ void Ledger::postBank(int bkid, Amount delta)
 void Ledger::PostCategoryAmount(int mcode, Amount delta)
 {
     TDataUtil::Transaction tx(m_db);
+    m_db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::Category, mcode)});
     requireRow("TB_MATH", mcode, QStringLiteral("หมวดรายจ่าย"));
     if (!delta.isZero())
         m_db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
@@ -392,6 +395,8 @@ void Ledger::PostCategoryAmount(int mcode, Amount delta)
 void Ledger::RecalcRevenue(int rid)
 {
     TDataUtil::Transaction tx(m_db);
+    // every revenue row runs in one balance: the register is one turn
+    m_db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::Revenue, 1)});
     requireRow("TB_RREWD", rid, QStringLiteral("ประเภทเงินรายได้แผ่นดิน"));
     QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, RID, RECEIVE, PAY, BALANCE, SBALANCE FROM TB_RDETAIL "
                                                 "ORDER BY BILLDATE ASC, ID ASC"));
@@ -618,6 +623,12 @@ void Ledger::PostEntryChanges(const std::vector<EntryPlace> &before, const std::
 {
     TDataUtil::Transaction tx(m_db);
     const auto changes = readChanges(before, entryIds, [this](int id) { return ReadEntryPlace(m_db, id); });
+    std::vector<int> turns;
+    for (const auto &c : changes)
+        for (const EntryPlace *p : {&c.was, &c.now})
+            if (p->exists)
+                turns.push_back(TDataUtil::Turn(TDataUtil::TurnOn::Activity, p->r1id));
+    m_db.TakeTurns(turns);
     std::set<Activity> rewalk;   // activities the difference cannot serve
     for (const auto &c : changes)
         if (isOpening(c.was) || isOpening(c.now))
@@ -733,6 +744,12 @@ void Ledger::PostMovementChanges(const std::vector<MovementPlace> &before, const
 {
     TDataUtil::Transaction tx(m_db);
     const auto changes = readChanges(before, movementIds, [this](int id) { return ReadMovementPlace(m_db, id); });
+    std::vector<int> turns;
+    for (const auto &c : changes)
+        for (const MovementPlace *p : {&c.was, &c.now})
+            if (p->exists)
+                turns.push_back(TDataUtil::Turn(TDataUtil::TurnOn::BankAccount, p->bkid));
+    m_db.TakeTurns(turns);
     std::set<int> walk;
     for (const auto &c : changes)
         for (const MovementPlace *p : {&c.was, &c.now})

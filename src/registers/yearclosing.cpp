@@ -1,5 +1,7 @@
 #include "yearclosing.h"
 
+#include "yearmove.h"
+
 #include "datfrm.h"
 #include "format.h"
 #include "masterlists.h"
@@ -531,11 +533,15 @@ SaveResult YearClosing::CheckYear(const QString &text) const
 
 QString YearClosing::TargetPath(int newYear) const
 {
+    if (m_dat.Util().ConnectKind() == ConnectRecord::FirebirdServer)
+        return m_dat.Util().YearPath(YearDatabaseName(newYear));
     return m_dat.Util().AppDir() + YearDatabaseName(newYear) + QStringLiteral(".FDB");
 }
 
 bool YearClosing::TargetExists(int newYear) const
 {
+    if (m_dat.Util().ConnectKind() == ConnectRecord::FirebirdServer)
+        return ServerYearExists(m_dat.Util(), YearDatabaseName(newYear));
     return QFileInfo::exists(TargetPath(newYear));
 }
 
@@ -582,8 +588,9 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
         return result;
     }
     TDataUtil &from = m_dat.Util();
-    if (from.ConnectKind() != ConnectRecord::EmbeddedFirebird) {
-        result.refusal = {QStringLiteral("การปิดบัญชีใช้ได้กับแฟ้มข้อมูลในเครื่องนี้เท่านั้น"), Field::None};
+    const bool server = from.ConnectKind() == ConnectRecord::FirebirdServer;
+    if (!server && from.ConnectKind() != ConnectRecord::EmbeddedFirebird) {
+        result.refusal = {QStringLiteral("การปิดบัญชีใช้ได้กับแฟ้มข้อมูลในเครื่องนี้หรือบนเครื่องแม่ข่าย Firebird เท่านั้น"), Field::None};
         return result;
     }
     const SaveResult target = CheckTarget(checked.id);
@@ -598,13 +605,16 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
     }
     result.newYear = checked.id;
     result.target = TargetPath(result.newYear);
-    const QString work = result.target + QStringLiteral(".closing");
+    // on a server the new year is built here first, then written there
+    const QString local = from.AppDir() + YearDatabaseName(result.newYear) + QStringLiteral(".FDB");
+    const QString work = local + QStringLiteral(".closing");
     // what an earlier closing cut short left behind
     QFile::remove(work + QStringLiteral(".new"));
     QFile::remove(work);
 
     auto to = std::make_unique<TDataUtil>(from.AppDir(), from.ProgramPath(QString()));
-    to->SetRecord(from.Record());
+    if (!server)
+        to->SetRecord(from.Record());
     try {
         if (!to->OpenDatabase(work, QStringLiteral("QUILLO.inc"), true))
             throw DbError(QStringLiteral("พบข้อผิดพลาดในการสร้างฐานข้อมูลใหม่ ไม่สามารถปิดบัญชีได้"));
@@ -623,6 +633,24 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
         throw;
     }
     to.reset();
+
+    if (server) {
+        const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        if (TargetExists(result.newYear))
+            result.replacedCopy = local + QLatin1Char('.') + stamp + QStringLiteral(".bak");
+        try {
+            PutYearOnServer(from.AppDir(), from.ProgramPath(QString()), from.Record(), result.target, work,
+                            result.replacedCopy, progress);
+        } catch (...) {
+            QFile::remove(work);
+            throw;
+        }
+        QFile::remove(work);
+        if (!QFileInfo::exists(result.replacedCopy))
+            result.replacedCopy.clear();   // a year a closing had left unfinished is not kept
+        result.ok = true;
+        return result;
+    }
 
     // The earlier year is kept under a second name of the same file (a copy where the
     // folder cannot link), then the new year is renamed over the final name: the final

@@ -3,6 +3,7 @@
 #include "datfrm.h"
 #include "format.h"
 #include "programfolders.h"
+#include "yearmove.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,12 @@ QString Backup(TDatFrm &dat, const QString &target)
     if (!db.Connected() || dat.FiscalYear == 0)
         throw DbError(QStringLiteral("ยังไม่ได้เปิดแฟ้มข้อมูลปีงบประมาณ จึงไม่มีข้อมูลให้สำรอง"));
     const QString source = db.DatabasePath();
+    const QString done = QStringLiteral("สำรองข้อมูลไป \"%1\" เสร็จแล้ว").arg(QDir::toNativeSeparators(target));
+    if (db.ConnectKind() == ConnectRecord::FirebirdServer) {
+        // the year stays open: the server's backup tool reads it as it stands
+        BackupServerYear(db.Record(), source, target);
+        return done;
+    }
     if (sameFile(target, source))
         throw DbError(SameFileMessage());
     db.Disconnect();
@@ -137,18 +144,27 @@ QString Backup(TDatFrm &dat, const QString &target)
         dat.AfterOpen();
     if (!failure.isEmpty())
         throw DbError(failure);
-    return QStringLiteral("สำรองข้อมูลไป \"%1\" เสร็จแล้ว").arg(QDir::toNativeSeparators(target));
+    return done;
 }
 
 RestoreResult Restore(TDatFrm &dat, const QString &source, const QDateTime &now)
 {
     TDataUtil &db = dat.Util();
-    if (db.ConnectKind() != ConnectRecord::EmbeddedFirebird)
-        throw DbError(QStringLiteral("การเรียกข้อมูลที่สำรองไว้ใช้ได้กับแฟ้มข้อมูลในเครื่องนี้เท่านั้น"));
     RestoreResult result;
     result.year = YearOfFile(source, dat.FiscalYear);
     if (result.year <= 0 || result.year > 9999)
         throw DbError(QStringLiteral("ไม่ทราบปีงบประมาณของแฟ้ม \"%1\" เปิดปีงบประมาณก่อนแล้วเรียกข้อมูลใหม่").arg(source));
+    if (db.ConnectKind() == ConnectRecord::FirebirdServer) {
+        // the year on the server takes the file's rows in one operation; desks stay connected
+        if (!db.Connected() || result.year != dat.FiscalYear)
+            throw DbError(QStringLiteral("แฟ้มที่เลือกเป็นข้อมูลปี %1: เปิดปี %1 ก่อน แล้วเรียกข้อมูลใหม่").arg(result.year));
+        result.replacedCopy = db.AppDir() + YearDatabaseName(result.year) + QStringLiteral(".FDB.") +
+                              now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".bak");
+        RestoreServerYear(dat, source, result.replacedCopy);
+        dat.OpenYear(result.year);
+        result.message = QStringLiteral("เรียกข้อมูลปี \"%1\" เสร็จแล้ว").arg(result.year);
+        return result;
+    }
     const QString target = db.AppDir() + YearDatabaseName(result.year) + QStringLiteral(".FDB");
     if (sameFile(source, target))
         throw DbError(QStringLiteral("แฟ้มที่เลือกคือแฟ้มข้อมูลปี %1 ที่ใช้อยู่แล้ว ไม่ต้องเรียกเข้ามาอีก").arg(result.year));

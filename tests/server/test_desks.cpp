@@ -23,6 +23,7 @@
 #include <future>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -105,28 +106,102 @@ void expectEveryEntryOnce(TDataUtil &db, const std::vector<Saved> &saved)
 
 }  // namespace
 
-TEST(ServerDesks, TwoDesksSavingIntoOneActivityAndAccountAllLand)
+// Four desks saving into one activity and one bank account at once take turns: none is
+// turned away, every save is stored once and the balances agree with the entries.
+TEST(ServerDesks, FourDesksSavingIntoOneActivityAndAccountAllLand)
 {
     REQUIRE_FB_SERVER(server);
     ServerYear year(*server);
-    const int conflictsBefore = OperationConflicts();
-    Desk a{"A"}, b{"B"};
+    std::vector<std::unique_ptr<Desk>> desks;
+    for (const char *name : {"A", "B", "C", "D"}) {
+        desks.push_back(std::make_unique<Desk>());
+        desks.back()->name = QLatin1String(name);
+    }
     const int perDesk = 40;
-    std::thread ta([&] { a.run(year.app.path(), year.bank, perDesk); });
-    std::thread tb([&] { b.run(year.app.path(), year.bank, perDesk); });
-    ta.join();
-    tb.join();
-    ASSERT_TRUE(a.failure.isEmpty()) << a.failure.toStdString();
-    ASSERT_TRUE(b.failure.isEmpty()) << b.failure.toStdString();
-    // the desks did get in each other's way, and the retries took care of it
-    EXPECT_GT(OperationConflicts(), conflictsBefore);
-    EXPECT_EQ(int(a.saved.size() + b.saved.size()) + a.givenUp + b.givenUp, 2 * perDesk);
-    EXPECT_GE(a.saved.size() + b.saved.size(), size_t(2 * perDesk - 4));
+    std::vector<std::thread> threads;
+    for (auto &d : desks)
+        threads.emplace_back([&, desk = d.get()] { desk->run(year.app.path(), year.bank, perDesk); });
+    for (std::thread &t : threads)
+        t.join();
+    size_t saved = 0;
+    for (auto &d : desks) {
+        ASSERT_TRUE(d->failure.isEmpty()) << d->failure.toStdString();
+        EXPECT_EQ(d->givenUp, 0) << d->name.toStdString();
+        EXPECT_EQ(d->saved.size(), size_t(perDesk)) << d->name.toStdString();
+        saved += d->saved.size();
+    }
 
     TDataUtil &db = year.dat->Util();
-    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=1"), qint64(a.saved.size() + b.saved.size()));
-    expectEveryEntryOnce(db, a.saved);
-    expectEveryEntryOnce(db, b.saved);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=1"), qint64(saved));
+    for (auto &d : desks)
+        expectEveryEntryOnce(db, d->saved);
+    expectCleanYear(*year.dat);
+}
+
+// A desk whose save comes while another desk's save into the same activity is open waits
+// for that commit and posts on top of it, without a conflict; a turn held longer than the
+// wait limit ends the save with the message at that limit and writes nothing.
+TEST(ServerDesks, ASaveWaitsItsTurnBehindAnOpenSaveIntoTheSameActivity)
+{
+    REQUIRE_FB_SERVER(server);
+    ServerYear year(*server);
+    TDataUtil &holder = year.dat->Util();
+    TDatFrm other(year.app.path(), TempYear::programDir());
+    other.OpenYear(2568);
+    other.Util().SetLockWait(1000);
+    auto save = [&](const QString &billNo) {
+        return std::async(std::launch::async, [&other, billNo] {
+            ReceiptInput in;
+            in.billNo = billNo;
+            in.date = QDate(2024, 11, 1);
+            in.amountText = "100";
+            in.script = QStringLiteral("รับเงิน");
+            QElapsedTimer t;
+            t.start();
+            try {
+                const SaveResult r = ReceiptEntry(other, {-1, 1, 0}).Save(in);
+                return std::make_pair(r.ok ? QStringLiteral("saved") : r.refusal.message, t.elapsed());
+            } catch (const DbError &e) {
+                return std::make_pair(e.message(), t.elapsed());
+            }
+        });
+    };
+    ReceiptInput first;
+    first.billNo = "H-1";
+    first.date = QDate(2024, 10, 15);
+    first.amountText = "250";
+    first.script = QStringLiteral("รับเงิน");
+
+    // the first desk's save is open (its entry written, not committed) while the other saves
+    const Amount cash = ScalarAmount(holder, "SELECT CASH FROM TB_REGIS1 WHERE ID=1");
+    const int conflictsBefore = OperationConflicts();
+    {
+        TDataUtil::Transaction held(holder);
+        ASSERT_TRUE(ReceiptEntry(*year.dat, {-1, 1, 0}).Save(first).ok);
+        ASSERT_FALSE(holder.TurnsHeld().empty());
+        auto waiting = save("W-1");
+        EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+        held.commit();
+        const auto outcome = waiting.get();
+        EXPECT_EQ(outcome.first, QStringLiteral("saved"));
+    }
+    EXPECT_EQ(OperationConflicts(), conflictsBefore);
+    EXPECT_EQ(ScalarAmount(holder, "SELECT CASH FROM TB_REGIS1 WHERE ID=1"), cash + Amount::fromBaht(350));
+    EXPECT_TRUE(holder.TurnsHeld().empty());
+
+    // held past the limit: the save gives up within about the limit, not the engine's own
+    // cancel delay, and leaves nothing
+    {
+        TDataUtil::Transaction held(holder);
+        first.billNo = "H-2";
+        ASSERT_TRUE(ReceiptEntry(*year.dat, {-1, 1, 0}).Save(first).ok);
+        const auto outcome = save("W-2").get();
+        EXPECT_EQ(outcome.first, ConcurrentUpdate::Message());
+        EXPECT_LT(outcome.second, 5000);
+        held.commit();
+    }
+    EXPECT_EQ(ScalarInt(holder, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO='W-2'"), 0);
+    EXPECT_EQ(ScalarAmount(holder, "SELECT CASH FROM TB_REGIS1 WHERE ID=1"), cash + Amount::fromBaht(600));
     expectCleanYear(*year.dat);
 }
 
@@ -369,10 +444,13 @@ TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
     EXPECT_FALSE(ReceiptEntry(a, {-1, 1, 0}).Save(empty).ok);
     waitForEvents(1000, [] { return false; });
     EXPECT_EQ(heardByB, 1);
-    // a full recalculation on one desk reaches the other
+    // a full recalculation on one desk reaches the other, as does one of an activity
     RecalculateBalances(a, 1, 0, 0);
     waitForEvents(10000, [&] { return heardByB > 1; });
     EXPECT_EQ(heardByB, 2);
+    RecalculateBalances(a, 0, 1, 0);
+    waitForEvents(10000, [&] { return heardByB > 2; });
+    EXPECT_EQ(heardByB, 3);
     EXPECT_EQ(heardByA, 1);
 }
 
@@ -407,6 +485,46 @@ TEST(ServerDesks, AnEditCommittedByAnOlderTransactionStillReachesTheOtherDesk)
         receipt(a, {-1, 2, 0}, "A-1", "100");   // a newer transaction, committed first
         tx.commit();
     }
+    waitForEvents(10000, [&] { return heardByA > 1; });
+    EXPECT_EQ(heardByA, 2);
+}
+
+// Desk C's change is on its way to its commit when desk B saves and desk A, hearing of
+// B, looks at the change counter: A still hears of C's change once C has committed.
+TEST(ServerDesks, AChangeCommittedAfterAnotherDesksLookStillReachesIt)
+{
+    REQUIRE_FB_SERVER(server);
+    ensureApplication();
+    ServerYear year(*server);
+    TDatFrm &a = *year.dat;
+    TDatFrm b(year.app.path(), TempYear::programDir());
+    b.OpenYear(2568);
+    TDatFrm c(year.app.path(), TempYear::programDir());
+    c.OpenYear(2568);
+    int heardByA = 0;
+    a.OtherDeskChanged = [&] { ++heardByA; };
+    auto receipt = [](TDatFrm &dat, int r1id, const QString &billNo) {
+        ReceiptInput in;
+        in.billNo = billNo;
+        in.date = QDate(2024, 11, 1);
+        in.amountText = "100";
+        in.script = QStringLiteral("รับเงิน");
+        const SaveResult r = ReceiptEntry(dat, {-1, r1id, 0}).Save(in);
+        EXPECT_TRUE(r.ok) << r.refusal.message.toStdString();
+    };
+    // just before C's commit, B saves into another activity and A hears of it
+    const auto ownBeforeCommit = c.Util().BeforeCommit;
+    bool once = false;
+    c.Util().BeforeCommit = [&] {
+        if (ownBeforeCommit)
+            ownBeforeCommit();
+        if (std::exchange(once, true))
+            return;
+        receipt(b, 2, "B-1");
+        waitForEvents(10000, [&] { return heardByA > 0; });
+    };
+    receipt(c, 1, "C-1");
+    EXPECT_EQ(heardByA, 1);
     waitForEvents(10000, [&] { return heardByA > 1; });
     EXPECT_EQ(heardByA, 2);
 }

@@ -4,8 +4,12 @@
 #include "datfrm.h"
 #include "fbserver.h"
 #include "maintenance.h"
+#include "receiptentry.h"
 #include "serverdb.h"
 #include "tempyear.h"
+#include "yearmove.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +18,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 TEST(ServerYear, MissingYearIsCreatedOnTheServerAndOpensAgain)
@@ -254,6 +259,39 @@ qint64 ServerEntries(FbServer *server, const QString &folder)
     db.SetRecord(server->record(folder));
     db.OpenDatabase("VARNOKE2568", QString(), false);
     return ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET");
+// The command-line tool started on a year, killed as soon as its progress shows `phase`
+// (the step delay keeps it there a while). Returns whether it was seen and killed there.
+bool KillCliAt(const QStringList &args, const QString &phase)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLO_CLI_STEP_DELAY_MS", "20");
+    env.insert("QUILLO_CLI_PROGRESS", "1");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(QUILLO_CLI), args);
+    if (!p.waitForStarted())
+        return false;
+    QString seen;
+    while (!seen.contains(phase)) {
+        if (!p.waitForReadyRead(120000)) {
+            ADD_FAILURE() << "never reached \"" << phase.toStdString() << "\":\n" << seen.toStdString();
+            return false;
+        }
+        seen += QString::fromUtf8(p.readAll());
+    }
+    ::kill(pid_t(p.processId()), SIGKILL);
+    p.waitForFinished();
+    return p.exitStatus() == QProcess::CrashExit;
+}
+
+qint64 CountOnServer(FbServer &server, const QString &folder, const QString &app, int year, const char *sql)
+{
+    TDataUtil db(app, TempYear::programDir());
+    db.SetRecord(server.record(folder));
+    db.SetDatabaseName(YearDatabaseName(year));
+    db.ConnectDB();
+    return ScalarInt(db, sql);
 }
 
 }  // namespace
@@ -354,4 +392,100 @@ TEST(ServerYear, AMoveClearsThePasswordFilesEarlierRunsLeft)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_TRUE(QFileInfo::exists(other));
+// A year on the server is backed up into a local year file, restored from it and closed
+// into the next year on the same server; a program killed while it restores or closes
+// leaves the year there as it was or as it became, never a mix, and the next run finishes.
+TEST(ServerYear, BackupRestoreAndClosingOfAServerYearSurviveKills)
+{
+    REQUIRE_FB_SERVER(server);
+    QTemporaryDir app, saved;
+    const QString folder = server->newDataFolder();
+    server->writeConnectFile(app.path(), folder);
+    CliRun r = RunCli({"--app-dir", app.path(), "--year", "2568", "open"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = RunCli({"--app-dir", app.path(), "--year", "2568", "generate", "--entries", "150"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const char *entries = "SELECT COUNT(*) FROM TB_BUDGET";
+    const qint64 backedUp = CountOnServer(*server, folder, app.path(), 2568, entries);
+    ASSERT_GT(backedUp, 150);
+
+    // the backup: a local year file holding the whole year
+    const QString backup = saved.filePath("VARNOKE2568.FDB");
+    r = RunCli({"--app-dir", app.path(), "--year", "2568", "backup", backup});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    {
+        QTemporaryDir look;
+        ASSERT_TRUE(QFile::copy(backup, look.filePath("VARNOKE2568.FDB")));
+        TDatFrm local(look.path(), TempYear::programDir());
+        local.OpenYear(2568);
+        EXPECT_EQ(ScalarInt(local.Util(), entries), backedUp);
+        EXPECT_TRUE(CheckYear(local).clean());
+    }
+
+    // the year moves on after the backup
+    {
+        TDatFrm dat(app.path(), TempYear::programDir());
+        dat.OpenYear(2568);
+        for (int i = 0; i < 3; ++i) {
+            ReceiptInput in;
+            in.billNo = QStringLiteral("N-%1").arg(i);
+            in.date = QDate(2025, 1, 10 + i);
+            in.amountText = "1234.56";
+            in.script = QStringLiteral("รับเงินหลังสำรอง");
+            ASSERT_TRUE(ReceiptEntry(dat, {-1, 1, 0}).Save(in).ok);
+        }
+    }
+    const qint64 grown = CountOnServer(*server, folder, app.path(), 2568, entries);
+    ASSERT_GT(grown, backedUp);
+
+    // a restore killed while it writes the rows leaves the year as it was
+    ASSERT_TRUE(KillCliAt({"--app-dir", app.path(), "--year", "2568", "restore", backup}, "TB_BUDGET ["));
+    EXPECT_EQ(CountOnServer(*server, folder, app.path(), 2568, entries), grown);
+    r = RunCli({"--app-dir", app.path(), "--year", "2568", "check"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    // run to its end: the backup's year, and the year it replaced kept beside the data
+    r = RunCli({"--app-dir", app.path(), "--year", "2568", "restore", backup});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(CountOnServer(*server, folder, app.path(), 2568, entries), backedUp);
+    // (the killed run had kept one too, before it was stopped)
+    const QStringList kept = QDir(app.path()).entryList({"VARNOKE2568.FDB.*.bak"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 2) << kept.join(' ').toStdString();
+    {
+        QTemporaryDir look;
+        ASSERT_TRUE(QFile::copy(app.filePath(kept.last()), look.filePath("VARNOKE2568.FDB")));
+        TDatFrm local(look.path(), TempYear::programDir());
+        local.OpenYear(2568);
+        EXPECT_EQ(ScalarInt(local.Util(), entries), grown);
+    }
+    r = RunCli({"--app-dir", app.path(), "--year", "2568", "check"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+
+    // a closing killed while it writes the new year onto the server leaves no year there
+    // that opens half-written; the next closing finishes it
+    const QStringList close = {"--app-dir", app.path(), "--year", "2568", "close", "--into", "2569"};
+    ASSERT_TRUE(KillCliAt(close, QStringLiteral("เรียกข้อมูล TB_REGIS2")));
+    const ConnectRecord record = server->record(folder);
+    if (ServerDb::Exists(record, folder + "VARNOKE2569.FDB")) {
+        TDatFrm half(app.path(), TempYear::programDir());
+        try {
+            half.OpenYear(2569);
+            ADD_FAILURE() << "a half-written year opened";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("ยังเขียนไม่เสร็จ"))) << e.message().toStdString();
+        }
+    }
+    r = RunCli(close);
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(QDir(app.path()).entryList({"VARNOKE2569*"}).isEmpty()) << "the work file is gone";
+    const qint64 openings = CountOnServer(*server, folder, app.path(), 2569, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=7");
+    EXPECT_GT(openings, 0);
+    r = RunCli({"--app-dir", app.path(), "--year", "2569", "check"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    // the year on the server is never overwritten unasked; asked, it is kept first
+    r = RunCli(close);
+    EXPECT_NE(r.code, 0);
+    r = RunCli(close + QStringList{"--replace"});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(QDir(app.path()).entryList({"VARNOKE2569.FDB.*.bak"}).size(), 1);
+    EXPECT_EQ(CountOnServer(*server, folder, app.path(), 2569, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=7"), openings);
 }
