@@ -259,6 +259,8 @@ qint64 ServerEntries(FbServer *server, const QString &folder)
     db.SetRecord(server->record(folder));
     db.OpenDatabase("VARNOKE2568", QString(), false);
     return ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET");
+}
+
 // The command-line tool started on a year, killed as soon as its progress shows `phase`
 // (the step delay keeps it there a while). Returns whether it was seen and killed there.
 bool KillCliAt(const QStringList &args, const QString &phase)
@@ -392,6 +394,8 @@ TEST(ServerYear, AMoveClearsThePasswordFilesEarlierRunsLeft)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_TRUE(QFileInfo::exists(other));
+}
+
 // A year on the server is backed up into a local year file, restored from it and closed
 // into the next year on the same server; a program killed while it restores or closes
 // leaves the year there as it was or as it became, never a mix, and the next run finishes.
