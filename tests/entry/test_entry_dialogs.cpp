@@ -7,6 +7,7 @@
 #include "uihelpers.h"
 #include "datfrm.h"
 #include "guiapp.h"
+#include "inputrules.h"
 #include "mainfrm.h"
 #include "passwordstore.h"
 #include "preview.h"
@@ -350,7 +351,7 @@ TEST(EntryDialogs, PaymentByChequeWithTaxFromMenuToGridAndBack)
     TDataUtil &db = win.w->Dat().Util();
     ReceiptInput funds;
     funds.billNo = "IN";
-    funds.date = QDate(2024, 10, 2);
+    funds.date = FiscalYearBounds(win.w->Dat().FiscalYear).first;   // money in from the open year's first day
     funds.amountText = "5000";
     funds.fund = FundBank;
     funds.bankId = 1;
@@ -431,7 +432,7 @@ TEST(EntryDialogs, LoanWithItsContractFormAndExpenseWithItsCertificate)
     win.w->Dat().Settings.Company = QStringLiteral("โรงเรียนบ้านหนองบัว");
     ReceiptInput funds;
     funds.billNo = "IN";
-    funds.date = QDate(2024, 10, 2);
+    funds.date = FiscalYearBounds(win.w->Dat().FiscalYear).first;   // money in from the open year's first day
     funds.amountText = "20000";
     ASSERT_TRUE(ReceiptEntry(win.w->Dat(), {-1, 1, 0}).Save(funds).ok);
     win.w->SelectMainActivity(1);
@@ -527,7 +528,7 @@ void FundCashOf(TMainFrm &w, int r1, const QString &amount)
 {
     ReceiptInput in;
     in.billNo = "IN";
-    in.date = QDate(2024, 10, 2);
+    in.date = FiscalYearBounds(w.Dat().FiscalYear).first;
     in.amountText = amount;
     ASSERT_TRUE(ReceiptEntry(w.Dat(), {-1, r1, 0}).Save(in).ok);
     w.RefreshBalances(-1);

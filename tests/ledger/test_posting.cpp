@@ -556,6 +556,7 @@ TEST(PostingByDifference, ReDatingMeetsAnotherDeskOnTheTotalsRow)
         {
             // B's operation starts (its snapshot is taken) before A commits
             TDataUtil::Transaction b(deskB.Util());
+            ScalarInt(deskB.Util(), "SELECT COUNT(*) FROM TB_BUDGET");   // a transaction begins at its first statement
             c.reDate(y.dat(), row);
             EXPECT_THROW(c.postNew(deskB), DbError);
         }
