@@ -43,6 +43,16 @@
 #include <functional>
 
 namespace {
+// A day of the fiscal year the window opens (the current one): October to December of its
+// first calendar year.
+QDate InOpenYear(int month, int day)
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.month() >= 10 ? today.year() : today.year() - 1, month, day);
+}
+}  // namespace
+
+namespace {
 
 // Runs `step` on the first modal window of type T once it shows.
 template <class T>
@@ -120,7 +130,7 @@ TEST(EntryDialogs, ReceiptIntoTheBankFromMenuToGridAndBack)
         EXPECT_EQ(Child<QLabel>(f, "StatusLabel")->text(), "Tag: 1, ID: -1");
         EXPECT_FALSE(Child<QComboBox>(f, "ComboBox1")->isEnabled());   // cash is chosen at first
         set(f, "Edit1", "ร.15/2568");
-        Child<TDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 11, 5));
+        Child<TDateEdit>(f, "DateTimePicker1")->setDate(InOpenYear(11, 5));
         set(f, "Edit2", "1,500");
         Child<QRadioButton>(f, "RadioButton2")->click();
         EXPECT_TRUE(Child<QComboBox>(f, "ComboBox1")->isEnabled());
@@ -367,7 +377,7 @@ TEST(EntryDialogs, PaymentByChequeWithTaxFromMenuToGridAndBack)
         EXPECT_FALSE(Child<QLineEdit>(f, "Edit5")->isEnabled());       // an expense has no borrower
         EXPECT_FALSE(Child<QLineEdit>(f, "Edit6")->isEnabled());
         set(f, "Edit1", "จ.7/2568");
-        Child<TDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 11, 5));
+        Child<TDateEdit>(f, "DateTimePicker1")->setDate(InOpenYear(11, 5));
         set(f, "Edit2", "1,000");
         SelectItemByID(Child<QComboBox>(f, "ComboBox1"), 4);
         Child<QRadioButton>(f, "RadioButton2")->click();
@@ -538,7 +548,7 @@ int PayOf(TMainFrm &w, int type, const QString &amount)
 {
     PaymentInput in;
     in.billNo = "P1";
-    in.date = QDate(2024, 11, 5);
+    in.date = InOpenYear(11, 5);
     in.amountText = amount;
     in.categoryId = 4;
     in.type = type;
@@ -568,7 +578,7 @@ TEST(EntryDialogs, ParentAgencyDepositThenWithdrawal)
         EXPECT_EQ(Child<QComboBox>(f, "ComboBox1")->currentText(), QStringLiteral("เงินสด   [0]"));
         EXPECT_FALSE(Child<QLineEdit>(f, "Edit3")->isEnabled());   // no cheque from cash
         set(f, "Edit1", "ฝ.1");
-        Child<TDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 11, 1));
+        Child<TDateEdit>(f, "DateTimePicker1")->setDate(InOpenYear(11, 1));
         set(f, "Edit2", "5000");
         Child<QRadioButton>(f, "RadioButton2")->click();
         EXPECT_EQ(Child<QLineEdit>(f, "Edit4")->text(), QStringLiteral("ส่งเช็คธนาคารฝากต้นสังกัด ตามเอกสารเลขที่ ฝ.1 ลว.1 พ.ย.67"));
