@@ -50,6 +50,11 @@ QDate InOpenYear(int month, int day)
     const QDate today = QDate::currentDate();
     return QDate(today.month() >= 10 ? today.year() : today.year() - 1, month, day);
 }
+// The last two digits of the Buddhist-Era year of those days, as a description writes it.
+QString ShortYearBE()
+{
+    return QString::number((InOpenYear(11, 1).year() + 543) % 100);
+}
 }  // namespace
 
 namespace {
@@ -139,7 +144,7 @@ TEST(EntryDialogs, ReceiptIntoTheBankFromMenuToGridAndBack)
         Child<QPushButton>(f, "BitBtn1")->click();
     });
     win.menu("MenuItem7");
-    EXPECT_EQ(shownDescription, QStringLiteral("รับโอนเงินฝากธนาคาร ตามเอกสารเลขที่ ร.15/2568 ลว.5 พ.ย.67"));
+    EXPECT_EQ(shownDescription, QStringLiteral("รับโอนเงินฝากธนาคาร ตามเอกสารเลขที่ ร.15/2568 ลว.5 พ.ย.") + ShortYearBE());
     EXPECT_EQ(win.prompt.LastText(ScriptedPrompt::InfoBox), QStringLiteral("บันทึกข้อมูลเสร็จแล้ว"));
     EXPECT_EQ(win.label("Label8"), "1,500.00");
     EXPECT_EQ(win.label("Label10"), "1,500.00");
@@ -398,7 +403,7 @@ TEST(EntryDialogs, PaymentByChequeWithTaxFromMenuToGridAndBack)
         Child<QPushButton>(f, "BitBtn1")->click();
     });
     win.menu("MenuItem10");
-    EXPECT_EQ(description, QStringLiteral("จ่ายค่าใช้จ่ายเป็นเงินฝากธนาคาร ตามเอกสารเลขที่ จ.7/2568 ลว.5 พ.ย.67"));
+    EXPECT_EQ(description, QStringLiteral("จ่ายค่าใช้จ่ายเป็นเงินฝากธนาคาร ตามเอกสารเลขที่ จ.7/2568 ลว.5 พ.ย.") + ShortYearBE());
     EXPECT_EQ(win.prompt.LastText(ScriptedPrompt::InfoBox), QStringLiteral("บันทึกข้อมูลเสร็จแล้ว"));
     EXPECT_EQ(win.rows(), 3);   // the receipt, the payment and its tax remittance
     EXPECT_EQ(win.label("Label10"), "4,000.00");
@@ -581,7 +586,7 @@ TEST(EntryDialogs, ParentAgencyDepositThenWithdrawal)
         Child<TDateEdit>(f, "DateTimePicker1")->setDate(InOpenYear(11, 1));
         set(f, "Edit2", "5000");
         Child<QRadioButton>(f, "RadioButton2")->click();
-        EXPECT_EQ(Child<QLineEdit>(f, "Edit4")->text(), QStringLiteral("ส่งเช็คธนาคารฝากต้นสังกัด ตามเอกสารเลขที่ ฝ.1 ลว.1 พ.ย.67"));
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit4")->text(), QStringLiteral("ส่งเช็คธนาคารฝากต้นสังกัด ตามเอกสารเลขที่ ฝ.1 ลว.1 พ.ย.") + ShortYearBE());
         Child<QPushButton>(f, "BitBtn1")->click();
     });
     win.menu("MenuItem12");
@@ -637,7 +642,7 @@ TEST(EntryDialogs, RefundOfAnExpense)
         ASSERT_EQ(g->rowCount(), 1);
         EXPECT_EQ(g->item(0, 0)->checkState(), Qt::Checked);
         EXPECT_EQ(ItemID(Child<QComboBox>(f, "ComboBox1")->currentText()), 4);
-        EXPECT_EQ(Child<QLineEdit>(f, "Edit3")->text(), QStringLiteral("คืนเงินจ่ายไม่หมดจากเอกสารเลขที่ P1 ลว.5 พ.ย.67"));
+        EXPECT_EQ(Child<QLineEdit>(f, "Edit3")->text(), QStringLiteral("คืนเงินจ่ายไม่หมดจากเอกสารเลขที่ P1 ลว.5 พ.ย.") + ShortYearBE());
         set(f, "Edit1", "ค.1");
         set(f, "Edit2", "150");
         Child<QPushButton>(f, "BitBtn1")->click();
