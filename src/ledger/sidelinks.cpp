@@ -178,13 +178,18 @@ void checkGuarantees(TDataUtil &db, const std::map<int, Entry> &entries, int act
     }
     Amount open, withAgency;
     for (const auto &[id, r] : rows) {
+        // a guarantee carried from last year (RESERV2 7) hangs on its activity's opening entry
+        const bool carried = r.origin == int(EntryKind::OpeningEntry);
+        const int receivedBy = carried ? int(EntryKind::OpeningEntry) : int(EntryKind::GuaranteeMovement);
         if (r.bid > 0) {
             const auto e = entries.find(r.bid);
-            if (e == entries.end() || e->second.flags != int(EntryKind::GuaranteeMovement))
+            if (e == entries.end() || e->second.flags != receivedBy)
                 faults << QStringLiteral("เงินประกันสัญญา ID %1 อ้างถึงรายการรับ ID %2 ที่ไม่มีอยู่").arg(id).arg(r.bid);
         }
         const Moves &m = moves[id];
-        if (r.status == 3 && (!m.paidBack || m.paid != r.pay))
+        // one carried as already paid back was paid back last year, by no entry of this year
+        const bool paidBackLastYear = carried && !m.paidBack && r.pay.isZero();
+        if (r.status == 3 && !paidBackLastYear && (!m.paidBack || m.paid != r.pay))
             faults << QStringLiteral("เงินประกันสัญญา ID %1 คืนแล้ว %2 แต่รายการคืนเงินประกันรวม %3")
                           .arg(id).arg(money(r.pay), money(m.paid));
         if (r.status != 3 && m.paidBack)

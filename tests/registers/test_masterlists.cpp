@@ -35,8 +35,12 @@ TEST(ActivityList, SavesNamesAndParsedAmounts)
     EXPECT_EQ(U(ScalarText(y.db(), "SELECT RNAME FROM TB_REGIS1 WHERE ID=?", {id})), "ค่ายวิชาการ");
     EXPECT_EQ(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=?", {id}), Baht(1234.5));
     EXPECT_EQ(ScalarAmount(y.db(), "SELECT BANK FROM TB_REGIS1 WHERE ID=?", {id}), Amount());
-    EXPECT_EQ(main.Save(id, {"ค่ายวิชาการ 2568", "0.0001", "2", "3"}).id, id);
-    EXPECT_EQ(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=?", {id}), Amount::fromUnits(1));
+    // money is whole satang: a part of a satang is refused and the row keeps its amount
+    const SaveResult part = main.Save(id, {"ค่ายวิชาการ 2568", "0.0001", "2", "3"});
+    EXPECT_FALSE(part.ok);
+    EXPECT_EQ(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=?", {id}), Baht(1234.5));
+    EXPECT_EQ(main.Save(id, {"ค่ายวิชาการ 2568", "0.25", "2", "3"}).id, id);
+    EXPECT_EQ(ScalarAmount(y.db(), "SELECT CASH FROM TB_REGIS1 WHERE ID=?", {id}), Baht(0.25));
     EXPECT_EQ(Count(y.db(), "TB_REGIS1"), before + 1);
 
     ActivityList sub(y.dat(), id, 0);
