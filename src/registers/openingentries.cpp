@@ -254,10 +254,10 @@ OpeningData OpeningEntries::Load()
                             Entry{q.value(0).toInt(), {amountAt(q, 3), amountAt(q, 4), amountAt(q, 5)}});
         }
         if (first) {
-            d.header.date = QDate::currentDate();
+            d.header.date = NearestDayInYear(m_dat, QDate::currentDate());
             d.header.script = Description(QString(), d.header.date);
         } else if (!d.header.date.isValid()) {
-            d.header.date = QDate::currentDate();
+            d.header.date = NearestDayInYear(m_dat, QDate::currentDate());
         }
     }
     std::map<int, int> bankOfEntry;

@@ -4,6 +4,7 @@
 #include "guaranteeregister.h"
 #include "maintenance.h"
 #include "openingentries.h"
+#include "inputrules.h"
 #include "tempyear.h"
 #include "yearcyclefixture.h"
 
@@ -65,13 +66,15 @@ struct OpeningFixture {
 
 }  // namespace
 
-TEST(OpeningEntries, EmptyYearLoadsEveryActivityAndToday)
+TEST(OpeningEntries, EmptyYearLoadsEveryActivityAndADayOfTheYear)
 {
     TempYear y;
     OpeningEntries ope(y.dat());
     const OpeningData d = ope.Load();
-    EXPECT_EQ(d.header.date, QDate::currentDate());
-    EXPECT_EQ(d.header.script, Opening::Description(QString(), QDate::currentDate()));
+    // today when it lies in the open year, else the year's nearest day
+    const auto [first, last] = FiscalYearBounds(y.dat().FiscalYear);
+    EXPECT_EQ(d.header.date, std::clamp(QDate::currentDate(), first, last));
+    EXPECT_EQ(d.header.script, Opening::Description(QString(), d.header.date));
     // 13 main activities without sub-activities, activity 11 as a header row with its 16
     ASSERT_EQ(d.budget.size(), 30u);
     int headers = 0;

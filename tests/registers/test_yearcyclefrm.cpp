@@ -1,6 +1,7 @@
 // The opening-entries and closing dialogs driven through their controls: typing into the
 // grids with the refusals and totals that follow, saving, reopening, and closing a year
 // with the question about an existing file and the new year opened afterwards.
+#include "inputrules.h"
 #include "clofrm.h"
 #include "guiapp.h"
 #include "opefrm.h"
@@ -52,10 +53,10 @@ TEST(OpeningDialog, TypedOpeningIsSavedAndShownAgain)
         auto *edit1 = Child<QLineEdit>(&f, "Edit1");
         auto *edit2 = Child<QLineEdit>(&f, "Edit2");
         auto *button3 = Child<QPushButton>(&f, "SpeedButton3");
-        EXPECT_EQ(edit2->text(), Opening::Description(QString(), QDate::currentDate()));
+        EXPECT_EQ(edit2->text(), Opening::Description(QString(), NearestDayInYear(y.dat(), QDate::currentDate())));
         EXPECT_EQ(U(button3->text()), "เพิ่ม/ลบบัญชีธนาคาร");
         QTest::keyClicks(edit1, "OP 1");
-        EXPECT_EQ(edit2->text(), Opening::Description("OP 1", QDate::currentDate()));
+        EXPECT_EQ(edit2->text(), Opening::Description("OP 1", NearestDayInYear(y.dat(), QDate::currentDate())));
 
         QTableWidget *o = Child<QTableWidget>(&f, "OGrid");
         ASSERT_EQ(o->rowCount(), 30);

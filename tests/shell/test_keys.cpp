@@ -15,6 +15,9 @@
 #include "generate.h"
 #include "generatepayments.h"
 #include "generateside.h"
+#include "inputrules.h"
+#include "agencyentry.h"
+#include "receiptentry.h"
 #include "guiapp.h"
 #include "insfrm.h"
 #include "mainfrm.h"
@@ -48,6 +51,42 @@
 
 namespace {
 
+// Whatever the sample drew, one activity borrows twice from another and deposits twice
+// with the parent agency: the grids below need two rows to move between.
+void AddTwoBorrowingsAndTwoDeposits(TDatFrm &dat)
+{
+    const std::vector<SampleActivity> acts = SampleActivities(dat);
+    ASSERT_GE(acts.size(), 2u);
+    const SampleActivity a = acts[0], lender = acts[1];
+    const QDate first = FiscalYearBounds(dat.FiscalYear).first;
+    for (const SampleActivity &x : {a, lender}) {
+        ReceiptInput in;
+        in.billNo = QStringLiteral("ทุน-%1-%2").arg(x.r1).arg(x.r2);
+        in.date = first;
+        in.amountText = QStringLiteral("500000");
+        in.script = QStringLiteral("เงินทุนของการทดสอบ");
+        ASSERT_TRUE(ReceiptEntry(dat, {-1, x.r1, x.r2}).Save(in).ok);
+    }
+    for (int i = 1; i <= 2; ++i) {
+        BorrowInput b;
+        b.lenderR1 = lender.r1;
+        b.lenderR2 = lender.r2;
+        b.billNo = QStringLiteral("ยท.%1").arg(i);
+        b.date = first.addDays(i);
+        b.amountText = QStringLiteral("%1000").arg(i);
+        b.fund = BorrowCash;
+        b.script = QStringLiteral("ยืมเพื่อการทดสอบ %1").arg(i);
+        ASSERT_TRUE(BorrowEntry(dat, {-1, a.r1, a.r2}).Save(b).ok);
+        AgencyDepositInput d;
+        d.billNo = QStringLiteral("ฝท.%1").arg(i);
+        d.date = first.addDays(i);
+        d.amountText = QStringLiteral("%1000").arg(i);
+        d.kind = AgencyCash;
+        d.script = AgencyDepositEntry::Description(d.kind, d.billNo, d.date);
+        ASSERT_TRUE(AgencyDepositEntry(dat, {-1, a.r1, a.r2}).Save(d).ok);
+    }
+}
+
 // One generated year shared by the tests that need loans, payments and deposits.
 TDatFrm &SampleYear()
 {
@@ -58,6 +97,7 @@ TDatFrm &SampleYear()
         GenerateSampleYear(y->dat(), o);
         GeneratePayments(y->dat(), 1, 120);   // loans among the payments
         GenerateSideEntries(y->dat(), 1, 60);   // deposits with the parent agency, refunds
+        AddTwoBorrowingsAndTwoDeposits(y->dat());
         return y;
     }();
     return year->dat();
