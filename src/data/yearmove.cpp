@@ -360,6 +360,17 @@ bool YearBeingWritten(TDataUtil &db)
            db.HasRows(QStringLiteral("SELECT 1 FROM TB_CONFIG WHERE %1").arg(QLatin1String(kBeingWritten)));
 }
 
+namespace {
+
+// A database on the server that is no year yet: made by a run stopped before its tables
+// were committed, or marked as being written by a run that has not finished filling it.
+bool UnfinishedServerYear(TDataUtil &db)
+{
+    return !db.TableExists(QStringLiteral("TB_BUDGET")) || YearBeingWritten(db);
+}
+
+}  // namespace
+
 bool ServerYearExists(TDataUtil &db, const QString &name)
 {
     if (!db.DatabaseExists(name))
@@ -368,7 +379,7 @@ bool ServerYearExists(TDataUtil &db, const QString &name)
     probe.SetRecord(db.Record());
     probe.SetDatabaseName(db.YearPath(name));
     probe.ConnectDB();
-    return !YearBeingWritten(probe);
+    return !UnfinishedServerYear(probe);
 }
 
 void PutYearOnServer(const QString &appDir, const QString &programDir, const ConnectRecord &server, const QString &name,
@@ -379,18 +390,43 @@ void PutYearOnServer(const QString &appDir, const QString &programDir, const Con
     source.ConnectDB();
     TDataUtil target(appDir, programDir);
     target.SetRecord(server);
-    const bool existed = target.DatabaseExists(name);
-    target.OpenDatabase(name, QStringLiteral("QUILLO.inc"), true);
-    if (!existed) {
-        TDataUtil::Transaction tx(target);
-        target.QueryExecSQL(QStringLiteral("INSERT INTO TB_CONFIG (SECTOR, ITEMS, VALS) VALUES ('Quillo', 'YearBeingWritten', '1')"));
-        tx.commit();
+    const QString path = target.YearPath(name);
+    if (!target.DatabaseExists(name))
+        ServerDb::Create(server, path);
+    target.SetDatabaseName(path);
+    target.ConnectDB();
+    if (!target.TableExists(QStringLiteral("TB_BUDGET"))) {
+        // TB_CONFIG first and the mark in it, the other tables after: a run stopped at any
+        // moment leaves a database without TB_BUDGET or with the mark, which the next run
+        // knows as unfinished and fills
+        QFile f(target.ResourcePath(QStringLiteral("QUILLO.inc")));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw DbError(QStringLiteral("<PutYearOnServer>: อ่านแฟ้มโครงสร้างข้อมูล \"%1\" ไม่ได้").arg(f.fileName()));
+        QStringList config;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            if (config.isEmpty() && !line.trimmed().startsWith(QLatin1String("#NTB_CONFIG")))
+                continue;
+            config << line;
+            if (line.trimmed().startsWith(QLatin1String("#E")))
+                break;
+        }
+        {
+            TDataUtil::Transaction tx(target);
+            target.CreateTablesFromScript(config);
+            tx.commit();
+        }
+        if (!YearBeingWritten(target)) {
+            TDataUtil::Transaction tx(target);
+            target.QueryExecSQL(QStringLiteral("INSERT INTO TB_CONFIG (SECTOR, ITEMS, VALS) VALUES ('Quillo', 'YearBeingWritten', '1')"));
+            tx.commit();
+        }
     } else if (!YearBeingWritten(target)) {
         if (keptCopy.isEmpty())
             throw DbError(QStringLiteral("เครื่องแม่ข่าย \"%1\" มีแฟ้ม \"%2\" อยู่แล้ว จะไม่เขียนทับ")
                               .arg(server.hostName, target.DatabasePath()));
         BackupServerYear(server, target.DatabasePath(), keptCopy);
     }
+    target.OpenDatabase(name, QStringLiteral("QUILLO.inc"), true);
     // the mark goes with TB_CONFIG's old rows, in the operation that fills the year
     replaceAll(source, target, progress);
 }

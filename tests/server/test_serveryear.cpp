@@ -467,8 +467,11 @@ TEST(ServerYear, BackupRestoreAndClosingOfAServerYearSurviveKills)
     // a closing killed while it writes the new year onto the server leaves no year there
     // that opens half-written; the next closing finishes it
     const QStringList close = {"--app-dir", app.path(), "--year", "2568", "close", "--into", "2569"};
-    ASSERT_TRUE(KillCliAt(close, QStringLiteral("เรียกข้อมูล TB_REGIS2")));
+    // as an earlier closing stopped just after it made the new database, before its tables:
+    // that database is no year, and the closing fills it without being asked to replace it
     const ConnectRecord record = server->record(folder);
+    ServerDb::Create(record, folder + "VARNOKE2569.FDB");
+    ASSERT_TRUE(KillCliAt(close, QStringLiteral("เรียกข้อมูล TB_REGIS2")));
     if (ServerDb::Exists(record, folder + "VARNOKE2569.FDB")) {
         TDatFrm half(app.path(), TempYear::programDir());
         try {
