@@ -5,7 +5,7 @@
 #include "posting.h"
 #include "progress.h"
 #include "reportparts.h"
-#include "sheets.h"
+#include "sheetparams.h"
 #include "xlsworkbook.h"
 
 QString TDailyLine::Label(const QString &indent) const

@@ -2,7 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
-#include "printreport.h"
+#include "reportparams.h"
 #include "progress.h"
 
 #include <algorithm>
