@@ -812,13 +812,15 @@ void TPrintControl::PrintRange(int from, int to)
     PrintRange(from, to, m_device->Printer(), m_device->PrinterSide());
 }
 
-void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPrinterSide *printer)
+bool TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPrinterSide *printer)
 {
-    if (m_pages.IsEmpty() || !device || from < 1 || from > PageCount())
-        return;
+    if (!device)
+        return false;
+    if (m_pages.IsEmpty() || from < 1 || from > PageCount())
+        return true;
     to = std::min(to, PageCount());
     if (to < from)
-        return;
+        return true;
     if (printer)
         printer->SetDocName(m_title);
 
@@ -831,6 +833,7 @@ void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPri
     // A printer keeps the paper it was set up with; anything else (a PDF writer) takes
     // each page's own.
     TPageSink sink(device, printer == nullptr, printer);
+    bool taken = true;
     for (int n = from; n <= to && !m_cancel; ++n) {
         QCoreApplication::processEvents();
         if (progress) {
@@ -838,16 +841,20 @@ void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPri
             if (progress->Cancelled())
                 m_cancel = true;
         }
-        if (!sink.Add(m_pages, n))
+        if (!sink.Add(m_pages, n)) {
+            taken = false;
             break;
+        }
     }
     if (progress)
         progress->Finish();
-    sink.Finish();
+    if (!sink.Finish())
+        taken = false;
     if (m_cancel) {
         message(QStringLiteral("Printing query to be cancel!"));
         m_cancel = false;
     }
+    return taken;
 }
 
 void TPrintControl::Preview()
