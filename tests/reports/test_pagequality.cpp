@@ -592,9 +592,6 @@ QStringList LayoutFaults(const Composed &c)
 // only shrinks.
 const std::map<int, QStringList> kOpenFaults = {
     {6, {QStringLiteral("rule")}},      // a long description runs over its column rule
-    {7, {QStringLiteral("closing")}},   // page 2 holds only the signature block
-    {12, {QStringLiteral("closing")}},  // page 2 holds only the signatures
-    {10, {QStringLiteral("closing")}},  // page 2 holds one row
     {19, {QStringLiteral("shrunk")}},   // the form number beside the title
     {21, {QStringLiteral("rule")}},     // the head's rule through the first row
 };
