@@ -640,8 +640,13 @@ void TPrintControl::WriteCheckBox(const QString &text, bool checked, double x, d
     const TFontDesc saved = m_font;
     const QString family = checkBoxFamily();
     if (!family.isEmpty()) {
+        // The box stands in the middle of the text's line: the box face is taller than
+        // the text's, and its box drawn from the line's top would reach above the line.
+        const double line = double(m_cellHeight) / m_metrics.ydpi;
         SetFont(family, qRound(m_font.pointSize()), fsPlain, 0xff000000);   // the size the text beside it is drawn at
-        WriteAt(checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"), x, y);
+        const QString box = checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
+        const QRectF ink = m_metricsF->tightBoundingRect(box);
+        WriteAt(box, x, y + line / 2 - (m_metricsF->ascent() + ink.center().y()) / m_metrics.ydpi);
     } else if (m_open && m_page) {
         // No font to take the box from: draw it, a square on the text's x-height.
         const double side = m_font.pointSize() / 72.0 * 0.55;
