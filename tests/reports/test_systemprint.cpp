@@ -27,17 +27,21 @@
 namespace {
 
 // A year with a register long enough for a page range in its middle.
-TempYear &year()
-{
-    static TempYear *y = [] {
-        auto *t = new TempYear;
+struct GeneratedYear {
+    GeneratedYear()
+    {
         GenerateOptions g;
         g.entries = 400;
         g.seed = 11;
-        GenerateSampleYear(t->dat(), g);
-        return t;
-    }();
-    return *y;
+        GenerateSampleYear(year.dat(), g);
+    }
+    TempYear year;
+};
+
+TempYear &year()
+{
+    static GeneratedYear y;
+    return y.year;
 }
 
 // The voucher register of the year (portrait, several pages).
