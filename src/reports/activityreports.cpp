@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "progress.h"
 #include "reportparts.h"
 #include "spending.h"
@@ -29,7 +30,7 @@ QString activityName(TDataUtil &db, TActivityRef a)
 // 1 October of the fiscal year the date belongs to.
 QDate yearStartOf(const QDate &date)
 {
-    return FiscalYearDates(FiscalYearOf(date)).first;
+    return FiscalYearBounds(FiscalYearOf(date)).first;
 }
 
 QString monthYearText(int year, int month)

@@ -38,6 +38,11 @@ public:
     {
         if (total ? m_pc.GetY() + rowHeight <= m_pc.BottomLimit() : !PageFull(m_pc, rowHeight))
             return;
+        Break(dropBeforeClose);
+    }
+    // Closes the table on this page and goes on under its head on the next.
+    void Break(double dropBeforeClose = 0)
+    {
         const TFontDesc font = m_pc.Font();   // the head writes in its own
         m_pc.SetY(m_pc.GetY() + dropBeforeClose);
         Close();
@@ -61,6 +66,20 @@ private:
     double m_bodyTop = 0;
     double m_firstTop = -1;
 };
+
+// Whether rows of these heights, from the current line on, all go on this page (each
+// starting where Ensure lets a row start) with `below` inches under the last of them
+// above the bottom limit.
+bool RowsFit(const TPrintControl &pc, const std::vector<double> &heights, double below)
+{
+    double y = pc.GetY();
+    for (double h : heights) {
+        if (y >= PageLimit(pc) || y + h > pc.BottomLimit())
+            return false;
+        y += h;
+    }
+    return y + below <= pc.BottomLimit();
+}
 
 // The bold total row under a closed table, its amount cells boxed.
 void TotalRow(TPrintControl &pc, const TDatFrm &dat, int size, const std::vector<int> &columns,
@@ -334,14 +353,25 @@ void BuildOpeningEntries(TPrintControl &pc, const ReportParams &params, TDatFrm 
     const auto rowTexts = [&](const QString &name, int r1id, int r2id, const Opening &o) {
         return QStringList{name, MoneyText(o.cash), bankText(r1id, r2id, o), MoneyText(o.bank), MoneyText(o.goven)};
     };
+    // The rows first, then the pages: the last rows of the table are kept together, so
+    // that its last page never holds one row alone.
+    struct Row {
+        QString mainName;   // a main activity's line printed above its first sub-activity
+        QStringList texts;
+        double height = 0;
+        double drop = 0;
+    };
+    std::vector<Row> rows;
     for (const Activity &main : mains) {
         const auto it = subs.find(main.id);
         if (it == subs.end()) {
             const auto o = openings.find({main.id, 0});
             if (o != openings.end()) {
-                const QStringList texts = rowTexts(main.name, main.id, 0, o->second);
-                table.Ensure(RowHeight(pc, columns, aligns, texts), 0.03);
-                PrintTableRow(pc, columns, aligns, texts);
+                Row row;
+                row.texts = rowTexts(main.name, main.id, 0, o->second);
+                row.height = RowHeight(pc, columns, aligns, row.texts);
+                row.drop = 0.03;
+                rows.push_back(row);
             }
         } else {
             bool named = false;
@@ -349,19 +379,31 @@ void BuildOpeningEntries(TPrintControl &pc, const ReportParams &params, TDatFrm 
                 const auto o = openings.find({main.id, sub.id});
                 if (o == openings.end())
                     continue;
-                const QStringList texts = rowTexts(QStringLiteral("     - ") + sub.name, main.id, sub.id, o->second);
-                double height = RowHeight(pc, columns, aligns, texts);
-                if (!named)   // the main activity's line stays with its first row
-                    height += RowHeight(pc, {1}, {baLeft}, {main.name});
-                table.Ensure(height);
-                if (!named) {
-                    pc.PrintColumnArray({1}, {baLeft}, {main.name});
+                Row row;
+                row.texts = rowTexts(QStringLiteral("     - ") + sub.name, main.id, sub.id, o->second);
+                row.height = RowHeight(pc, columns, aligns, row.texts);
+                if (!named) {   // the main activity's line stays with its first row
+                    row.mainName = main.name;
+                    row.height += RowHeight(pc, {1}, {baLeft}, {main.name});
                     named = true;
                 }
-                PrintTableRow(pc, columns, aligns, texts);
+                rows.push_back(row);
             }
         }
         StepReportProgress(progress);
+    }
+    const size_t keep = std::min<size_t>(3, rows.size());
+    std::vector<double> lastRows;
+    for (size_t i = rows.size() - keep; i < rows.size(); ++i)
+        lastRows.push_back(rows[i].height);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row &row = rows[i];
+        if (i > 0 && i + keep == rows.size() && !RowsFit(pc, lastRows, 0.03))
+            table.Break(row.drop);
+        table.Ensure(row.height, row.drop);
+        if (!row.mainName.isEmpty())
+            pc.PrintColumnArray({1}, {baLeft}, {row.mainName});
+        PrintTableRow(pc, columns, aligns, row.texts);
     }
     pc.SetY(pc.GetY() + 0.03);
     table.Close();
@@ -451,41 +493,6 @@ void BuildSafekeepingRecord(TPrintControl &pc, const ReportParams &params, TDatF
     CreateFittedColumns(pc, {4.5, 2.7});
     const QStringList wordLines = PackWords(pc, words, pc.ColumnRight(2) - pc.ColumnLeft(2));
     const double wordsHeight = 0.1 + wordLines.size() * pc.LineHeight();
-    CreateFittedColumns(pc, {4.5, 1.2, 1.5});
-    SetReportFont(pc, dat, 14, fsBold);
-    const double totalHeight = RowHeight(pc, {1, 2}, {baRight, baRight}, totalTexts) + wordsHeight;
-    SetReportFont(pc, dat, 14, fsPlain);
-
-    int n = 0, m = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const TCashLine &line = lines[i];
-        QStringList texts;
-        if (line.r2id == 0) {
-            ++n;
-            m = 0;
-            texts = QStringList{QString::number(n) + QStringLiteral(".   ") + line.name, MoneyText(line.cash)};
-        } else {
-            ++m;
-            SetReportFont(pc, dat, 14, fsItalic);
-            texts = QStringList{QStringLiteral("    %1.%2   ").arg(n).arg(m) + line.name, MoneyText(line.cash)};
-        }
-        if (i + 1 == lines.size())
-            table.Ensure(RowHeight(pc, {1, 2}, {baLeft, baRight}, texts) + totalHeight, 0, true);
-        table.Row({1, 2}, {baLeft, baRight}, texts);
-        SetReportFont(pc, dat, 14, fsPlain);
-        StepReportProgress(progress);
-    }
-    SetReportFont(pc, dat, 14, fsBold);
-    table.Ensure(totalHeight, 0, true);
-    table.Close();
-    TotalRow(pc, dat, 14, {1, 2}, {baRight, baRight}, totalTexts, 2, 2);
-    pc.SetY(pc.GetY() + 0.1);
-    CreateFittedColumns(pc, {4.5, 2.7});
-    pc.PrintColumnArray({1, 2}, {baRight, baLeft}, {QStringLiteral("จำนวนเงิน (ตัวอักษร)  ="), wordLines.first()});
-    for (int i = 1; i < wordLines.size(); ++i)
-        pc.PrintColumnArray({2}, {baLeft}, {wordLines[i]});
-    pc.NewLine();
-
     // The two signatures and the note, kept together on one page.
     const QString receipt = QStringLiteral("                ข้าพเจ้าได้รับเงินจำนวน    ") + MoneyText(total)
         + QStringLiteral("    บาท    คืนจากหัวหน้าสถานศึกษาในวันที่......................................")
@@ -504,6 +511,63 @@ void BuildSafekeepingRecord(TPrintControl &pc, const ReportParams &params, TDatF
         + lh / 2 + boxRows(receipt)            // receipt back
         + lh + 2 * lh                          // officer's signature and name
         + lh / 2 + boxRows(note);
+
+    CreateFittedColumns(pc, {4.5, 1.2, 1.5});
+    SetReportFont(pc, dat, 14, fsBold);
+    const double totalHeight = RowHeight(pc, {1, 2}, {baRight, baRight}, totalTexts) + wordsHeight;
+    SetReportFont(pc, dat, 14, fsPlain);
+
+    struct Row {
+        QStringList texts;
+        bool sub = false;
+        double height = 0;
+    };
+    std::vector<Row> rows;
+    int n = 0, m = 0;
+    for (const TCashLine &line : lines) {
+        Row row;
+        row.sub = line.r2id != 0;
+        if (!row.sub) {
+            ++n;
+            m = 0;
+            row.texts = QStringList{QString::number(n) + QStringLiteral(".   ") + line.name, MoneyText(line.cash)};
+        } else {
+            ++m;
+            row.texts = QStringList{QStringLiteral("    %1.%2   ").arg(n).arg(m) + line.name, MoneyText(line.cash)};
+        }
+        SetReportFont(pc, dat, 14, row.sub ? fsItalic : fsPlain);
+        row.height = RowHeight(pc, {1, 2}, {baLeft, baRight}, row.texts);
+        rows.push_back(row);
+    }
+    SetReportFont(pc, dat, 14, fsPlain);
+    // The last rows go over with the total and the signatures when these would stand
+    // alone on a page.
+    const size_t keep = std::min<size_t>(3, rows.size());
+    std::vector<double> lastRows;
+    for (size_t i = rows.size() - keep; i < rows.size(); ++i)
+        lastRows.push_back(rows[i].height);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row &row = rows[i];
+        SetReportFont(pc, dat, 14, row.sub ? fsItalic : fsPlain);
+        if (i > 0 && i + keep == rows.size() && !RowsFit(pc, lastRows, totalHeight + lh + blockHeight))
+            table.Break();
+        if (i + 1 == rows.size())
+            table.Ensure(row.height + totalHeight, 0, true);
+        table.Row({1, 2}, {baLeft, baRight}, row.texts);
+        SetReportFont(pc, dat, 14, fsPlain);
+        StepReportProgress(progress);
+    }
+    SetReportFont(pc, dat, 14, fsBold);
+    table.Ensure(totalHeight, 0, true);
+    table.Close();
+    TotalRow(pc, dat, 14, {1, 2}, {baRight, baRight}, totalTexts, 2, 2);
+    pc.SetY(pc.GetY() + 0.1);
+    CreateFittedColumns(pc, {4.5, 2.7});
+    pc.PrintColumnArray({1, 2}, {baRight, baLeft}, {QStringLiteral("จำนวนเงิน (ตัวอักษร)  ="), wordLines.first()});
+    for (int i = 1; i < wordLines.size(); ++i)
+        pc.PrintColumnArray({2}, {baLeft}, {wordLines[i]});
+    pc.NewLine();
+
     if (pc.GetY() + blockHeight > pc.BottomLimit())
         NewReportPage(pc);
 

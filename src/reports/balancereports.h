@@ -5,12 +5,14 @@
 // safekeeping on one date (kind 12).
 
 #include "amount.h"
-#include "printreport.h"
+#include "reportparams.h"
 
 #include <QString>
 #include <map>
 #include <utility>
 #include <vector>
+
+class TDataUtil;
 
 void BuildBankBalances(TPrintControl &pc, const ReportParams &params, TDatFrm &dat,
                        ProgressSink *progress);

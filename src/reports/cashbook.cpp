@@ -5,7 +5,7 @@
 #include "moneyflow.h"
 #include "progress.h"
 #include "reportparts.h"
-#include "sheets.h"
+#include "sheetparams.h"
 #include "xlsworkbook.h"
 
 #include <map>

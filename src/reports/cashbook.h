@@ -5,7 +5,7 @@
 // printed book and the sheet only lay them out, so they cannot disagree.
 
 #include "amount.h"
-#include "printreport.h"
+#include "reportparams.h"
 
 #include <QDate>
 #include <QString>

@@ -5,8 +5,10 @@
 #include "posting.h"
 #include "progress.h"
 #include "reportparts.h"
-#include "sheets.h"
+#include "sheetparams.h"
 #include "xlsworkbook.h"
+
+#include <algorithm>
 
 QString TDailyLine::Label(const QString &indent) const
 {
@@ -240,14 +242,34 @@ void BuildDailyBalance(TPrintControl &pc, const ReportParams &params, TDatFrm &d
         SetReportFont(pc, dat, 14, fsPlain);
     };
 
+    // What closes the report: the total (on the lower half of the page), the signatures
+    // and the certificate; measured before the table, in the closing's own text.
+    SetReportFont(pc, dat, 14, fsPlain);
+    const double lh = pc.LineHeight();
+    const double width = FittedWidth(pc, 7.5);
+    pc.CreateColumns({width});
+    const double certificate = RowHeight(pc, {1}, {baLeft}, {QStringLiteral("           ") + kCertificate});
+    pc.CreateColumns({FittedWidth(pc, 7.3)});
+    const double received = RowHeight(pc, {1}, {baLeft}, {QStringLiteral("          ") + kReceived
+                                                              + QStringLiteral("..................................................")});
+    const double block = 1.5 * lh + certificate + 3 * lh + 3 * lh + received + lh + 0.1;
+    // The last rows go over with the closing when it would stand alone on a page.
+    const size_t keep = std::min<size_t>(3, daily.lines.size());
+    const auto closingFits = [&](double rowsBelow) {
+        return std::max(pc.GetY() + rowsBelow, 6.3) + lh + 1.5 * lh + block <= pc.BottomLimit();
+    };
+
     head();
     Amount cash, bank, goven;   // the grand totals so far, carried to the next page
-    for (const TDailyLine &line : daily.lines) {
+    for (size_t i = 0; i < daily.lines.size(); ++i) {
+        const TDailyLine &line = daily.lines[i];
         const double rowHeight = pc.LineHeight();
-        if (pc.GetY() >= 9.6 || pc.GetY() + 2 * rowHeight > pc.BottomLimit()) {
+        const bool lastRows = i + keep == daily.lines.size() && i > 0;
+        if (pc.GetY() >= 9.6 || pc.GetY() + 2 * rowHeight > pc.BottomLimit()
+            || (lastRows && !closingFits(double(keep) * rowHeight))) {
             pc.DrawColumnLines(1, 5, bodyTop, true);
             totalRow(QStringLiteral("ยอดยกไป"), cash, bank, goven);
-            NewReportPage(pc);
+            NewReportPage(pc, pc.TopMargin());
             head();
         }
         SetReportFont(pc, dat, 14, line.level == TDailyLine::Main ? fsPlain : fsItalic);
@@ -272,16 +294,8 @@ void BuildDailyBalance(TPrintControl &pc, const ReportParams &params, TDatFrm &d
 
     // The signatures and the certificate stay together: on a new page when they do not
     // fit under the total.
-    const double lh = pc.LineHeight();
-    const double width = FittedWidth(pc, 7.5);
-    pc.CreateColumns({width});
-    const double certificate = RowHeight(pc, {1}, {baLeft}, {QStringLiteral("           ") + kCertificate});
-    pc.CreateColumns({FittedWidth(pc, 7.3)});
-    const double received = RowHeight(pc, {1}, {baLeft}, {QStringLiteral("          ") + kReceived
-                                                              + QStringLiteral("..................................................")});
-    const double block = 1.5 * lh + certificate + 3 * lh + 3 * lh + received + lh + 0.1;
     if (pc.GetY() + block > pc.BottomLimit()) {
-        NewReportPage(pc);
+        NewReportPage(pc, pc.TopMargin());
         ReportHeader(pc, params, dat, title, true);
         SetReportFont(pc, dat, 14, fsPlain);
     }

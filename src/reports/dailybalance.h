@@ -5,7 +5,7 @@
 // gives the numbered lines and totals; the printed report and the sheet lay them out.
 
 #include "amount.h"
-#include "printreport.h"
+#include "reportparams.h"
 
 #include <QDate>
 #include <QString>

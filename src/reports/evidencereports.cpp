@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
+#include "inputrules.h"
 #include "progress.h"
 #include "reportparts.h"
 #include "spending.h"
@@ -58,7 +59,7 @@ TEvidenceRegister readRegister(TDataUtil &db, const QDate &start, const QDate &e
         }
     }
     const QString startKey = DateToKey(start);
-    const QString yearKey = DateToKey(FiscalYearDates(FiscalYearOf(start)).first);
+    const QString yearKey = DateToKey(FiscalYearBounds(FiscalYearOf(start)).first);
     QSqlQuery q = db.OpenQuery(QStringLiteral(
                                    "SELECT ID, FLAGS, BILLDATE, BILLNO, SCRIPT, R1ID, R2ID, MCODE, RESERV1, RESERV2, RESERV3, "
                                    "RESERV4, RECEIVE, DEBT, MATCH, FLAGX, CASH, BANK, GOVEN FROM TB_BUDGET "

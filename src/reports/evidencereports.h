@@ -6,11 +6,13 @@
 
 #include "amount.h"
 #include "posting.h"
-#include "printreport.h"
+#include "reportparams.h"
 
 #include <QDate>
 #include <QString>
 #include <vector>
+
+class TDataUtil;
 
 struct TEvidenceRow {
     int id = 0;

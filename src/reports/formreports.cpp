@@ -72,8 +72,11 @@ void BuildLoanContractForm(TPrintControl &pc, const ReportParams &params, TDatFr
     pc.NewLine();
     const double top = pc.GetY();
     RuleAcross(pc, top, 1, 2);
+    // The contract's number stands beside the title: at no less than 80 % of its size.
+    SetReportFont(pc, dat, std::max(body, (4 * title + 4) / 5), fsPlain);
     pc.WriteColumn(2, QStringLiteral("เลขที่  ") + f.loanNo);
     pc.NewLine();
+    SetReportFont(pc, dat, body, fsPlain);
     pc.WriteColumnCenter(2, QStringLiteral("วันครบกำหนด"));
     pc.NewLine();
     pc.WriteColumnCenter(2, ThaiDateText(false, f.dueDate));

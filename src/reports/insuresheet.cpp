@@ -3,7 +3,7 @@
 #include "datfrm.h"
 #include "format.h"
 #include "guaranteeregister.h"
-#include "sheets.h"
+#include "sheetparams.h"
 #include "xlsworkbook.h"
 
 void BuildInsureSheet(XlsWorkbook &book, const SheetParams &, TDatFrm &dat)

@@ -3,7 +3,7 @@
 #include "datfrm.h"
 #include "evidencereports.h"
 #include "format.h"
-#include "sheets.h"
+#include "sheetparams.h"
 #include "xlsworkbook.h"
 
 void FillPayRegisSheet(XlsWorkbook &book, const TEvidenceRegister &reg, const TDatFrm &dat, int fiscalYear)

@@ -640,8 +640,13 @@ void TPrintControl::WriteCheckBox(const QString &text, bool checked, double x, d
     const TFontDesc saved = m_font;
     const QString family = checkBoxFamily();
     if (!family.isEmpty()) {
+        // The box stands in the middle of the text's line: the box face is taller than
+        // the text's, and its box drawn from the line's top would reach above the line.
+        const double line = double(m_cellHeight) / m_metrics.ydpi;
         SetFont(family, qRound(m_font.pointSize()), fsPlain, 0xff000000);   // the size the text beside it is drawn at
-        WriteAt(checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"), x, y);
+        const QString box = checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
+        const QRectF ink = m_metricsF->tightBoundingRect(box);
+        WriteAt(box, x, y + line / 2 - (m_metricsF->ascent() + ink.center().y()) / m_metrics.ydpi);
     } else if (m_open && m_page) {
         // No font to take the box from: draw it, a square on the text's x-height.
         const double side = m_font.pointSize() / 72.0 * 0.55;
@@ -812,13 +817,15 @@ void TPrintControl::PrintRange(int from, int to)
     PrintRange(from, to, m_device->Printer(), m_device->PrinterSide());
 }
 
-void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPrinterSide *printer)
+bool TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPrinterSide *printer)
 {
-    if (m_pages.IsEmpty() || !device || from < 1 || from > PageCount())
-        return;
+    if (!device)
+        return false;
+    if (m_pages.IsEmpty() || from < 1 || from > PageCount())
+        return true;
     to = std::min(to, PageCount());
     if (to < from)
-        return;
+        return true;
     if (printer)
         printer->SetDocName(m_title);
 
@@ -831,6 +838,7 @@ void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPri
     // A printer keeps the paper it was set up with; anything else (a PDF writer) takes
     // each page's own.
     TPageSink sink(device, printer == nullptr, printer);
+    bool taken = true;
     for (int n = from; n <= to && !m_cancel; ++n) {
         QCoreApplication::processEvents();
         if (progress) {
@@ -838,16 +846,20 @@ void TPrintControl::PrintRange(int from, int to, QPagedPaintDevice *device, TPri
             if (progress->Cancelled())
                 m_cancel = true;
         }
-        if (!sink.Add(m_pages, n))
+        if (!sink.Add(m_pages, n)) {
+            taken = false;
             break;
+        }
     }
     if (progress)
         progress->Finish();
-    sink.Finish();
+    if (!sink.Finish())
+        taken = false;
     if (m_cancel) {
         message(QStringLiteral("Printing query to be cancel!"));
         m_cancel = false;
     }
+    return taken;
 }
 
 void TPrintControl::Preview()

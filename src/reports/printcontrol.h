@@ -185,8 +185,10 @@ public:
     // Onto the device's printer; nothing when there is none.
     void PrintAll();
     void PrintRange(int from, int to);
-    // Onto a given printer or PDF writer (the one chosen in the print dialog).
-    void PrintRange(int from, int to, QPagedPaintDevice *device, TPrinterSide *printer = nullptr);
+    // Onto a given printer or PDF writer (the one chosen in the print dialog). False when
+    // the device refused the pages (a printer that cannot be opened, a file that cannot be
+    // written); a range outside the document or a cancelled job is no refusal.
+    bool PrintRange(int from, int to, QPagedPaintDevice *device, TPrinterSide *printer = nullptr);
     // Shows the preview window over the pages and returns when it is closed.
     void Preview();
     const TPageList &Pages() const { return m_pages; }

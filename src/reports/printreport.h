@@ -4,7 +4,7 @@
 // the preview (or, headless, to a PDF file). Also the report menu's clicks and the
 // per-activity submenus, as plain functions the main window hangs its menu on.
 
-#include "reportkinds.h"
+#include "reportparams.h"
 
 #include <QDate>
 #include <QString>
@@ -18,23 +18,6 @@ class TDataUtil;
 class ProgressSink;
 struct YearSettings;
 
-// What a report prints, set by its caller before PrintReport.
-struct ReportParams {
-    QDate StartDate;            // the period; builders filter BILLDATE by their date keys
-    QDate EndDate;
-    int ReportRecordId = 0;     // the record a single-record report prints
-    QString FinanceOfficerName; // kind 12; asked for by PrintReport
-    int DailyLines = 0;         // kind 7: 0 only activities with money, 1 all of them
-    int DailyZeros = 0;         // kind 7: a zero amount prints 0.00 (0) or blank (1)
-    // The activity of a register or category report; when left {0, 0}, PrintReport takes
-    // the one the kind names.
-    TActivityRef Activity;
-};
-
-// A report builder: reads the year and composes pages on an open document. Throws
-// DbError or TPrintError when it cannot go on.
-using ReportBuilder = void (*)(TPrintControl &pc, const ReportParams &params, TDatFrm &dat,
-                               ProgressSink *progress);
 // The builder of a kind; null while that report is not available.
 ReportBuilder ReportBuilderFor(int kind);
 

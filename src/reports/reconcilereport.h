@@ -7,7 +7,7 @@
 // month (its year in the Gregorian calendar), EndDate the statement date. The balances
 // are those stored for the month (printing stores them first).
 
-#include "printreport.h"
+#include "reportparams.h"
 
 #include <QDate>
 

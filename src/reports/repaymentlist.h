@@ -3,6 +3,6 @@
 // per repayment document of the loan TB_DEBT.ID = ReportRecordId and the rest of the table
 // ruled for handwritten entries.
 
-#include "printreport.h"
+#include "reportparams.h"
 
 void BuildRepaymentList(TPrintControl &pc, const ReportParams &params, TDatFrm &dat, ProgressSink *progress);

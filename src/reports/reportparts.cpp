@@ -2,7 +2,7 @@
 
 #include "datfrm.h"
 #include "format.h"
-#include "printreport.h"
+#include "reportparams.h"
 #include "progress.h"
 
 #include <algorithm>
@@ -155,9 +155,55 @@ bool fits(const TPrintControl &pc, const QString &text, double width)
     return pc.PlainTextWidth(text) <= width - 0.005;   // a hair for rounding to pixels
 }
 
+// A left-aligned text starts 0.03 inch inside its column and is given the column's width:
+// one line nearly as wide as the column would reach over the rule on its right. Such a
+// text is wrapped within the room left of the rule instead.
+constexpr double kTextInset = 0.03;
+
+bool overRule(const TPrintControl &pc, const QString &text, int column, TBoxAlign align)
+{
+    const double width = cellWidth(pc, column, align);
+    return align == baLeft && !text.isEmpty() && column <= pc.ColumnCount()
+        && pc.PlainTextWidth(text) <= width + 0.01 && !fits(pc, text, width - kTextInset);
+}
+
+void printTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<TBoxAlign> &aligns,
+                   const QStringList &texts);
+
 } // namespace
 
 void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<TBoxAlign> &aligns,
+                   const QStringList &texts)
+{
+    std::vector<size_t> wrapped;
+    if (columns.size() == aligns.size() && aligns.size() == size_t(texts.size())) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (overRule(pc, texts[int(i)], columns[i], aligns[i]))
+                wrapped.push_back(i);
+        }
+    }
+    if (wrapped.empty()) {
+        printTableRow(pc, columns, aligns, texts);
+        return;
+    }
+    const double top = pc.GetY();
+    QStringList rest = texts;
+    for (size_t i : wrapped)
+        rest[int(i)].clear();
+    printTableRow(pc, columns, aligns, rest);
+    double bottom = pc.GetY();
+    for (size_t i : wrapped) {
+        pc.SetY(top);
+        pc.WriteBox(texts[int(i)], baLeft, pc.ColumnLeft(columns[i]), top,
+                    cellWidth(pc, columns[i], baLeft) - kTextInset, false);
+        bottom = std::max(bottom, pc.GetY());
+    }
+    pc.SetY(bottom);
+}
+
+namespace {
+
+void printTableRow(TPrintControl &pc, const std::vector<int> &columns, const std::vector<TBoxAlign> &aligns,
                    const QStringList &texts)
 {
     // The amounts of a row: all of them go smaller together when one does not fit, so
@@ -215,6 +261,8 @@ void PrintTableRow(TPrintControl &pc, const std::vector<int> &columns, const std
     pc.SetY(bottom);
 }
 
+} // namespace
+
 double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
                  const std::vector<TBoxAlign> &aligns, const QStringList &texts)
 {
@@ -225,7 +273,8 @@ double RowHeight(const TPrintControl &pc, const std::vector<int> &columns,
         const QString &text = texts[int(i)];
         if (text.isEmpty())
             continue;
-        rows = std::max(rows, aligns[i] == baRight ? 1 : pc.WrappedRows(text, cellWidth(pc, columns[i], aligns[i])));
+        const double width = cellWidth(pc, columns[i], aligns[i]) - (overRule(pc, text, columns[i], aligns[i]) ? kTextInset : 0);
+        rows = std::max(rows, aligns[i] == baRight ? 1 : pc.WrappedRows(text, width));
     }
     return rows * pc.LineHeight();
 }

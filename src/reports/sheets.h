@@ -8,6 +8,7 @@
 // own name, what period it takes, its builder and which further parameters it reads.
 
 #include "reportkinds.h"
+#include "sheetparams.h"
 
 #include <QDate>
 #include <QString>
@@ -15,18 +16,6 @@
 
 class TDatFrm;
 class XlsWorkbook;
-
-// What a sheet is built for, set by its caller.
-struct SheetParams {
-    QDate StartDate;   // the period (a one-date sheet uses StartDate)
-    QDate EndDate;
-    int RecordId = 0;  // the record or account a sheet of one record is built for
-    int Tab = 0;       // which list of a many-list window (the related-registers viewer)
-};
-
-// Fills the workbook (created with the sheet's name). Throws DbError when the year
-// cannot be read.
-using SheetBuilder = void (*)(XlsWorkbook &book, const SheetParams &params, TDatFrm &dat);
 
 struct TSheetKind {
     QString name;        // on the command line: "insure", "cashbook", ...

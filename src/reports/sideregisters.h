@@ -9,12 +9,13 @@
 // kept whole on a page with their rules.
 
 #include "amount.h"
-#include "printreport.h"
+#include "reportparams.h"
 
 #include <QDate>
 #include <QString>
 #include <vector>
 
+class TDataUtil;
 class TPrintControl;
 
 void BuildBankMovements(TPrintControl &pc, const ReportParams &params, TDatFrm &dat, ProgressSink *progress);

@@ -475,8 +475,9 @@ TEST_F(SmallYear, PrintedDailyBalanceKeepsTheSignaturesTogether)
         }
     }
 
-    // Enough activities to fill the first page: the signature block goes whole to the
-    // page after the total.
+    // Enough activities to fill the first page but for the signature block: the block
+    // goes whole to the next page, and never alone: the last three rows and the total go
+    // over with it, the totals so far closing the first page.
     for (int i = 0; i < 26; ++i) {
         main(20 + i, QStringLiteral("กิจกรรมที่ %1").arg(i));
         InsertEntry(db, opening(20 + i, 0, QStringLiteral("25671001"), 10 + i));
@@ -487,8 +488,13 @@ TEST_F(SmallYear, PrintedDailyBalanceKeepsTheSignaturesTogether)
     ASSERT_EQ(c.result.status, TReportResult::Printed);
     EXPECT_EQ(OutsideMargins(c), QStringList());
     ASSERT_EQ(c.pages.Count(), 2);
-    EXPECT_EQ(CountText(c.pages, 1, QStringLiteral("รวมทั้งสิ้น")), 1);
+    EXPECT_EQ(CountText(c.pages, 1, QStringLiteral("รวมทั้งสิ้น")), 0);
+    EXPECT_EQ(CountText(c.pages, 1, QStringLiteral("ยอดยกไป")), 1);
     const QStringList second = PageTexts(c.pages, 2);
+    EXPECT_EQ(CountText(c.pages, 2, QStringLiteral("รวมทั้งสิ้น")), 1);
+    const QStringList rows = second.filter(QStringLiteral("กิจกรรมที่ "));
+    EXPECT_EQ(rows.size(), 3) << rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(rows.last().endsWith(QStringLiteral("กิจกรรมที่ 25"))) << rows.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("ลงชื่อ..................................................ผู้จัดทำรายงาน")));
     EXPECT_TRUE(second.contains(QStringLiteral("( นางสาวหนึ่ง )")));
     EXPECT_TRUE(second.contains(QStringLiteral("ลงชื่อ..................................................ผู้จ่ายเงิน")));

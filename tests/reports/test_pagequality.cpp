@@ -591,12 +591,6 @@ QStringList LayoutFaults(const Composed &c)
 // be clean. A kind that no longer shows a class listed here fails too, so that the list
 // only shrinks.
 const std::map<int, QStringList> kOpenFaults = {
-    {6, {QStringLiteral("rule")}},      // a long description runs over its column rule
-    {7, {QStringLiteral("closing")}},   // page 2 holds only the signature block
-    {12, {QStringLiteral("closing")}},  // page 2 holds only the signatures
-    {10, {QStringLiteral("closing")}},  // page 2 holds one row
-    {19, {QStringLiteral("shrunk")}},   // the form number beside the title
-    {21, {QStringLiteral("rule")}},     // the head's rule through the first row
 };
 
 // The geometric test of every kind on A4 and Letter: text inside the writable area, no

@@ -223,39 +223,8 @@ TEST_F(PreviewTest, GridMarksEveryWholeInch)
     EXPECT_EQ(count(false), 11 + 2);
 }
 
-TEST_F(PreviewTest, PrintsAllPagesOrARangeOnTheChosenPrinter)
-{
-    open(5);
-    pc->SetShowProgress(true);   // the real progress window, headless
-    QTemporaryDir dir;
-    struct Case { bool accept; bool range; int from, to; int wantPages; };
-    const Case cases[] = {{true, true, 2, 3, 2}, {true, false, 0, 0, 5}, {false, true, 2, 3, -1}};
-    int n = 0;
-    for (const Case &c : cases) {
-        const QString path = dir.filePath(QStringLiteral("print%1.pdf").arg(++n));
-        preview->SetPrintDialogHook([&](QPrinter &printer) {
-            // The dialog opens on all pages, 1 to the page count.
-            EXPECT_EQ(printer.fromPage(), 1);
-            EXPECT_EQ(printer.toPage(), 5);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(path);
-            if (c.range) {
-                printer.setPrintRange(QPrinter::PageRange);
-                printer.setFromTo(c.from, c.to);
-            }
-            return c.accept;
-        });
-        click("PrintBtn");
-        SCOPED_TRACE(n);
-        if (c.wantPages < 0) {
-            EXPECT_FALSE(QFile::exists(path));
-        } else {
-            EXPECT_EQ(PdfPageCount(path), c.wantPages);
-            EXPECT_NEAR(PdfPageSize(path).width(), 595.3, 1.0);
-        }
-        EXPECT_TRUE(preview->isVisible());
-    }
-}
+// Printing from the preview needs a printer: tests/reports/test_systemprint.cpp prints
+// onto a print service of its own.
 
 TEST_F(PreviewTest, SavesThePagesAsPdf)
 {

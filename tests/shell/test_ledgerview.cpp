@@ -6,6 +6,7 @@
 #include "format.h"
 #include "generate.h"
 #include "ledgerview.h"
+#include "printreport.h"
 #include "tempyear.h"
 
 #include <gtest/gtest.h>

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -630,6 +631,13 @@ void TPreview::PrintBtnClick()
     const int count = m_control->PageCount();
     if (count < 1)
         return;
+    // Without a printer the print dialog could only write a file, quietly, where the user
+    // expects paper: the PDF command writes files.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        message(QStringLiteral("ไม่พบเครื่องพิมพ์ในเครื่องนี้ จึงพิมพ์ไม่ได้: ติดตั้งเครื่องพิมพ์ก่อน "
+                               "หรือกด \"บันทึก PDF\" เพื่อบันทึกรายงานเป็นไฟล์"));
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     const TPageGeometry &g = m_control->Pages().Page(1).geometry;
     printer.setPageSize(g.pageSize);
@@ -653,10 +661,12 @@ void TPreview::PrintBtnClick()
     if (!accepted)
         return;
     TQPrinterSide side(printer);
-    if (printer.printRange() == QPrinter::PageRange)
-        m_control->PrintRange(printer.fromPage(), printer.toPage(), &printer, &side);
-    else
-        m_control->PrintRange(1, count, &printer, &side);
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    if (!m_control->PrintRange(range ? printer.fromPage() : 1, range ? printer.toPage() : count, &printer, &side)) {
+        const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                             : printer.printerName();
+        message(QStringLiteral("พิมพ์ไม่สำเร็จ: \"%1\" ไม่รับงานพิมพ์").arg(target));
+    }
 }
 
 void TPreview::PdfBtnClick()
