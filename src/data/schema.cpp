@@ -84,6 +84,10 @@ int UpgradeSchema(TDataUtil &db)
     }
     // 13: desks on a server take turns through it
     create("TB_TURN", {"KIND INTEGER"});
+    // 14: the change log
+    create("TB_CHANGELOG", {"LOGTIME TIMESTAMP", "DESK VARCHAR(100)", "OSUSER VARCHAR(100)", "APPUSER VARCHAR(100)",
+                            "OPERATION VARCHAR(100)", "TOUCHED VARCHAR(2000)", "CHANGES VARCHAR(8000)",
+                            "PREVHASH VARCHAR(64)", "ROWHASH VARCHAR(64)"});
     // the counter of committed changes that desks on a server watch
     if (!db.HasRows(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='G_CHANGE'")))
         db.QueryExecSQL(QStringLiteral("CREATE GENERATOR G_CHANGE"));

@@ -186,7 +186,7 @@ SaveResult AgencyDepositEntry::Save(const AgencyDepositInput &in)
     const SaveResult r = RunOperation(db, [&] {
         if (in.bankId > 0 && !BankExists(m_dat, in.bankId))
             throw Refused(kBankGone, Field::Bank);
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, SaveLogName(m_ctx, EntryKind::AgencyTransfer));
         EntryRow deposit = transferRow(m_ctx, in.billNo, date, in.script, 0, kind, amount, in.bankId);
         int id = m_ctx.entryId;
         if (id < 0) {
@@ -282,7 +282,7 @@ SaveResult AgencyWithdrawalEntry::Save(const AgencyWithdrawalInput &in)
     const SaveResult r = RunOperation(db, [&] {
         if (in.bankId > 0 && !BankExists(m_dat, in.bankId))
             throw Refused(kBankGone, Field::Bank);
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, (m_ctx.isNew() ? QStringLiteral("บันทึก") : QStringLiteral("แก้ไข")) + QStringLiteral("ถอนเงินหน่วยงาน"));
         int id = m_ctx.entryId;
         write.entryBefore(id);
         StoredTransfer old;

@@ -152,7 +152,7 @@ SaveResult BorrowEntry::Save(const BorrowInput &in)
         if ((fund == BorrowCash ? source.cash : source.bank) < amount)
             throw Refused(BorrowText::OverFund(amount), Field::Amount);
 
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, SaveLogName(m_ctx, EntryKind::InterActivityOut));
         int mine, theirs;
         if (!repay) {
             rowId = db.InsertReturningId(

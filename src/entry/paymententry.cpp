@@ -231,7 +231,7 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
 
     const QString date = DateToKey(in.date);
     const int r1 = m_ctx.r1id, r2 = m_ctx.r2id;
-    LedgerWrite write(m_dat);
+    LedgerWrite write(m_dat, SaveLogName(m_ctx, EntryKind::Payment));
     // the rows as they were, so that the save posts by difference
     const PaymentTaxRows rows = FindPaymentTaxRows(db, m_ctx.entryId, m_ctx.isNew() ? 0 : old.flagx);
     write.entryBefore(m_ctx.entryId);

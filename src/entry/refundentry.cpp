@@ -79,7 +79,7 @@ SaveResult RefundEntry::Save(const RefundInput &in)
         if (!name.isValid())
             throw Refused(RefundText::CategoryGone, Field::Category);
         const QString matName = name.toString().trimmed().left(150);
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, SaveLogName(m_ctx, EntryKind::ExpenseRefund));
         EntryRow refund;
         refund.r1id = m_ctx.r1id;
         refund.r2id = m_ctx.r2id;

@@ -149,7 +149,7 @@ SaveResult LoanRepaymentEntry::Save(const RepaymentInput &in)
     TDataUtil &db = m_dat.Util();
 
     const SaveResult r = RunOperation(db, [&] {
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, SaveLogName(m_ctx, EntryKind::LoanRepayment));
         int id = m_ctx.entryId;
         write.entryBefore(id);
         int loanId = in.loanId;
@@ -237,7 +237,7 @@ SaveResult LoanRepaymentEntry::DeleteLoan(int loanId)
             throw Refused(RepaymentText::LoanGone, Field::Rows);
         if (LoanPaymentOf(db, loanId) != 0)
             throw Refused(RepaymentText::DeleteRefused, Field::Rows);
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, QStringLiteral("ลบเงินยืม"));
         struct Doc { int entry; int flags; int mcode; Amount match; int r1, r2; };
         std::vector<Doc> entries;
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT b.ID, b.FLAGS, b.MCODE, b.MATCH, b.R1ID, b.R2ID FROM TB_DOCUMENT d "

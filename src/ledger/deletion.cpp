@@ -1,6 +1,8 @@
 #include "deletion.h"
 
+#include "changelog.h"
 #include "datfrm.h"
+#include "ledgerwrite.h"
 #include "loanrows.h"
 #include "operation.h"
 #include "paymentrows.h"
@@ -18,7 +20,7 @@ QString DeleteQuestion(const QString &billNo)
 namespace {
 
 // Deletes the bank movements of the given entry and posts their accounts back.
-void removeMovements(TDataUtil &db, Ledger &ledger, int entryId, bool firstOnly)
+void removeMovements(TDataUtil &db, Ledger &ledger, ChangeLogRows &log, int entryId, bool firstOnly)
 {
     std::vector<int> ids;
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {entryId});
@@ -30,6 +32,7 @@ void removeMovements(TDataUtil &db, Ledger &ledger, int entryId, bool firstOnly)
     q.finish();
     for (int id : ids) {
         const MovementPlace place = ReadMovementPlace(db, id);
+        log.before(id);
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {id});
         ledger.PostMovementChange(place, id);
     }
@@ -44,9 +47,18 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
     TDataUtil &db = dat.Util();
     Ledger ledger(dat);
     EntryChangeSet gone(db);   // the ledger rows the deletion removes, posted together by difference
+    ChangeLogRows loggedEntries = EntryLogRows(db), loggedMoves = MovementLogRows(db);
+    auto note = [&](int id) {
+        gone.before(id);
+        loggedEntries.before(id);
+    };
+    auto noteEach = [&](const QString &sql, const QVariantList &binds) {
+        for (int id : SelectIds(db, sql, binds))
+            note(id);
+    };
     {
         TDataUtil::Transaction tx(db);
-        gone.before(entryId);
+        note(entryId);
         QSqlQuery e = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID, FLAGS, RESERV1, RESERV2, RESERV3, RESERV4, MATCH, MCODE "
                                                   "FROM TB_BUDGET WHERE ID=?"), {entryId});
         if (!e.next())
@@ -71,7 +83,7 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
                     && (entryId == b.value(6).toInt() || entryId == b.value(7).toInt());
             }
             b.finish();
-            gone.beforeEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
+            noteEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
                      {bdid, int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut)});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE (RESERV2=?) AND ((FLAGS=?) OR (FLAGS=?))"),
                             {bdid, int(EntryKind::InterActivityIn), int(EntryKind::InterActivityOut)});
@@ -85,17 +97,17 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
             // a payment's tax rows (or, for a tax remittance, its tax cheque and holding receipt)
             if (kind == EntryKind::Payment) {
                 // its partner (payment or remittance) and the rows either of them owns
-                gone.beforeEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (FLAGS IN (1, 2) AND FLAGX=?) OR ID=(SELECT FLAGX FROM TB_BUDGET WHERE ID=?)"),
+                noteEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE (FLAGS IN (1, 2) AND FLAGX=?) OR ID=(SELECT FLAGX FROM TB_BUDGET WHERE ID=?)"),
                          {entryId, entryId});
                 // both sides through the FLAGX index (p.ID+0 keeps the optimizer from reading
                 // the whole ledger and joining each row to its partner by key)
-                gone.beforeEach(QStringLiteral("SELECT b.ID FROM TB_BUDGET p JOIN TB_BUDGET b ON b.FLAGX=p.ID+0 WHERE b.FLAGS=1 AND p.FLAGX=?"),
+                noteEach(QStringLiteral("SELECT b.ID FROM TB_BUDGET p JOIN TB_BUDGET b ON b.FLAGX=p.ID+0 WHERE b.FLAGS=1 AND p.FLAGX=?"),
                          {entryId});
                 std::set<std::pair<int, int>> holdingActivities;
                 RemovePaymentOwnedRows(dat, entryId, holdingActivities);
             }
             // 1. its bank movement
-            removeMovements(db, ledger, entryId, true);
+            removeMovements(db, ledger, loggedMoves, entryId, true);
             // 2. its effect on an expense category
             if (!match.isZero() && MovesCategory(kind))
                 db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE%1%2 WHERE ID=?")
@@ -121,7 +133,7 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
                         db.QueryExecSQL(QStringLiteral("UPDATE TB_MATH SET BALANCE=BALANCE-%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
                                         {AmountParam(doc.match), doc.mcode});
                     if (doc.hasEntry)
-                        gone.before(doc.bid);
+                        note(doc.bid);
                     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {doc.bid});
                 }
                 db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DOCUMENT WHERE DID=?"), {l});
@@ -152,8 +164,8 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
                         withdrawals.push_back({w.value(0).toInt(), {w.value(1).toInt(), w.value(2).toInt()}});
                     w.finish();
                     for (const auto &wd : withdrawals) {
-                        removeMovements(db, ledger, wd.first, false);
-                        gone.before(wd.first);
+                        removeMovements(db, ledger, loggedMoves, wd.first, false);
+                        note(wd.first);
                     }
                     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_GOVEN WHERE RESERV=?"), {entryId});
                     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE RESERV3=? AND FLAGS=?"), {reserv3, int(EntryKind::AgencyTransfer)});
@@ -163,6 +175,10 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {entryId});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {entryId});
         }
+        QStringList touched, lines;
+        loggedEntries.describe(touched, lines);
+        loggedMoves.describe(touched, lines);
+        AppendChangeLog(dat, QStringLiteral("ลบ") + KindLogName(kind), touched.join(QLatin1Char(' ')), lines.join(QLatin1Char('\n')));
         gone.post(ledger, -1);
         tx.commit();
     }

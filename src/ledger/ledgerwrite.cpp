@@ -16,21 +16,74 @@ Amount amountAt(const QSqlQuery &q, int column)
     return AmountFromDb(q.value(column));
 }
 
+// The columns the change log shows: what was typed or chosen, not the running balances
+// that posting keeps (TB_BUDGET's CASH, BANK and GOVEN are typed only in opening entries).
+const QStringList &loggedEntryColumns()
+{
+    static const QStringList columns{"R1ID", "R2ID", "BILLNO", "BILLDATE", "SCRIPT", "RECEIVE", "DEBT", "MATCH", "MCODE", "MATNAME",
+                                     "CASH", "BANK", "GOVEN", "RESERV1", "RESERV2", "RESERV3", "RESERV4", "FLAGX", "FLAGS"};
+    return columns;
+}
+
+const QStringList &loggedMovementColumns()
+{
+    static const QStringList columns{"BKID", "R1ID", "R2ID", "BILLNO", "BILLDATE", "SCRIPT", "RECEIVE", "PAY", "RESERV",
+                                     "CHECKNO", "USECHECK", "PAYCHECK"};
+    return columns;
+}
+
 }  // namespace
 
-LedgerWrite::LedgerWrite(TDatFrm &dat)
-    : m_dat(dat), m_db(dat.Util()), m_ledger(dat), m_entries(m_db), m_moves(m_db)
+QString KindLogName(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Receipt: return QStringLiteral("รับเงิน");
+    case EntryKind::Payment: return QStringLiteral("จ่ายเงิน");
+    case EntryKind::BankTransfer: return QStringLiteral("ฝาก/ถอน/ดอกเบี้ยธนาคาร");
+    case EntryKind::AgencyTransfer: return QStringLiteral("ฝากเงินหน่วยงาน");
+    case EntryKind::ExpenseRefund: return QStringLiteral("คืนเงินค่าใช้จ่าย");
+    case EntryKind::LoanRepayment: return QStringLiteral("ส่งใช้เงินยืม");
+    case EntryKind::OpeningEntry: return QStringLiteral("ยอดยกมา");
+    case EntryKind::CountedReceipt: return QStringLiteral("รับเงิน (นับยอด)");
+    case EntryKind::GuaranteeMovement: return QStringLiteral("เงินประกันสัญญา");
+    case EntryKind::RevenueMovement: return QStringLiteral("เงินรายได้แผ่นดิน");
+    case EntryKind::InterActivityIn: return QStringLiteral("รับยืมเงินระหว่างกิจกรรม");
+    case EntryKind::InterActivityOut: return QStringLiteral("ให้ยืมเงินระหว่างกิจกรรม");
+    }
+    return QStringLiteral("รายการ");
+}
+
+QString SaveLogName(const EntryContext &ctx, EntryKind kind)
+{
+    return (ctx.isNew() ? QStringLiteral("บันทึก") : QStringLiteral("แก้ไข")) + KindLogName(kind);
+}
+
+ChangeLogRows EntryLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('B'), QStringLiteral("TB_BUDGET"), loggedEntryColumns());
+}
+
+ChangeLogRows MovementLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('D'), QStringLiteral("TB_DEPOSIT"), loggedMovementColumns());
+}
+
+LedgerWrite::LedgerWrite(TDatFrm &dat, const QString &operation)
+    : m_dat(dat), m_db(dat.Util()), m_ledger(dat), m_entries(m_db), m_moves(m_db), m_operation(operation),
+      m_logEntries(EntryLogRows(m_db)), m_logMoves(MovementLogRows(m_db))
 {
 }
 
 void LedgerWrite::entryBefore(int id)
 {
+    m_logEntries.before(id);
     if (!m_newEntries.count(id))
         m_entries.before(id);
 }
 
 void LedgerWrite::movementBefore(int id)
 {
+    m_logMoves.before(id);
     if (!m_newMoves.count(id))
         m_moves.before(id);
 }
@@ -47,6 +100,7 @@ int LedgerWrite::insertEntry(const EntryRow &r)
          r.reserv3, AmountParam(r.reserv4), r.matName, r.flagx, int(r.kind)});
     m_entries.written(id);
     m_newEntries.insert(id);
+    m_logEntries.inserted(id);
     return id;
 }
 
@@ -140,6 +194,7 @@ int LedgerWrite::insertMovement(const MovementRow &r)
          r.chequeNo.trimmed().isEmpty() ? 0 : 1});
     m_moves.written(id);
     m_newMoves.insert(id);
+    m_logMoves.inserted(id);
     return id;
 }
 
@@ -174,6 +229,7 @@ void LedgerWrite::deleteMovement(int id)
 {
     if (id <= 0)
         return;
+    m_logMoves.before(id);
     // a movement left in an account that is gone keeps no balance in line
     if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEPOSIT d JOIN TB_BANK b ON b.ID=d.BKID WHERE d.ID=?"), {id}))
         movementBefore(id);
@@ -221,6 +277,7 @@ int LedgerWrite::syncMovement(int existing, const WantedMovement &want, int r1id
             {want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive), AmountParam(want.pay),
              reserv, want.writeCheque ? want.chequeNo : QStringLiteral(" "), useCheck});
         m_newMoves.insert(existing);
+        m_logMoves.inserted(existing);
     }
     m_moves.written(existing);
     return existing;
@@ -235,8 +292,10 @@ int LedgerWrite::syncEntryMovement(int entryId, int r1id, int r2id, const Wanted
     // any other movement of the entry goes, with its effect on its account
     for (size_t i = 1; i < ids.size(); ++i)
         m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {ids[i]});
-    if (want.linkEntry)
+    if (want.linkEntry) {
+        m_logEntries.before(entryId);
         m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {keep, entryId});
+    }
     return keep;
 }
 
@@ -246,8 +305,21 @@ void LedgerWrite::chargeCategory(int mcode, Amount amount)
         m_ledger.PostCategoryAmount(mcode, amount);
 }
 
+void LedgerWrite::logChanges()
+{
+    QStringList touched, lines;
+    m_logEntries.describe(touched, lines);
+    m_logMoves.describe(touched, lines);
+    m_logEntries.clear();
+    m_logMoves.clear();
+    if (!touched.isEmpty())
+        AppendChangeLog(m_dat, m_operation, touched.join(QLatin1Char(' ')), lines.join(QLatin1Char('\n')));
+}
+
 void LedgerWrite::postMovements()
 {
+    // described before posting: the log shows what was written, not the balances it moves
+    logChanges();
     m_moves.post(m_ledger);
     m_moves.clear();
     m_newMoves.clear();
@@ -275,7 +347,7 @@ SaveResult SaveEntry(TDatFrm &dat, EntryContext &ctx, const EntryRow &row, unsig
             throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(id));
         if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {ctx.r1id}))
             throw DbError(QStringLiteral("ไม่พบกิจกรรมหลัก รหัส %1 (อาจถูกลบไปแล้ว)").arg(ctx.r1id));
-        LedgerWrite write(dat);
+        LedgerWrite write(dat, SaveLogName(ctx, row.kind));
         if (ctx.isNew()) {
             EntryRow fresh = row;
             fresh.r1id = ctx.r1id;

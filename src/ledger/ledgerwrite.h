@@ -6,6 +6,7 @@
 // them over here.
 
 #include "amount.h"
+#include "changelog.h"
 #include "entrykinds.h"
 #include "posting.h"
 #include "refusal.h"
@@ -97,10 +98,14 @@ enum MovementColumn : unsigned {
 };
 
 // The writes of one operation. It joins the caller's transaction; post() brings the
-// balances in line with everything written.
+// balances in line with everything written and appends the operation's row to the change
+// log (TB_CHANGELOG), named `operation`, with every ledger row and movement it touched and
+// their columns before and after.
 class LedgerWrite {
 public:
-    explicit LedgerWrite(TDatFrm &dat);
+    explicit LedgerWrite(TDatFrm &dat, const QString &operation = DefaultOperation());
+    static QString DefaultOperation() { return QStringLiteral("บันทึกรายการ"); }
+    void setOperation(const QString &operation) { m_operation = operation; }
 
     TDataUtil &db() { return m_db; }
     Ledger &ledger() { return m_ledger; }
@@ -141,7 +146,8 @@ public:
     void chargeCategory(int mcode, Amount amount);
 
     // Posts the balances of every movement and ledger row written; `selectId` is the row
-    // the window shows afterwards.
+    // the window shows afterwards. Each appends the log row of what was written since the
+    // last one (none when nothing changed).
     void post(int selectId);
     void postMovements();
 
@@ -153,7 +159,20 @@ private:
     MovementChangeSet m_moves;
     std::set<int> m_newEntries;
     std::set<int> m_newMoves;
+    QString m_operation;
+    ChangeLogRows m_logEntries;
+    ChangeLogRows m_logMoves;
+
+    void logChanges();
 };
+
+// The name of an entry kind in the change log, and of a save of it ("บันทึก..." for a new
+// entry, "แก้ไข..." for an edit).
+QString KindLogName(EntryKind kind);
+QString SaveLogName(const EntryContext &ctx, EntryKind kind);
+// The ledger rows and the bank movements of an operation, with the columns the log shows.
+ChangeLogRows EntryLogRows(TDataUtil &db);
+ChangeLogRows MovementLogRows(TDataUtil &db);
 
 // One save of a simple entry and its bank movement, as one operation: the account of a
 // wanted movement must still exist (else a refusal pointing at the bank input), an edited

@@ -1,6 +1,7 @@
 #include "maintenance.h"
 #include "sidelinks.h"
 
+#include "changelog.h"
 #include "datfrm.h"
 #include "format.h"
 #include "loanrows.h"
@@ -498,6 +499,8 @@ YearCheck CheckYear(TDatFrm &dat, ProgressSink *progress)
         c.faults << generatorLine(lag, true);
     for (const TDataUtil::GeneratorLag &lag : db.GeneratorsBehind())
         c.faults << generatorLine(lag, false);
+    // the change log: rows changed, removed or slipped in from outside the program
+    c.faults += CheckChangeLog(db);
     fractionsOfSatang(db, c.warnings);
     const Amount funds = AmountFromDb(db.Scalar(QStringLiteral("SELECT COALESCE(SUM(BANK), 0) FROM TB_REGIS1")));
     const Amount accounts = AmountFromDb(db.Scalar(QStringLiteral("SELECT COALESCE(SUM(BALANCE), 0) FROM TB_BANK")));

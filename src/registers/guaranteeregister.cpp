@@ -228,7 +228,7 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
                           "RETURNING ID"),
                 {Activity(), billNo, date, script, AmountParam(amount), since, end, kind, action});
             const int fund = action == GuaranteeDeposited ? 2 : 1;
-            LedgerWrite write(m_dat);
+            LedgerWrite write(m_dat, QStringLiteral("บันทึกเงินประกันสัญญา"));
             const int entry = write.insertEntry(entryRow(billNo, date, ReceiptScript(billNo, date), fund, 1, id, amount, amount, Amount()));
             m_db.QueryExecSQL(QStringLiteral("UPDATE TB_INSURE SET BID=? WHERE ID=?"), {entry, id});
             finish(write, entry);
@@ -247,7 +247,7 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
             throw Refused(GuaranteeText::CarriedAmount, Field::Amount);
         m_db.QueryExecSQL(amountSql("UPDATE TB_INSURE SET BILLNO=?, BILLDATE=?, SCRIPT=?, SDATE=?, EDATE=?, RECEIVE=%1, TBILL=? WHERE ID=?"),
                           {billNo, date, script, since, end, AmountParam(amount), kind, old.id});
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, QStringLiteral("แก้ไขเงินประกันสัญญา"));
         if (ownReceipt) {
             // The receipt took in the whole guarantee, parts paid back since included; the
             // sending and withdrawing entries moved what was open then: a changed amount
@@ -286,7 +286,7 @@ SaveResult GuaranteeRegister::Delete(int id)
         while (q.next())
             ids.push_back(q.value(0).toInt());
         q.finish();
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, QStringLiteral("ลบเงินประกันสัญญา"));
         for (int g : ids) {
             for (int entry : SelectIds(m_db, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g}))
                 write.deleteEntry(entry);
@@ -304,7 +304,7 @@ SaveResult GuaranteeRegister::SendOrWithdraw(int id)
         const GuaranteeRow row = require(id);
         if (!row.open())
             throw Refused(GuaranteeText::AlreadyPaid, Field::None);
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, QStringLiteral("นำส่ง/ถอนเงินประกันสัญญา"));
         int entry;
         if (row.status == GuaranteeDeposited) {
             m_db.QueryExecSQL(QStringLiteral("UPDATE TB_INSURE SET RESERV=1 WHERE ID=?"), {id});
@@ -353,7 +353,7 @@ SaveResult GuaranteeRegister::PayBack(int id, const PayBackInput &in)
             m_db.QueryExecSQL(amountSql("UPDATE TB_INSURE SET WITHDATE=?, PAY=%1, WITHNO=?, RESERV=3 WHERE ID=?"),
                               {date, AmountParam(amount), withNo, row.id});
         }
-        LedgerWrite write(m_dat);
+        LedgerWrite write(m_dat, QStringLiteral("คืนเงินประกันสัญญา"));
         const int entry = write.insertEntry(entryRow(withNo, date, PaidBackScript(row.billNo, row.billDate), 2,
                                                      row.status == GuaranteeDeposited ? 3 : 4, paid, amount, Amount(), amount));
         finish(write, entry);

@@ -395,7 +395,7 @@ int OpeningEntries::write(const OpeningData &data)
     Ledger ledger(m_dat);
     // the rows go through the ledger's writer; the balances are posted below, activity by
     // activity and account by account
-    LedgerWrite rows(m_dat);
+    LedgerWrite rows(m_dat, QStringLiteral("บันทึกยอดยกมา"));
     std::map<int, int> mains;   // main activity -> a sub-activity of it (0: none)
 
     // ---- budget tab ---------------------------------------------------------------

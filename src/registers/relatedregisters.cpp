@@ -175,7 +175,7 @@ SaveResult RelatedRegisters::DeleteMovement(int movementId)
         return SaveResult::refused(OwnedMessage(), Field::None);
     // The account loses what the movement brought, and the movements after it move by
     // as much: the opening balance stays where it is.
-    LedgerWrite write(m_dat);
+    LedgerWrite write(m_dat, QStringLiteral("ลบรายการเงินฝากธนาคาร"));
     write.deleteMovement(movementId);
     write.postMovements();
     tx.commit();

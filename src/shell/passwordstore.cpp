@@ -1,5 +1,6 @@
 #include "passwordstore.h"
 
+#include "changelog.h"
 #include "datfrm.h"
 
 #include <QPasswordDigestor>
@@ -81,10 +82,15 @@ bool PasswordStore::IsMasterCode(const QString &typed, bool trim) const
 
 bool PasswordStore::SignIn(const QString &typed) const
 {
-    if (IsMasterCode(typed, true))
+    if (IsMasterCode(typed, true)) {
+        SetChangeLogUser(QStringLiteral("รหัสหลัก"));
         return true;
+    }
     // settings that could not be read hold defaults, not the year's password
-    return m_dat.SettingsRead && PasswordHash::Matches(typed, m_dat.Settings.Password);
+    if (!(m_dat.SettingsRead && PasswordHash::Matches(typed, m_dat.Settings.Password)))
+        return false;
+    SetChangeLogUser(m_dat.Settings.Password.isEmpty() ? QString() : QStringLiteral("รหัสผ่าน"));
+    return true;
 }
 
 bool PasswordStore::HasPassword() const

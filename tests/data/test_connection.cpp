@@ -223,7 +223,7 @@ TEST(OpenYear, CreatesTheYearFromTemplateAndScript)
     EXPECT_TRUE(y.dat().LastOpen.created);
     for (const char *table : {"TB_CONFIG", "TB_REGIS1", "TB_REGIS2", "TB_BUDGET", "TB_BANK", "TB_DEPOSIT", "TB_MATH",
                               "TB_RREWD", "TB_RDETAIL", "TB_INSURE", "TB_GOVEN", "TB_DEBT", "TB_DOCUMENT", "TB_BDDEBT",
-                              "TB_CHEQUE", "TB_8500", "TB_VENDOR", "TB_TAX", "TB_CASH", "TB_ACCOUNT"}) {
+                              "TB_CHEQUE", "TB_8500", "TB_VENDOR", "TB_TAX", "TB_CASH", "TB_ACCOUNT", "TB_CHANGELOG"}) {
         EXPECT_TRUE(y.db().TableExists(table)) << table;
         EXPECT_GE(y.db().LastID(table), 0) << table;
     }

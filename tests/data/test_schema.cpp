@@ -130,6 +130,11 @@ TEST(Upgrade, AddsWhatOlderYearsLackInOneRun)
         EXPECT_TRUE(db.TableExists(t)) << t;
     EXPECT_TRUE(db.ColumnExists("TB_8500", "XDAY"));
     EXPECT_EQ(db.LastID("TB_TAX"), 0);
+    // the change log, with the same columns a new year's script gives it
+    const QStringList logColumns{"ID", "LOGTIME", "DESK", "OSUSER", "APPUSER", "OPERATION", "TOUCHED", "CHANGES", "PREVHASH", "ROWHASH"};
+    EXPECT_EQ(db.Columns("TB_CHANGELOG"), logColumns);
+    TempYear fresh;
+    EXPECT_EQ(fresh.db().Columns("TB_CHANGELOG"), logColumns);
     // new tables take rows with generated IDs
     db.QueryExecSQL("INSERT INTO TB_BDDEBT (CASH, FLAGS, BD3ID) VALUES (1, 0, 5)");
     EXPECT_EQ(db.LastID("TB_BDDEBT"), 1);

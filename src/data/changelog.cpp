@@ -1,0 +1,265 @@
+#include "changelog.h"
+
+#include "amount.h"
+#include "datautil.h"
+#include "datfrm.h"
+
+#include <QCryptographicHash>
+#include <QSqlQuery>
+#include <QSysInfo>
+
+namespace {
+
+const QString kColumns = QStringLiteral("ID, LOGTIME, DESK, OSUSER, APPUSER, OPERATION, TOUCHED, CHANGES, PREVHASH, ROWHASH");
+constexpr int kChangesLength = 8000;   // TB_CHANGELOG.CHANGES
+
+QString timeText(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+ChangeLogRow rowAt(const QSqlQuery &q)
+{
+    ChangeLogRow r;
+    r.id = q.value(0).toLongLong();
+    r.at = q.value(1).toDateTime();
+    r.desk = q.value(2).toString();
+    r.osUser = q.value(3).toString();
+    r.appUser = q.value(4).toString();
+    r.operation = q.value(5).toString();
+    r.touched = q.value(6).toString();
+    r.changes = q.value(7).toString();
+    r.prevHash = q.value(8).toString();
+    r.hash = q.value(9).toString();
+    return r;
+}
+
+const QString &thisDesk()
+{
+    static const QString desk = QSysInfo::machineHostName().left(100);
+    return desk;
+}
+
+const QString &thisOsUser()
+{
+    static const QString user = [] {
+        QString u = qEnvironmentVariable("USER");
+        if (u.isEmpty())
+            u = qEnvironmentVariable("USERNAME");
+        if (u.isEmpty())
+            u = qEnvironmentVariable("LOGNAME");
+        return u.left(100);
+    }();
+    return user;
+}
+
+QString &signedInBy()
+{
+    static QString how;
+    return how;
+}
+
+qint64 insertRow(TDataUtil &db, ChangeLogRow &r)
+{
+    r.id = db.Scalar(QStringLiteral("SELECT GEN_ID(GEN_CHANGELOG_ID, 1) FROM RDB$DATABASE")).toLongLong();
+    r.hash = r.computeHash();
+    db.QueryExecSQL(QStringLiteral("INSERT INTO TB_CHANGELOG (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kColumns),
+                    {r.id, r.at, r.desk, r.osUser, r.appUser, r.operation, r.touched, r.changes, r.prevHash, r.hash});
+    return r.id;
+}
+
+}  // namespace
+
+QString ChangeLogRow::computeHash() const
+{
+    const QStringList parts{QString::number(id), timeText(at), desk, osUser, appUser, operation, touched, changes, prevHash};
+    return QString::fromLatin1(
+        QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void SetChangeLogUser(const QString &how)
+{
+    signedInBy() = how;
+}
+
+QString ChangeLogUser()
+{
+    return signedInBy();
+}
+
+QString ChangeLogStartName()
+{
+    return QStringLiteral("เริ่มบันทึกการเปลี่ยนแปลง");
+}
+
+qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &touched, const QString &changes)
+{
+    TDataUtil &db = dat.Util();
+    TDataUtil::Transaction tx(db);
+    ChangeLogRow r;
+    r.desk = thisDesk();
+    r.osUser = thisOsUser();
+    r.appUser = signedInBy().left(100);
+    // The last row, locked: a desk appending at the same time waits here for this one,
+    // and then meets its change and runs its operation again on top of it.
+    {
+        QSqlQuery q = db.OpenQuery(
+            QStringLiteral("SELECT FIRST 1 ID, ROWHASH, CURRENT_TIMESTAMP FROM TB_CHANGELOG ORDER BY ID DESC WITH LOCK"));
+        if (q.next()) {
+            r.prevHash = q.value(1).toString();
+            r.at = q.value(2).toDateTime();
+        }
+    }
+    if (!r.at.isValid()) {
+        // the year's first row opens the chain; two desks starting it at once meet on its ID
+        ChangeLogRow start = r;
+        start.at = db.Scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
+        start.operation = ChangeLogStartName();
+        const int entries = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET")).toInt();
+        start.changes = QStringLiteral("ปีนี้มีรายการอยู่ก่อนเริ่มบันทึก %1 รายการ").arg(entries);
+        try {
+            insertRow(db, start);
+        } catch (const ConcurrentUpdate &) {
+            throw;
+        } catch (const DbError &) {
+            if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_CHANGELOG")))
+                throw;
+            throw ConcurrentUpdate();
+        }
+        r.prevHash = start.hash;
+        r.at = start.at;
+    }
+    r.operation = operation.left(100);
+    r.touched = touched.left(2000);
+    r.changes = changes.size() > kChangesLength ? changes.left(kChangesLength - 1) + QChar(0x2026) : changes;
+    const qint64 id = insertRow(db, r);
+    tx.commit();
+    return id;
+}
+
+std::vector<ChangeLogRow> ReadChangeLog(TDataUtil &db, const ChangeLogFilter &filter)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM TB_CHANGELOG WHERE 1=1").arg(kColumns);
+    QVariantList binds;
+    if (filter.from.isValid()) {
+        sql += QStringLiteral(" AND LOGTIME>=?");
+        binds << QDateTime(filter.from, QTime(0, 0));
+    }
+    if (filter.to.isValid()) {
+        sql += QStringLiteral(" AND LOGTIME<?");
+        binds << QDateTime(filter.to.addDays(1), QTime(0, 0));
+    }
+    if (filter.entryId > 0) {
+        sql += QStringLiteral(" AND (' ' || TOUCHED || ' ') LIKE ?");
+        binds << QStringLiteral("% B%1 %").arg(filter.entryId);
+    }
+    sql += QStringLiteral(" ORDER BY ID");
+    std::vector<ChangeLogRow> rows;
+    QSqlQuery q = db.OpenQuery(sql, binds);
+    while (q.next())
+        rows.push_back(rowAt(q));
+    return rows;
+}
+
+QStringList CheckChangeLog(TDataUtil &db)
+{
+    QStringList faults;
+    if (!db.TableExists(QStringLiteral("TB_CHANGELOG")))
+        return faults;
+    QString previous;
+    bool first = true;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT %1 FROM TB_CHANGELOG ORDER BY ID").arg(kColumns));
+    while (q.next()) {
+        const ChangeLogRow r = rowAt(q);
+        if (r.hash != r.computeHash())
+            faults << QStringLiteral("บันทึกการเปลี่ยนแปลงลำดับที่ %1 ถูกแก้ไขหรือเพิ่มจากภายนอกโปรแกรม (ค่าตรวจสอบไม่ตรงกับข้อมูล)")
+                          .arg(r.id);
+        else if (first ? !r.prevHash.isEmpty() : r.prevHash != previous)
+            faults << QStringLiteral("บันทึกการเปลี่ยนแปลงก่อนลำดับที่ %1 ถูกลบหรือเพิ่มจากภายนอกโปรแกรม (ไม่ต่อเนื่องกับบันทึกก่อนหน้า)")
+                          .arg(r.id);
+        previous = r.hash;
+        first = false;
+    }
+    return faults;
+}
+
+// ---- rows of an operation -------------------------------------------------
+
+ChangeLogRows::ChangeLogRows(TDataUtil &db, QChar tag, const QString &table, const QStringList &columns)
+    : m_db(db), m_tag(tag), m_columns(columns)
+{
+    m_select = QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(columns.join(QStringLiteral(", ")), table);
+}
+
+bool ChangeLogRows::read(int id, Values &values)
+{
+    QSqlQuery q = m_db.OpenQuery(m_select, {id});
+    values.clear();
+    if (!q.next())
+        return false;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QVariant v = q.value(i);
+        QString text;
+        if (v.isNull())
+            text = QString();
+        else if (v.typeId() == QMetaType::Double)
+            text = AmountFromDb(v).toSqlText();
+        else
+            text = v.toString().trimmed();
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        values.push_back(text);
+    }
+    return true;
+}
+
+void ChangeLogRows::before(int id)
+{
+    if (id <= 0 || m_before.count(id))
+        return;
+    m_order.push_back(id);
+    Values values;
+    const bool exists = read(id, values);
+    m_before.emplace(id, std::make_pair(exists, std::move(values)));
+}
+
+void ChangeLogRows::inserted(int id)
+{
+    if (id <= 0 || m_before.count(id))
+        return;
+    m_order.push_back(id);
+    m_before.emplace(id, std::make_pair(false, Values()));
+}
+
+void ChangeLogRows::describe(QStringList &touched, QStringList &lines)
+{
+    for (int id : m_order) {
+        const auto &[existed, was] = m_before.at(id);
+        Values now;
+        const bool exists = read(id, now);
+        if (!existed && !exists)
+            continue;
+        QStringList columnLines;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const QString before = existed ? was[size_t(i)] : QString();
+            const QString after = exists ? now[size_t(i)] : QString();
+            // a row added or removed shows the columns it holds
+            const QString held = existed ? before : after;
+            if (before == after || (existed != exists && (held.isEmpty() || held == QLatin1String("0"))))
+                continue;
+            columnLines << QStringLiteral("  %1: %2 → %3").arg(m_columns[i], before, after);
+        }
+        if (existed && exists && columnLines.isEmpty())
+            continue;
+        const QString name = m_tag + QString::number(id);
+        touched << name;
+        lines << name + QLatin1Char(' ')
+                     + (!existed ? QStringLiteral("เพิ่ม") : !exists ? QStringLiteral("ลบ") : QStringLiteral("แก้ไข"));
+        lines += columnLines;
+    }
+}
+
+void ChangeLogRows::clear()
+{
+    m_order.clear();
+    m_before.clear();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The change log of a year (TB_CHANGELOG): one row per committed operation, written in
+// the operation's own transaction, so an operation rolled back leaves none. Each row
+// carries the SHA-256 of its content and of the row before it (a chain): a row changed,
+// removed or slipped in from outside the program breaks the chain and `check` finds it.
+// Rows are appended one desk after another: an append locks the last row first, so two
+// desks never chain onto the same row (the later one meets the earlier one's lock, and
+// its operation is run again on top of it).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+class TDatFrm;
+class TDataUtil;
+
+struct ChangeLogRow {
+    qint64 id = 0;
+    QDateTime at;          // the engine's time of the append
+    QString desk;          // host name
+    QString osUser;        // operating-system user
+    QString appUser;       // how the officer signed in to the program (empty: not signed in)
+    QString operation;     // the operation's name, as auditors read it
+    QString touched;       // the rows it touched: "B12 D7" (B: ledger row, D: bank movement)
+    QString changes;       // per row and changed column: the value before and after
+    QString prevHash;
+    QString hash;
+
+    // The SHA-256 (hex) of the row's content and prevHash.
+    QString computeHash() const;
+};
+
+// How the officer signed in to this program ("รหัสผ่าน", "รหัสหลัก"; empty: not signed
+// in), written into every row this program appends.
+void SetChangeLogUser(const QString &how);
+QString ChangeLogUser();
+
+// The name of the operation that starts the chain of a year.
+QString ChangeLogStartName();
+
+// Appends a row in the caller's transaction and returns its ID. A year whose log is empty
+// gets its first row (ChangeLogStartName, saying how many entries the year held already)
+// before it.
+qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &touched, const QString &changes);
+
+struct ChangeLogFilter {
+    QDate from, to;        // invalid: open
+    int entryId = 0;       // 0: every row; else rows that touched ledger row entryId
+};
+std::vector<ChangeLogRow> ReadChangeLog(TDataUtil &db, const ChangeLogFilter &filter = {});
+
+// The faults of the chain in Thai: rows changed or slipped in (their hash does not match
+// their content) and rows removed or slipped in before a row (its link does not match
+// the row before it). Empty when the chain holds.
+QStringList CheckChangeLog(TDataUtil &db);
+
+// The rows of one table an operation touches, as they were before its first change and
+// as they are when it ends, written as change lines for the log.
+class ChangeLogRows {
+public:
+    // tag: the letter naming the table in the log; columns: those the log shows.
+    ChangeLogRows(TDataUtil &db, QChar tag, const QString &table, const QStringList &columns);
+    // A row about to be changed or removed (the first call notes it as it is).
+    void before(int id);
+    // A row the operation inserted.
+    void inserted(int id);
+    bool empty() const { return m_order.empty(); }
+    // Appends the touched rows ("B12") and the change lines of every row that differs.
+    void describe(QStringList &touched, QStringList &lines);
+    void clear();
+
+private:
+    using Values = std::vector<QString>;
+    bool read(int id, Values &values);
+
+    TDataUtil &m_db;
+    QChar m_tag;
+    QString m_select;
+    QStringList m_columns;
+    std::vector<int> m_order;
+    std::map<int, std::pair<bool, Values>> m_before;   // exists, values
+};
