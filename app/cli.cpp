@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "changelog.h"
 
 #include "datfrm.h"
 #include "format.h"
@@ -51,7 +52,11 @@ const char *const kUsage =
     "  restore FILE                  put the year file FILE in place of the year on the server, in one\n"
     "                                operation; the year as it was is kept as VARNOKE<YEAR>.FDB.<stamp>.bak\n"
     "  recalc                        rebuild every stored balance from the entries\n"
-    "  check                         list every stored balance that differs from a rebuild (exit 1 on any)\n"
+    "  check                         list every stored balance that differs from a rebuild and every row of\n"
+    "                                the change log altered outside the program (exit 1 on any)\n"
+    "  audit [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--entry ID]\n"
+    "                                print the change log: who changed what and when, before and after;\n"
+    "                                dates are Gregorian; --entry: the history of ledger row ID\n"
     "  generate --entries N [--seed S]   add a realistic sample year of N entries\n"
     "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--officer NAME] [--paper A4|Letter] [--record ID]\n"
     "         [--activity R1/R2] --pdf FILE\n"
@@ -365,6 +370,39 @@ QDate parseIsoDate(const QString &option, const QString &text)
     if (!d.isValid())
         throw CliError{QStringLiteral("วันที่ของ %1 ไม่ถูกต้อง: \"%2\" (ต้องเป็นปีคริสต์ศักราช-เดือน-วัน เช่น 2025-01-15)").arg(option, text)};
     return d;
+}
+
+int cmdAudit(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
+{
+    ChangeLogFilter f;
+    for (const auto &[a, v] : optionPairs(o.rest, 0)) {
+        if (a == QLatin1String("--from")) {
+            f.from = parseIsoDate(a, v);
+        } else if (a == QLatin1String("--to")) {
+            f.to = parseIsoDate(a, v);
+        } else if (a == QLatin1String("--entry")) {
+            bool ok = false;
+            f.entryId = v.toInt(&ok);
+            if (!ok || f.entryId <= 0)
+                throw CliError{QStringLiteral("รหัสรายการของ --entry ไม่ถูกต้อง: \"%1\"").arg(v)};
+        } else {
+            throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
+        }
+    }
+    if (f.from.isValid() && f.to.isValid() && f.from > f.to)
+        throw CliError{QStringLiteral("วันที่ของ --from อยู่หลังวันที่ของ --to")};
+    auto dat = openYear(o, programDir);
+    const std::vector<ChangeLogRow> rows = ReadChangeLog(dat->Util(), f);
+    for (const ChangeLogRow &r : rows) {
+        out << QStringLiteral("ลำดับที่ %1  %2  %3\n").arg(r.id).arg(r.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), r.operation);
+        out << QStringLiteral("  เครื่อง %1  ผู้ใช้ระบบ %2  เข้าโปรแกรมด้วย %3\n")
+                   .arg(r.desk, r.osUser, r.appUser.isEmpty() ? QStringLiteral("-") : r.appUser);
+        if (!r.changes.isEmpty())
+            for (const QString &line : r.changes.split(QLatin1Char('\n')))
+                out << QStringLiteral("  ") << line << '\n';
+    }
+    out << QStringLiteral("บันทึกการเปลี่ยนแปลง %1 รายการ\n").arg(rows.size());
+    return 0;
 }
 
 // Refuses dates a report or sheet does not take: none for a kind without a period, one for
@@ -751,6 +789,7 @@ int RunCli(const QStringList &args, const QString &programDir, QTextStream &out,
             {QStringLiteral("restore"), cmdRestore},
             {QStringLiteral("recalc"), cmdRecalc},
             {QStringLiteral("check"), cmdCheck},
+            {QStringLiteral("audit"), cmdAudit},
             {QStringLiteral("generate"), cmdGenerate},
             {QStringLiteral("report"), cmdReport},
             {QStringLiteral("export"), cmdExport},

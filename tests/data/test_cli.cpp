@@ -1,5 +1,6 @@
 // The command-line tool as a user runs it: a real process, its output and exit code.
 #include "cli.h"
+#include "ledgerwrite.h"
 #include "tempyear.h"
 
 #include <QDateTime>
@@ -139,6 +140,70 @@ TEST(Cli, CheckListsBrokenLinksAsFaultsAndBankFundsAsAWarning)
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("แต่รายการเงินฝากธนาคารของรายการนี้รวม"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("คำเตือน: เงินฝากธนาคารของกิจกรรมรวม"))) << r.out.toStdString();
+}
+
+TEST(Cli, AuditPrintsTheChangeLogAndCheckFindsItAltered)
+{
+    QTemporaryDir dir;
+    const QStringList year{"--app-dir", dir.path(), "--year", "2568"};
+    ASSERT_EQ(cli(year + QStringList{"open"}).code, 0);
+    int id = 0;
+    {
+        // a cash receipt saved, then its amount edited, as the receipt dialog does
+        TDatFrm dat(dir.path(), TempYear::programDir());
+        dat.OpenYear(2568);
+        EntryContext ctx;
+        ctx.r1id = 1;
+        EntryRow row;
+        row.billNo = QStringLiteral("ร001");
+        row.billDate = QStringLiteral("25671001");
+        row.script = QStringLiteral("รับเงินบริจาค");
+        row.receive = row.reserv4 = Amount::fromUnits(5000000);
+        ASSERT_TRUE(SaveEntry(dat, ctx, row, 0, WantedMovement()).ok);
+        row.receive = Amount::fromUnits(7500000);
+        ASSERT_TRUE(SaveEntry(dat, ctx, row, ColReceive, WantedMovement()).ok);
+        id = ctx.entryId;
+    }
+    CliRun r = cli(year + QStringList{"audit"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  บันทึกรับเงิน\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  แก้ไขรับเงิน\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("    RECEIVE: 500 → 750\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("บันทึกการเปลี่ยนแปลง 3 รายการ\n"))) << r.out.toStdString();
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+    const struct {
+        QStringList options;
+        int rows;
+    } filters[] = {
+        {{"--entry", QString::number(id)}, 2},
+        {{"--entry", QString::number(id + 1)}, 0},
+        {{"--from", today}, 3},
+        {{"--to", yesterday}, 0},
+    };
+    for (const auto &f : filters) {
+        r = cli(year + QStringList{"audit"} + f.options);
+        EXPECT_EQ(r.code, 0) << f.options.join(' ').toStdString();
+        EXPECT_TRUE(r.out.endsWith(QStringLiteral("บันทึกการเปลี่ยนแปลง %1 รายการ\n").arg(f.rows)))
+            << f.options.join(' ').toStdString() << r.out.toStdString();
+    }
+    for (const QStringList &bad : {QStringList{"--entry", "x"}, QStringList{"--from", "2568-13-01"}, QStringList{"--what", "1"},
+                                   QStringList{"--from", today, "--to", yesterday}}) {
+        r = cli(year + QStringList{"audit"} + bad);
+        EXPECT_EQ(r.code, 2) << bad.join(' ').toStdString();
+        EXPECT_FALSE(r.err.trimmed().isEmpty());
+    }
+
+    EXPECT_EQ(cli(year + QStringList{"check"}).code, 0);
+    {
+        // the edit's amount rewritten in the log behind the program's back
+        TDatFrm dat(dir.path(), TempYear::programDir());
+        dat.OpenYear(2568);
+        dat.Util().QueryExecSQL("UPDATE TB_CHANGELOG SET CHANGES=REPLACE(CHANGES, '750', '600') WHERE ID=(SELECT MAX(ID) FROM TB_CHANGELOG)");
+    }
+    r = cli(year + QStringList{"check"});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("ถูกแก้ไขหรือเพิ่มจากภายนอกโปรแกรม"))) << r.out.toStdString();
 }
 
 TEST(Cli, OnlyOpenCreatesAYearAndNothingChangesOnARefusal)
