@@ -6,6 +6,7 @@
 // The year: one activity of 20,000 entries, 10 bank accounts with about 20,000
 // movements, 2,000 state revenue movements.
 
+#include "changelog.h"
 #include "datfrm.h"
 #include "format.h"
 #include "generate.h"
@@ -13,6 +14,7 @@
 #include "entrycommon.h"
 #include "paymententry.h"
 #include "receiptentry.h"
+#include "ledgerwrite.h"
 #include "maintenance.h"
 #include "posting.h"
 
@@ -464,6 +466,39 @@ int main(int argc, char **argv)
     g_scanned = nullptr;
     DeleteEntry(dat, ra.id);
     collectOldVersions(db);
+
+    // the change log's part of a save: a ledger row and its movement read before and
+    // after, and the log row appended; rolled back, so the log stays as the saves left it
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT FIRST 1 b.ID, d.ID FROM TB_BUDGET b JOIN TB_DEPOSIT d ON d.RESERV=b.ID"));
+        const int entryId = q.next() ? q.value(0).toInt() : 0;
+        const int moveId = q.isValid() ? q.value(1).toInt() : 0;
+        q.finish();
+        constexpr int rounds = 200;
+        t.restart();
+        for (int i = 0; i < rounds; ++i) {
+            TDataUtil::Transaction tx(db);
+            ChangeLogRows entries = EntryLogRows(db), moves = MovementLogRows(db);
+            entries.before(entryId);
+            moves.before(moveId);
+            QStringList touched, lines;
+            entries.describe(touched, lines);
+            moves.describe(touched, lines);
+            AppendChangeLog(dat, QStringLiteral("แก้ไขรับเงิน"), QStringLiteral("B%1 D%2").arg(entryId).arg(moveId),
+                            QStringLiteral("B%1 แก้ไข\n  RECEIVE: 250000 → 260000\n  RESERV4: 250000 → 260000\nD%2 แก้ไข\n  RECEIVE: 250000 → 260000")
+                                .arg(entryId)
+                                .arg(moveId));
+        }
+        const Figure all = ms(t);
+        std::printf("%-60s %8.3f ms (cpu %7.3f)\n", "the change log's part of one save (its rows read, its row appended)",
+                    all.wall / rounds, all.cpu / rounds);
+        const qint64 logRows = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_CHANGELOG")).toLongLong();
+        t.restart();
+        const QStringList faults = CheckChangeLog(db);
+        const Figure verified = ms(t);
+        std::printf("%-60s %8.1f ms (cpu %7.1f)   %lld rows, %d faults\n", "the change log's chain verified", verified.wall, verified.cpu,
+                    static_cast<long long>(logRows), int(faults.size()));
+    }
 
     t.restart();
     const auto drifts = CheckBalances(dat);

@@ -5,8 +5,14 @@
 #include "datfrm.h"
 
 #include <QCryptographicHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -48,6 +54,11 @@ const QString &thisOsUser()
             u = qEnvironmentVariable("USERNAME");
         if (u.isEmpty())
             u = qEnvironmentVariable("LOGNAME");
+#ifdef Q_OS_UNIX
+        if (u.isEmpty())
+            if (const passwd *pw = getpwuid(geteuid()))
+                u = QString::fromLocal8Bit(pw->pw_name);
+#endif
         return u.left(100);
     }();
     return user;
@@ -59,9 +70,11 @@ QString &signedInBy()
     return how;
 }
 
-qint64 insertRow(TDataUtil &db, ChangeLogRow &r)
+// Writes the row under the next ID of the generator, or under its own when `ownId`.
+qint64 insertRow(TDataUtil &db, ChangeLogRow &r, bool ownId = false)
 {
-    r.id = db.Scalar(QStringLiteral("SELECT GEN_ID(GEN_CHANGELOG_ID, 1) FROM RDB$DATABASE")).toLongLong();
+    if (!ownId)
+        r.id = db.Scalar(QStringLiteral("SELECT GEN_ID(GEN_CHANGELOG_ID, 1) FROM RDB$DATABASE")).toLongLong();
     r.hash = r.computeHash();
     db.QueryExecSQL(QStringLiteral("INSERT INTO TB_CHANGELOG (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kColumns),
                     {r.id, r.at, r.desk, r.osUser, r.appUser, r.operation, r.touched, r.changes, r.prevHash, r.hash});
@@ -101,30 +114,42 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
     r.osUser = thisOsUser();
     r.appUser = signedInBy().left(100);
     // The last row, locked: a desk appending at the same time waits here for this one,
-    // and then meets its change and runs its operation again on top of it.
+    // and then meets its change and runs its operation again on top of it, with the log's
+    // turn taken first so that it is not met again.
+    db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::ChangeLog, 1)});
     {
         QSqlQuery q = db.OpenQuery(
             QStringLiteral("SELECT FIRST 1 ID, ROWHASH, CURRENT_TIMESTAMP FROM TB_CHANGELOG ORDER BY ID DESC WITH LOCK"));
         if (q.next()) {
             r.prevHash = q.value(1).toString();
             r.at = q.value(2).toDateTime();
+        } else if (q.lastError().isValid()) {
+            // the lock is taken as the row is fetched: a row another desk changed meanwhile
+            // ends the fetch, not the statement
+            const QString text = q.lastError().text();
+            if (IsConcurrentUpdate(text))
+                throw ConcurrentUpdate();
+            throw DbError(QStringLiteral("<AppendChangeLog>: %1").arg(text));
         }
     }
     if (!r.at.isValid()) {
-        // the year's first row opens the chain; two desks starting it at once meet on its ID
+        // the year's first row opens the chain, always as row 0: two desks starting it at
+        // once meet on its ID
         ChangeLogRow start = r;
+        start.id = 0;
         start.at = db.Scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
         start.operation = ChangeLogStartName();
         const int entries = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET")).toInt();
         start.changes = QStringLiteral("ปีนี้มีรายการอยู่ก่อนเริ่มบันทึก %1 รายการ").arg(entries);
         try {
-            insertRow(db, start);
+            insertRow(db, start, true);
         } catch (const ConcurrentUpdate &) {
             throw;
-        } catch (const DbError &) {
-            if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_CHANGELOG")))
-                throw;
-            throw ConcurrentUpdate();
+        } catch (const DbError &e) {
+            // another desk's first row, committed since this operation began
+            if (e.message().contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive))
+                throw ConcurrentUpdate();
+            throw;
         }
         r.prevHash = start.hash;
         r.at = start.at;
@@ -186,9 +211,11 @@ QStringList CheckChangeLog(TDataUtil &db)
 // ---- rows of an operation -------------------------------------------------
 
 ChangeLogRows::ChangeLogRows(TDataUtil &db, QChar tag, const QString &table, const QStringList &columns)
-    : m_db(db), m_tag(tag), m_columns(columns)
+    : m_db(db), m_tag(tag)
 {
     m_select = QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(columns.join(QStringLiteral(", ")), table);
+    for (const QString &c : columns)
+        m_columns << c.section(QStringLiteral(" AS "), -1);
 }
 
 bool ChangeLogRows::read(int id, Values &values)

@@ -5,7 +5,7 @@
 // removed or slipped in from outside the program breaks the chain and `check` finds it.
 // Rows are appended one desk after another: an append locks the last row first, so two
 // desks never chain onto the same row (the later one meets the earlier one's lock, and
-// its operation is run again on top of it).
+// its operation is run again on top of it, holding the log's turn from its start).
 
 #include <QDateTime>
 #include <QString>
@@ -60,7 +60,8 @@ QStringList CheckChangeLog(TDataUtil &db);
 // as they are when it ends, written as change lines for the log.
 class ChangeLogRows {
 public:
-    // tag: the letter naming the table in the log; columns: those the log shows.
+    // tag: the letter naming the table in the log; columns: those the log shows (an
+    // expression "... AS NAME" shows as NAME).
     ChangeLogRows(TDataUtil &db, QChar tag, const QString &table, const QStringList &columns);
     // A row about to be changed or removed (the first call notes it as it is).
     void before(int id);

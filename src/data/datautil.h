@@ -205,7 +205,7 @@ public:
     // goes on either way, and when it meets another desk's change RunRetried runs it again
     // with every turn it named taken before its first statement.
     // An embedded year has one program at a time: turns are neither taken nor needed.
-    enum class TurnOn { Activity = 1, BankAccount = 2, Category = 3, Revenue = 4 };
+    enum class TurnOn { Activity = 1, BankAccount = 2, Category = 3, Revenue = 4, ChangeLog = 5 };
     static int Turn(TurnOn on, int id);
     void TakeTurns(std::initializer_list<int> turns);
     void TakeTurns(const std::vector<int> &turns);

@@ -178,8 +178,9 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
         QStringList touched, lines;
         loggedEntries.describe(touched, lines);
         loggedMoves.describe(touched, lines);
-        AppendChangeLog(dat, QStringLiteral("ลบ") + KindLogName(kind), touched.join(QLatin1Char(' ')), lines.join(QLatin1Char('\n')));
         gone.post(ledger, -1);
+        // appended last: the log's last row is locked only until the commit
+        AppendChangeLog(dat, QStringLiteral("ลบ") + KindLogName(kind), touched.join(QLatin1Char(' ')), lines.join(QLatin1Char('\n')));
         tx.commit();
     }
 }

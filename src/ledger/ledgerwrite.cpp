@@ -21,7 +21,8 @@ Amount amountAt(const QSqlQuery &q, int column)
 const QStringList &loggedEntryColumns()
 {
     static const QStringList columns{"R1ID", "R2ID", "BILLNO", "BILLDATE", "SCRIPT", "RECEIVE", "DEBT", "MATCH", "MCODE", "MATNAME",
-                                     "CASH", "BANK", "GOVEN", "RESERV1", "RESERV2", "RESERV3", "RESERV4", "FLAGX", "FLAGS"};
+                                     "IIF(FLAGS=7, CASH, NULL) AS CASH", "IIF(FLAGS=7, BANK, NULL) AS BANK",
+                                     "IIF(FLAGS=7, GOVEN, NULL) AS GOVEN", "RESERV1", "RESERV2", "RESERV3", "RESERV4", "FLAGX", "FLAGS"};
     return columns;
 }
 
@@ -305,32 +306,50 @@ void LedgerWrite::chargeCategory(int mcode, Amount amount)
         m_ledger.PostCategoryAmount(mcode, amount);
 }
 
-void LedgerWrite::logChanges()
+void LedgerWrite::describeChanges()
 {
-    QStringList touched, lines;
-    m_logEntries.describe(touched, lines);
-    m_logMoves.describe(touched, lines);
+    m_logEntries.describe(m_logTouched, m_logLines);
+    m_logMoves.describe(m_logTouched, m_logLines);
     m_logEntries.clear();
     m_logMoves.clear();
-    if (!touched.isEmpty())
-        AppendChangeLog(m_dat, m_operation, touched.join(QLatin1Char(' ')), lines.join(QLatin1Char('\n')));
 }
 
+void LedgerWrite::appendLog()
+{
+    if (!m_logTouched.isEmpty())
+        AppendChangeLog(m_dat, m_operation, m_logTouched.join(QLatin1Char(' ')), m_logLines.join(QLatin1Char('\n')));
+    m_logTouched.clear();
+    m_logLines.clear();
+}
+
+void LedgerWrite::logChanges()
+{
+    describeChanges();
+    appendLog();
+}
+
+// The rows are described before posting (the log shows what was written, not the balances
+// posting moves) and the log row appended after it: the last row of the log is locked
+// only from then to the commit, when this operation waits for nothing more.
 void LedgerWrite::postMovements()
 {
-    // described before posting: the log shows what was written, not the balances it moves
-    logChanges();
+    describeChanges();
     m_moves.post(m_ledger);
     m_moves.clear();
     m_newMoves.clear();
+    appendLog();
 }
 
 void LedgerWrite::post(int selectId)
 {
-    postMovements();
+    describeChanges();
+    m_moves.post(m_ledger);
+    m_moves.clear();
+    m_newMoves.clear();
     m_entries.post(m_ledger, selectId);
     m_entries.clear();
     m_newEntries.clear();
+    appendLog();
 }
 
 SaveResult SaveEntry(TDatFrm &dat, EntryContext &ctx, const EntryRow &row, unsigned updateColumns, const WantedMovement &want)

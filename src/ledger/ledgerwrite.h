@@ -150,6 +150,9 @@ public:
     // last one (none when nothing changed).
     void post(int selectId);
     void postMovements();
+    // Appends the log row of what was written since the last one, for an operation that
+    // posts its balances itself (none when nothing changed).
+    void logChanges();
 
 private:
     TDatFrm &m_dat;
@@ -162,8 +165,11 @@ private:
     QString m_operation;
     ChangeLogRows m_logEntries;
     ChangeLogRows m_logMoves;
+    QStringList m_logTouched;
+    QStringList m_logLines;
 
-    void logChanges();
+    void describeChanges();
+    void appendLog();
 };
 
 // The name of an entry kind in the change log, and of a save of it ("บันทึก..." for a new

@@ -669,6 +669,7 @@ int OpeningEntries::write(const OpeningData &data)
 
     for (const auto &[r1, r2] : mains)
         ledger.RecalcActivity(r1, r2, -1);
+    rows.logChanges();
     m_dat.NoteChange(-1);
     return rewardEntry;
 }

@@ -76,8 +76,10 @@ TEST(Atomic, FailedDeletionLeavesTheEntryAndItsMovement)
     failUpdatesOfMovement(db, newest);
     y.reopen();
     const QString before = storedState(db);
+    const qint64 logRows = ScalarInt(db, "SELECT COUNT(*) FROM TB_CHANGELOG");
     EXPECT_THROW(DeleteEntry(y.dat(), entry), DbError);
     EXPECT_EQ(storedState(db), before);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_CHANGELOG"), logRows);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE ID=?", {entry}), 1);
     EXPECT_TRUE(CheckBalances(y.dat()).empty());
 }

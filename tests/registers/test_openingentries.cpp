@@ -1,6 +1,7 @@
 // Opening entries against the real engine: what a save writes, that a second save
 // updates the side rows in place (IDs, repayments and withdrawals kept), the balances
 // that follow, and the rows that must never be touched.
+#include "changelog.h"
 #include "guaranteeregister.h"
 #include "maintenance.h"
 #include "openingentries.h"
@@ -129,6 +130,17 @@ TEST(OpeningEntries, SaveWritesEntriesSideRowsAndBalances)
     EXPECT_EQ(ScalarInt(db, "SELECT RESERV FROM TB_GOVEN WHERE FLAGS2=7"),
               ScalarInt(db, "SELECT ID FROM TB_BUDGET WHERE FLAGS=7 AND R1ID=11 AND R2ID=?", {f.sub}));
     ExpectCleanYear(f.y.dat());
+    // the change log holds the typed opening funds, not the running balances
+    const int first = int(ScalarInt(db, "SELECT ID FROM TB_BUDGET WHERE FLAGS=7 AND R1ID=1"));
+    const auto log = ReadChangeLog(db);
+    const auto saved = std::find_if(log.begin(), log.end(), [](const ChangeLogRow &r) { return r.operation == QStringLiteral("บันทึกยอดยกมา"); });
+    ASSERT_NE(saved, log.end());
+    const QStringList lines = saved->changes.split('\n');
+    const int at = int(lines.indexOf(QStringLiteral("B%1 เพิ่ม").arg(first)));
+    ASSERT_GE(at, 0) << saved->changes.toStdString();
+    EXPECT_TRUE(lines.mid(at).contains(QStringLiteral("  CASH:  → 1000"))) << saved->changes.toStdString();
+    EXPECT_TRUE(lines.mid(at).contains(QStringLiteral("  BANK:  → 5000"))) << saved->changes.toStdString();
+    EXPECT_TRUE(CheckChangeLog(db).isEmpty());
 }
 
 TEST(OpeningEntries, SavedAgainUpdatesRowsInPlaceAndKeepsWhatHangsOnThem)

@@ -1,6 +1,7 @@
 // Several desks on one year on a server: saves of two desks into the same activity and
 // bank account at the same moment all land, whole, and the stored balances agree with the
 // entries; a desk killed in the middle of a save takes none of it along and stops no one.
+#include "changelog.h"
 #include "datfrm.h"
 #include "deletion.h"
 #include "fbserver.h"
@@ -52,6 +53,7 @@ struct Saved {
 // `stop` is set. Saves that were given up are counted, not kept.
 struct Desk {
     QString name;
+    int activity = 1;
     std::vector<Saved> saved;
     int givenUp = 0;
     QString failure;
@@ -73,7 +75,7 @@ struct Desk {
                 in.bankId = in.fund == FundBank ? bank : 0;
                 in.script = QStringLiteral("รับเงิน ") + in.billNo;
                 try {
-                    const SaveResult r = ReceiptEntry(dat, {-1, 1, 0}).Save(in);
+                    const SaveResult r = ReceiptEntry(dat, {-1, activity, 0}).Save(in);
                     if (!r.ok) {
                         failure = r.refusal.message;
                         return;
@@ -135,6 +137,53 @@ TEST(ServerDesks, FourDesksSavingIntoOneActivityAndAccountAllLand)
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET WHERE FLAGS=1"), qint64(saved));
     for (auto &d : desks)
         expectEveryEntryOnce(db, d->saved);
+    expectCleanYear(*year.dat);
+}
+
+// Desks saving into different activities take no turn from each other, but their rows of
+// the change log are chained one after another: a desk that meets another's append runs
+// its save again (a save may still be given up after the last attempt, writing nothing),
+// every save has its row once and the chain holds.
+TEST(ServerDesks, DesksSavingIntoDifferentActivitiesWriteOneUnbrokenChangeLog)
+{
+    REQUIRE_FB_SERVER(server);
+    ServerYear year(*server);
+    std::vector<std::unique_ptr<Desk>> desks;
+    int activity = 0;
+    for (const char *name : {"A", "B", "C"}) {
+        desks.push_back(std::make_unique<Desk>());
+        desks.back()->name = QLatin1String(name);
+        desks.back()->activity = ++activity;
+    }
+    const int perDesk = 25;
+    const int conflictsBefore = OperationConflicts();
+    std::vector<std::thread> threads;
+    for (auto &d : desks)
+        threads.emplace_back([&, desk = d.get()] { desk->run(year.app.path(), year.bank, perDesk); });
+    for (std::thread &t : threads)
+        t.join();
+    TDataUtil &db = year.dat->Util();
+    size_t saved = 0;
+    int givenUp = 0;
+    for (auto &d : desks) {
+        ASSERT_TRUE(d->failure.isEmpty()) << d->failure.toStdString();
+        EXPECT_EQ(d->saved.size() + size_t(d->givenUp), size_t(perDesk)) << d->name.toStdString();
+        saved += d->saved.size();
+        givenUp += d->givenUp;
+        for (const Saved &s : d->saved) {
+            const int id = int(ScalarInt(db, "SELECT ID FROM TB_BUDGET WHERE BILLNO=?", {s.billNo}));
+            EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_CHANGELOG WHERE (' ' || TOUCHED || ' ') LIKE ?",
+                                {QStringLiteral("% B%1 %").arg(id)}),
+                      1)
+                << s.billNo.toStdString();
+        }
+    }
+    std::cout << "saves run again: " << OperationConflicts() - conflictsBefore << ", given up: " << givenUp << std::endl;
+    EXPECT_GE(saved, size_t(3 * perDesk - 3));
+    // the year's first row and one per save, chained in the order of their IDs
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET"), qint64(saved));
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_CHANGELOG"), qint64(1 + saved));
+    EXPECT_TRUE(CheckChangeLog(db).isEmpty()) << CheckChangeLog(db).join('\n').toStdString();
     expectCleanYear(*year.dat);
 }
 
