@@ -1592,6 +1592,12 @@ void TDataUtil::TakeTurns(const std::vector<int> &turns)
         if (m_txStarted)
             late.insert(turn);
     }
+    // Every operation that posts appends a row to the change log, whose rows are chained
+    // one after another: an operation that names its turns before it reads anything takes
+    // the log's turn with them, so desks queue for the log instead of meeting there and
+    // running their saves again (and, at the last attempt, giving them up).
+    if (!m_txStarted && !m_turnsNamed.empty())
+        m_turnsNamed.insert(Turn(TurnOn::ChangeLog, 1));
     if (!late.empty())
         m_turns->tryTake(late);
 }

@@ -140,9 +140,8 @@ TEST(ServerDesks, FourDesksSavingIntoOneActivityAndAccountAllLand)
     expectCleanYear(*year.dat);
 }
 
-// Desks saving into different activities take no turn from each other, but their rows of
-// the change log are chained one after another: a desk that meets another's append runs
-// its save again (a save may still be given up after the last attempt, writing nothing),
+// Desks saving into different activities post into different rows, but their rows of the
+// change log are chained one after another: they queue for the log, no save is given up,
 // every save has its row once and the chain holds.
 TEST(ServerDesks, DesksSavingIntoDifferentActivitiesWriteOneUnbrokenChangeLog)
 {
@@ -179,7 +178,8 @@ TEST(ServerDesks, DesksSavingIntoDifferentActivitiesWriteOneUnbrokenChangeLog)
         }
     }
     std::cout << "saves run again: " << OperationConflicts() - conflictsBefore << ", given up: " << givenUp << std::endl;
-    EXPECT_GE(saved, size_t(3 * perDesk - 3));
+    EXPECT_EQ(givenUp, 0);
+    EXPECT_EQ(saved, size_t(3 * perDesk));
     // the year's first row and one per save, chained in the order of their IDs
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET"), qint64(saved));
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_CHANGELOG"), qint64(1 + saved));
