@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -585,6 +586,54 @@ TEST(MainWindow, ActivityButtonsOpenTheListsAndRefresh)
     Child<QToolButton>(w, "SpeedButton2")->click();
     EXPECT_EQ(Child<QComboBox>(w, "ComboBox2")->count(), subs + 1);
     EXPECT_EQ(w->SelectedActivity(1), 11);
+}
+
+TEST(MainWindow, AmountsInTheHundredsOfMillionsShowWholeAndTheLastColumnStaysOnAnOldScreen)
+{
+    // the program's look on a 1024x768 screen: the window takes the screen less its frame
+    const QFont before = QApplication::font();
+    QFont thai{QStringLiteral("Loma")};
+    thai.setPointSize(11);
+    QApplication::setFont(thai);
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    TDataUtil &db = win.db();
+    TestEntry big;
+    big.billNo = "ศธ 04002/ว1234-2568";
+    big.receive = big.r4 = Baht(123456789.5);
+    InsertEntry(db, big);
+    TestEntry pay;
+    pay.flags = 2;
+    pay.billNo = "บจ.2";
+    pay.match = pay.r4 = Baht(234567890.12);
+    pay.mcode = 3;
+    InsertEntry(db, pay);
+    Ledger(w->Dat()).RecalcActivity(1, 0, -1);
+    w->resize(1008, 704);
+    w->SelectMainActivity(1);
+    QApplication::processEvents();
+    QTableView *grid = win.grid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    ASSERT_EQ(win.cell(1, LedgerModel::Cash), "(111,111,100.62)");
+    const QFontMetrics fm = grid->fontMetrics();
+    for (int column : {LedgerModel::Date, LedgerModel::Receive, LedgerModel::Match, LedgerModel::TotalMatch, LedgerModel::Cash})
+        for (int row = 0; row < 2; ++row) {
+            const QString text = win.cell(row, column);
+            EXPECT_GT(grid->columnWidth(column), fm.horizontalAdvance(text)) << column << " " << U(text);
+        }
+    // every column, "ต้นสังกัด" the last, lies inside the grid: nothing to scroll sideways to
+    int total = 0;
+    for (int c = 0; c < LedgerModel::ColumnCount; ++c)
+        total += grid->columnWidth(c);
+    EXPECT_LE(total, grid->viewport()->width());
+    EXPECT_GE(grid->columnWidth(LedgerModel::Script), grid->horizontalHeader()->sectionSizeHint(LedgerModel::Script));
+    // room given back goes to the texts again
+    w->resize(1500, 704);
+    QApplication::processEvents();
+    EXPECT_GT(grid->columnWidth(LedgerModel::BillNo), fm.horizontalAdvance(win.cell(0, LedgerModel::BillNo)));
+    w->close();
+    QApplication::setFont(before);
 }
 
 TEST(MainWindow, ActivityListsKeepTheSelectedActivity)
