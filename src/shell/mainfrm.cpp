@@ -1094,16 +1094,16 @@ void TMainFrm::setLedgerColumns(const LedgerShape &shape, bool widenOnly)
     fitText(LedgerModel::BillNo, QStringLiteral("ที่เอกสาร"), shape.billNos);
     fitText(LedgerModel::MatName, QStringLiteral("ค่าสาธารณูปโภค"), shape.matNames);
 
-    // amounts: the value with the most digits (a negative one shows in parentheses); a
-    // column without amounts keeps the width of its title
-    auto key = [](Amount a) { return a.isNegative() ? (-a).units() * 2 + 1 : a.units() * 2; };
+    // amounts: the wider of the lowest and the highest value (a negative one shows in
+    // parentheses, so a small refund may be wider than a larger payment); a column
+    // without amounts keeps the width of its title
     const int amountColumns[] = {LedgerModel::Receive, LedgerModel::Debt, LedgerModel::Match, LedgerModel::TotalMatch,
                                  LedgerModel::Cash, LedgerModel::Bank, LedgerModel::Goven};
     for (size_t i = 0; i < std::size(amountColumns); ++i) {
         int w = 0;
         if (!shape.empty && shape.amounts.size() >= 2 * i + 2) {
             const Amount lo = shape.amounts[2 * i], hi = shape.amounts[2 * i + 1];
-            w = fm.horizontalAdvance(LedgerModel::MoneyText(key(hi) >= key(lo) ? hi : lo));
+            w = qMax(fm.horizontalAdvance(LedgerModel::MoneyText(hi)), fm.horizontalAdvance(LedgerModel::MoneyText(lo)));
         }
         fit(amountColumns[i], w);
     }

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QSettings>
+#include <QStyle>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -73,6 +74,25 @@ struct Window {
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, p);
     }
+};
+
+// A cell's text is drawn inside a margin on either side of its column.
+bool ShowsWhole(QTableView *grid, int column, const QString &text)
+{
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return grid->columnWidth(column) - 2 * margin >= grid->fontMetrics().horizontalAdvance(text);
+}
+
+// The program's Thai font while a test runs, as the program sets it at its start.
+struct ProgramFont {
+    QFont before = QApplication::font();
+    ProgramFont()
+    {
+        QFont thai{QStringLiteral("Loma")};
+        thai.setPointSize(11);
+        QApplication::setFont(thai);
+    }
+    ~ProgramFont() { QApplication::setFont(before); }
 };
 
 }  // namespace
@@ -591,10 +611,7 @@ TEST(MainWindow, ActivityButtonsOpenTheListsAndRefresh)
 TEST(MainWindow, AmountsInTheHundredsOfMillionsShowWholeAndTheLastColumnStaysOnAnOldScreen)
 {
     // the program's look on a 1024x768 screen: the window takes the screen less its frame
-    const QFont before = QApplication::font();
-    QFont thai{QStringLiteral("Loma")};
-    thai.setPointSize(11);
-    QApplication::setFont(thai);
+    const ProgramFont font;
     Window win;
     ASSERT_TRUE(win.start());
     TMainFrm *w = win.w.get();
@@ -620,7 +637,7 @@ TEST(MainWindow, AmountsInTheHundredsOfMillionsShowWholeAndTheLastColumnStaysOnA
     for (int column : {LedgerModel::Date, LedgerModel::Receive, LedgerModel::Match, LedgerModel::TotalMatch, LedgerModel::Cash})
         for (int row = 0; row < 2; ++row) {
             const QString text = win.cell(row, column);
-            EXPECT_GT(grid->columnWidth(column), fm.horizontalAdvance(text)) << column << " " << U(text);
+            EXPECT_TRUE(ShowsWhole(grid, column, text)) << column << " " << U(text);
         }
     // every column, "ต้นสังกัด" the last, lies inside the grid: nothing to scroll sideways to
     int total = 0;
@@ -633,7 +650,36 @@ TEST(MainWindow, AmountsInTheHundredsOfMillionsShowWholeAndTheLastColumnStaysOnA
     QApplication::processEvents();
     EXPECT_GT(grid->columnWidth(LedgerModel::BillNo), fm.horizontalAdvance(win.cell(0, LedgerModel::BillNo)));
     w->close();
-    QApplication::setFont(before);
+}
+
+TEST(MainWindow, ALedgerColumnHoldsItsWidestTextNotOnlyItsLargestValue)
+{
+    // a loan of 4,000 settled by a document of 1,500: "(1,500.00)" is wider than "4,000.00"
+    const ProgramFont font;
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    TDataUtil &db = win.db();
+    TestEntry loan;
+    loan.flags = 2;
+    loan.debt = loan.r4 = Baht(4000);
+    InsertEntry(db, loan);
+    TestEntry doc;
+    doc.flags = 6;
+    doc.reserv1 = 1;
+    doc.debt = -Baht(1500);
+    doc.match = doc.r4 = Baht(1500);
+    doc.mcode = 2;
+    InsertEntry(db, doc);
+    Ledger(w->Dat()).RecalcActivity(1, 0, -1);
+    w->resize(1008, 704);
+    w->SelectMainActivity(1);
+    QApplication::processEvents();
+    QTableView *grid = win.grid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    ASSERT_EQ(win.cell(1, LedgerModel::Debt), "(1,500.00)");
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(ShowsWhole(grid, LedgerModel::Debt, win.cell(row, LedgerModel::Debt))) << U(win.cell(row, LedgerModel::Debt));
 }
 
 TEST(MainWindow, ActivityListsKeepTheSelectedActivity)
