@@ -228,4 +228,11 @@ TEST(ScreenFit, CaptionsAndTheLoanListShowWhole)
     }
     EXPECT_LE(total, grid->viewport()->width());   // nothing to scroll sideways to
     EXPECT_GE(grid->columnWidth(3), fm.horizontalAdvance(QStringLiteral("นางสาวสมศรี")));
+
+    // the loan contract form shows several of its cost lines, and still fits
+    TF85Frm form(dat, LoanFormSeed{-1, -1, loans.r1id, loans.r2id, QStringLiteral("1"), QStringLiteral("ครูสมศรี")},
+                 QStringLiteral("1..กิจกรรม"), QString());
+    ExpectFits(&form, "loan contract form");
+    auto *lines = Child<QTableWidget>(&form, "EGrid");
+    EXPECT_GE(lines->viewport()->height(), 4 * lines->verticalHeader()->defaultSectionSize());
 }
