@@ -206,7 +206,17 @@ TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *p
     resize(size);
 
     m_dat = std::make_unique<TDatFrm>(appDir, resourceDir);
-    m_dat->Changed = [this](const ChangeNotice &notice) { RefreshBalances(notice.selectId); };
+    m_dat->Changed = [this](const ChangeNotice &notice) {
+        // with no entry to go to (one deleted) the cursor keeps its place: on the entry
+        // that followed, not back at the year's first
+        const int row = m_grid->currentIndex().row();
+        RefreshBalances(notice.selectId);
+        if (notice.selectId == -1 && row > 0 && m_model->rowCount() > 0) {
+            const QModelIndex at = m_model->index(qMin(row, m_model->rowCount() - 1), 0);
+            m_grid->setCurrentIndex(at);
+            m_grid->scrollTo(at);
+        }
+    };
     // another desk's change keeps the officer on the entry they were on
     m_dat->OtherDeskChanged = [this] {
         const LedgerLine *line = CurrentLine();

@@ -351,6 +351,31 @@ TEST(MainWindow, SelectingActivitiesShowsTheirBalancesAndRows)
     EXPECT_EQ(U(Text(w, "Label16")), "มียอดยืมจาก เงินอุดหนุนปัจจัยพื้นฐาน 500.00 บ.");
 }
 
+TEST(MainWindow, DeletingAnEntryLeavesTheCursorOnTheEntryThatFollowed)
+{
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    int middle = 0;
+    for (int i = 1; i <= 3; ++i) {
+        TestEntry e;
+        e.billNo = QStringLiteral("ร.%1").arg(i);
+        e.date = QStringLiteral("2567100%1").arg(i);
+        e.receive = e.r4 = Baht(100 * i);
+        const int id = InsertEntry(win.db(), e);
+        if (i == 2)
+            middle = id;
+    }
+    Ledger(w->Dat()).RecalcActivity(1, 0, middle);
+    ASSERT_EQ(win.grid()->currentIndex().row(), 1);
+    ScriptedPrompt prompt;
+    prompt.Yes();
+    QTest::keyClick(win.grid(), Qt::Key_Delete);
+    ASSERT_EQ(win.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(win.grid()->currentIndex().row(), 1);
+    EXPECT_EQ(win.cell(1, 1), "ร.3");
+}
+
 TEST(MainWindow, DeletingFromTheGridAsksAndUpdates)
 {
     Window win;
