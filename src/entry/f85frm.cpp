@@ -149,6 +149,8 @@ TF85Frm::TF85Frm(TDatFrm &dat, const LoanFormSeed &seed, const QString &mainText
     m_edit[6]->setText(m_row.lender);
     m_edit[7]->setText(m_row.purpose);
     m_edit[8]->setText(m_row.days);
+    for (int no = 1; no <= 8; ++no)
+        m_edit[no]->setCursorPosition(0);   // a long text shows from its start
     m_grid->setRowCount(int(m_row.lines.size()));
     for (int i = 0; i < int(m_row.lines.size()); ++i) {
         m_grid->setItem(i, 0, new QTableWidgetItem(m_row.lines[size_t(i)].description));

@@ -38,6 +38,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -233,6 +234,10 @@ TEST(ScreenFit, CaptionsAndTheLoanListShowWhole)
     TF85Frm form(dat, LoanFormSeed{-1, -1, loans.r1id, loans.r2id, QStringLiteral("1"), QStringLiteral("ครูสมศรี")},
                  QStringLiteral("1..กิจกรรม"), QString());
     ExpectFits(&form, "loan contract form");
+    // a text longer than its input, as the lender's name is, shows from its start
+    auto *lender = Child<QLineEdit>(&form, "Edit6");
+    ASSERT_GT(lender->fontMetrics().horizontalAdvance(lender->text()), lender->width());
+    EXPECT_EQ(lender->cursorPosition(), 0);
     auto *lines = Child<QTableWidget>(&form, "EGrid");
     EXPECT_GE(lines->viewport()->height(), 4 * lines->verticalHeader()->defaultSectionSize());
 }
