@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -264,8 +265,19 @@ TEST_F(Related, ViewerJourney)
     Child<QPushButton>(&f, "SpeedButton1")->click();
     EXPECT_GE(pages, 1);
     EXPECT_TRUE(printedTitle.startsWith(QStringLiteral("บัญชีเงินฝากต้นสังกัด"))) << printedTitle.toStdString();
-    tabs->setCurrentIndex(4);
-    EXPECT_EQ(Child<QTableWidget>(&f, "StringGrid3")->item(0, 0)->text(), QStringLiteral("กิจกรรมผู้ยืม"));
+    // the group captions of the loans and the borrowings stand above their column titles,
+    // and every row of the grid is a row of the register
+    for (auto [tab, name, rows] : {std::tuple{2, "StringGrid1", RelatedRegisters(year.dat()).Loans().size()},
+                                   std::tuple{4, "StringGrid3", RelatedRegisters(year.dat()).Borrowings().size()}}) {
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        auto *grid = Child<QTableWidget>(&f, name);
+        EXPECT_EQ(size_t(grid->rowCount()), rows) << name;
+        auto *groups = grid->parentWidget()->findChild<QWidget *>(QStringLiteral("GroupHeader"));
+        ASSERT_NE(groups, nullptr) << name;
+        EXPECT_TRUE(groups->isVisible()) << name;
+        EXPECT_LE(groups->mapTo(&f, QPoint(0, groups->height())).y(), grid->mapTo(&f, QPoint(0, 0)).y()) << name;
+    }
 
     // Export: the file named in the save dialog, then the message.
     QTemporaryDir dir;
