@@ -34,6 +34,25 @@ SaveResult checkAmount(const QString &text, const QString &zeroMessage, Amount *
     return SaveResult::saved(0);
 }
 
+// The ledger row of a kind-4 entry: a deposit (direction 0) or a withdrawal (1) of what
+// was deposited (`kind`), on the cash side or the account `bankId`.
+EntryRow transferRow(const EntryContext &ctx, const QString &billNo, const QString &date, const QString &script, int direction, int kind,
+                     Amount amount, int bankId)
+{
+    EntryRow row;
+    row.r1id = ctx.r1id;
+    row.r2id = ctx.r2id;
+    row.kind = EntryKind::AgencyTransfer;
+    row.billNo = billNo;
+    row.billDate = date;
+    row.script = script;
+    row.reserv1 = direction;
+    row.reserv2 = kind;
+    row.reserv4 = amount;
+    row.flagx = bankId;
+    return row;
+}
+
 // The movement of a kind-4 entry: money out of (deposit) or into (withdrawal) an account.
 WantedMovement movementFor(int bankId, bool out, Amount amount, const QString &billNo, const QString &date, const QString &script,
                            const QString &chequeNo)
@@ -167,21 +186,18 @@ SaveResult AgencyDepositEntry::Save(const AgencyDepositInput &in)
     const SaveResult r = RunOperation(db, [&] {
         if (in.bankId > 0 && !BankExists(m_dat, in.bankId))
             throw Refused(kBankGone, Field::Bank);
+        LedgerWrite write(m_dat);
+        EntryRow deposit = transferRow(m_ctx, in.billNo, date, in.script, 0, kind, amount, in.bankId);
         int id = m_ctx.entryId;
-        const EntryPlace before = ReadEntryPlace(db, id);
         if (id < 0) {
-            id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
-                                                     "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                                     "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, ?, 0, %1, ' ', 0, ?, ?) RETURNING ID")
-                                          .arg(QLatin1String(kAmountSql)),
-                                      {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, kind, AmountParam(amount), in.bankId,
-                                       int(EntryKind::AgencyTransfer)});
+            id = write.insertEntry(deposit);
             const int row = db.InsertReturningId(QStringLiteral("INSERT INTO TB_GOVEN (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, WITHDRAWAL, "
                                                                 "WNUMB, WDATE, FLAGS1, FLAGS2, RESERV) "
                                                                 "VALUES (?, ?, ?, ?, ?, %1, 0, '', '', ?, 0, ?) RETURNING ID")
                                                      .arg(QLatin1String(kAmountSql)),
                                                  {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, AmountParam(amount), kind, id});
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV3=? WHERE ID=?"), {row, id});
+            deposit.reserv3 = row;
+            write.updateEntry(id, deposit, ColReserv3);
         } else {
             const StoredTransfer old = readTransfer(db, id, false);
             QSqlQuery g = db.OpenQuery(QStringLiteral("SELECT WITHDRAWAL FROM TB_GOVEN WHERE ID=? AND RESERV=?"), {old.reserv3, id});
@@ -191,18 +207,19 @@ SaveResult AgencyDepositEntry::Save(const AgencyDepositInput &in)
             g.finish();
             if (amount < withdrawn)
                 throw Refused(AgencyText::BelowWithdrawn.arg(MoneyText(withdrawn)), Field::Amount);
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV2=?, RESERV4=%1, FLAGX=? WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {in.billNo, date, in.script, kind, AmountParam(amount), in.bankId, id});
+            write.updateEntry(id, deposit, ColBill | ColReserv2 | ColReserv4 | ColFlagx);
             db.QueryExecSQL(QStringLiteral("UPDATE TB_GOVEN SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, FLAGS1=? WHERE ID=?")
                                 .arg(QLatin1String(kAmountSql)),
                             {in.billNo, date, in.script, AmountParam(amount), kind, old.reserv3});
             // the withdrawals carry the kind of what they draw back
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE RESERV3=? AND FLAGS=? AND RESERV1<>0"),
-                            {kind, old.reserv3, int(EntryKind::AgencyTransfer)});
+            EntryRow drawn;
+            drawn.reserv2 = kind;
+            for (int w : SelectIds(db, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE RESERV3=? AND FLAGS=? AND RESERV1<>0"),
+                                   {old.reserv3, int(EntryKind::AgencyTransfer)}))
+                write.updateEntry(w, drawn, ColReserv2);
         }
-        SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, movementFor(in.bankId, true, amount, in.billNo, date, in.script, in.chequeNo));
-        Ledger(m_dat).PostEntryChange(before, id, id);
+        write.syncEntryMovement(id, m_ctx.r1id, m_ctx.r2id, movementFor(in.bankId, true, amount, in.billNo, date, in.script, in.chequeNo));
+        write.post(id);
         return id;
     });
     if (r.ok)
@@ -265,8 +282,9 @@ SaveResult AgencyWithdrawalEntry::Save(const AgencyWithdrawalInput &in)
     const SaveResult r = RunOperation(db, [&] {
         if (in.bankId > 0 && !BankExists(m_dat, in.bankId))
             throw Refused(kBankGone, Field::Bank);
+        LedgerWrite write(m_dat);
         int id = m_ctx.entryId;
-        const EntryPlace before = ReadEntryPlace(db, id);
+        write.entryBefore(id);
         StoredTransfer old;
         int row = in.depositRowId;
         if (id >= 0) {
@@ -281,22 +299,16 @@ SaveResult AgencyWithdrawalEntry::Save(const AgencyWithdrawalInput &in)
         g.finish();
         if (amount > held)
             throw Refused(AgencyText::BadWithdrawal, Field::Amount);
-        if (id < 0) {
-            id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
-                                                     "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                                     "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 1, ?, ?, %1, ' ', 0, ?, ?) RETURNING ID")
-                                          .arg(QLatin1String(kAmountSql)),
-                                      {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, kind, row, AmountParam(amount), in.bankId,
-                                       int(EntryKind::AgencyTransfer)});
-        } else {
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV2=?, RESERV4=%1, FLAGX=? WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {in.billNo, date, in.script, kind, AmountParam(amount), in.bankId, id});
-        }
+        EntryRow withdrawal = transferRow(m_ctx, in.billNo, date, in.script, 1, kind, amount, in.bankId);
+        withdrawal.reserv3 = row;
+        if (id < 0)
+            id = write.insertEntry(withdrawal);
+        else
+            write.updateEntry(id, withdrawal, ColBill | ColReserv2 | ColReserv4 | ColFlagx);
         db.QueryExecSQL(QStringLiteral("UPDATE TB_GOVEN SET WITHDRAWAL=WITHDRAWAL+%1, WNUMB=?, WDATE=? WHERE ID=?").arg(QLatin1String(kAmountSql)),
                         {AmountParam(amount - old.amount), in.billNo, date, row});
-        SyncMovement(m_dat, id, m_ctx.r1id, m_ctx.r2id, movementFor(in.bankId, false, amount, in.billNo, date, in.script, in.chequeNo));
-        Ledger(m_dat).PostEntryChange(before, id, id);
+        write.syncEntryMovement(id, m_ctx.r1id, m_ctx.r2id, movementFor(in.bankId, false, amount, in.billNo, date, in.script, in.chequeNo));
+        write.post(id);
         return id;
     });
     if (r.ok)

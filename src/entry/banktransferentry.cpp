@@ -61,18 +61,12 @@ SaveResult BankTransferEntry::Save(const BankTransferInput &in)
     want.billDate = date;
     want.script = in.script;
     (withdraw ? want.pay : want.receive) = amount;
-    return SaveEntryWithMovement(m_dat, m_ctx, want, [&](TDataUtil &db, int id) {
-        if (id < 0) {
-            return db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, "
-                                                       "CASH, BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                                       "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, 0, ?) RETURNING ID")
-                                .arg(QLatin1String(kAmountSql)),
-                            {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount),
-                             int(EntryKind::BankTransfer)});
-        }
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV1=?, RESERV4=%1 WHERE ID=?")
-                            .arg(QLatin1String(kAmountSql)),
-                        {in.billNo, date, in.script, withdraw ? 1 : 0, AmountParam(amount), id});
-        return id;
-    });
+    EntryRow row;
+    row.kind = EntryKind::BankTransfer;
+    row.billNo = in.billNo;
+    row.billDate = date;
+    row.script = in.script;
+    row.reserv1 = withdraw ? 1 : 0;
+    row.reserv4 = amount;
+    return SaveEntry(m_dat, m_ctx, row, ColBill | ColReserv1 | ColReserv4, want);
 }

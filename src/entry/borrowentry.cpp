@@ -26,15 +26,24 @@ bool activityExists(TDataUtil &db, int r1, int r2)
     return r2 == 0 || db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=? AND R1ID=?"), {r2, r1});
 }
 
-int insertEntry(TDataUtil &db, int r1, int r2, const BorrowInput &in, const QString &date, int fund, int rowId, Amount amount, int kind,
-                Amount receive, Amount debt, Amount match)
+// One side of a borrowing between activities (kind 13 or 14), in activity r1/r2.
+EntryRow borrowingRow(int r1, int r2, const BorrowInput &in, const QString &date, int fund, int rowId, Amount amount, EntryKind kind,
+                      Amount receive, Amount debt, Amount match)
 {
-    return db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
-                                               "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                               "VALUES (?, ?, ?, ?, ?, %1, %1, 0, %1, 0, 0, 0, ?, ?, 0, %1, ' ', 0, 0, ?) RETURNING ID")
-                                    .arg(QLatin1String(kAmountSql)),
-                                {r1, r2, in.billNo.trimmed(), date, in.script.trimmed(), AmountParam(receive), AmountParam(debt),
-                                 AmountParam(match), fund, rowId, AmountParam(amount), kind});
+    EntryRow row;
+    row.r1id = r1;
+    row.r2id = r2;
+    row.kind = kind;
+    row.billNo = in.billNo.trimmed();
+    row.billDate = date;
+    row.script = in.script.trimmed();
+    row.receive = receive;
+    row.debt = debt;
+    row.match = match;
+    row.reserv1 = fund;
+    row.reserv2 = rowId;
+    row.reserv4 = amount;
+    return row;
 }
 
 }  // namespace
@@ -143,6 +152,7 @@ SaveResult BorrowEntry::Save(const BorrowInput &in)
         if ((fund == BorrowCash ? source.cash : source.bank) < amount)
             throw Refused(BorrowText::OverFund(amount), Field::Amount);
 
+        LedgerWrite write(m_dat);
         int mine, theirs;
         if (!repay) {
             rowId = db.InsertReturningId(
@@ -152,16 +162,16 @@ SaveResult BorrowEntry::Save(const BorrowInput &in)
                     .arg(QLatin1String(kAmountSql)),
                 {r1, r2, ActivityName(db, 1, r1), ActivityName(db, 2, r2), lr1, lr2, ActivityName(db, 1, lr1), ActivityName(db, 2, lr2),
                  in.billNo.trimmed(), date, in.script.trimmed(), AmountParam(amount), fund});
-            mine = insertEntry(db, r1, r2, in, date, fund, rowId, amount, int(EntryKind::InterActivityIn), amount, Amount(), Amount());
-            theirs = insertEntry(db, lr1, lr2, in, date, fund, rowId, amount, int(EntryKind::InterActivityOut), Amount(), amount, Amount());
+            mine = write.insertEntry(borrowingRow(r1, r2, in, date, fund, rowId, amount, EntryKind::InterActivityIn, amount, Amount(), Amount()));
+            theirs = write.insertEntry(borrowingRow(lr1, lr2, in, date, fund, rowId, amount, EntryKind::InterActivityOut, Amount(), amount, Amount()));
             db.QueryExecSQL(QStringLiteral("UPDATE TB_BDDEBT SET BD1ID=?, BD2ID=? WHERE ID=?"), {mine, theirs, rowId});
         } else {
-            mine = insertEntry(db, r1, r2, in, date, fund, rowId, amount, int(EntryKind::InterActivityOut), Amount(), Amount(), amount);
-            theirs = insertEntry(db, lr1, lr2, in, date, fund, rowId, amount, int(EntryKind::InterActivityIn), Amount(), -amount, Amount());
+            mine = write.insertEntry(borrowingRow(r1, r2, in, date, fund, rowId, amount, EntryKind::InterActivityOut, Amount(), Amount(), amount));
+            theirs = write.insertEntry(borrowingRow(lr1, lr2, in, date, fund, rowId, amount, EntryKind::InterActivityIn, Amount(), -amount, Amount()));
             db.QueryExecSQL(QStringLiteral("UPDATE TB_BDDEBT SET PAYNO=?, PAYDATE=?, FLAGS=1, BD3ID=?, BD4ID=? WHERE ID=?"),
                             {in.billNo.trimmed(), date, mine, theirs, rowId});
         }
-        Ledger(m_dat).PostEntryChanges({}, {theirs, mine}, mine);
+        write.post(mine);
         return rowId;
     });
 }

@@ -14,34 +14,20 @@
 
 namespace {
 
-// Brings one movement (its ID, 0 for none) in line with `want`; returns its ID, 0 when
-// none is wanted. The movement is in `moves` as it was and as it is.
-int syncMovement(TDataUtil &db, int existing, const WantedMovement &want, int r1, int r2, int reserv, MovementChangeSet &moves)
+// The cheque of a payment, or of its withheld tax: money out of the account.
+WantedMovement chequeOut(bool wanted, int bankId, const QString &billNo, const QString &date, const QString &script, Amount amount,
+                         const QString &chequeNo)
 {
-    if (existing > 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEPOSIT WHERE ID=?"), {existing}))
-        existing = 0;
-    moves.before(existing);
-    if (!want.wanted) {
-        if (existing > 0)
-            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {existing});
-        return 0;
-    }
-    const int useCheck = want.chequeNo.trimmed().isEmpty() ? 0 : 1;
-    const QString cheque = want.chequeNo.trimmed();
-    if (existing > 0) {
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BKID=?, R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=0, PAY=%1, "
-                                       "RESERV=?, CHECKNO=?, USECHECK=? WHERE ID=?")
-                            .arg(QLatin1String(kAmountSql)),
-                        {want.bankId, r1, r2, want.billNo, want.billDate, want.script, AmountParam(want.pay), reserv, cheque, useCheck,
-                         existing});
-    } else {
-        existing = db.InsertReturningId(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, "
-                                       "CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, 0, %1, 0, ?, ?, ?, 0) RETURNING ID")
-                            .arg(QLatin1String(kAmountSql)),
-                        {want.bankId, r1, r2, want.billNo, want.billDate, want.script, AmountParam(want.pay), reserv, cheque, useCheck});
-    }
-    moves.written(existing);
-    return existing;
+    WantedMovement want;
+    want.wanted = wanted;
+    want.bankId = bankId;
+    want.billNo = billNo;
+    want.billDate = date;
+    want.script = script;
+    want.pay = amount;
+    want.writeCheque = true;
+    want.chequeNo = chequeNo.trimmed();
+    return want;
 }
 
 // The stored payment as the save needs it.
@@ -181,7 +167,6 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
 SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
 {
     TDataUtil &db = m_dat.Util();
-    Ledger ledger(m_dat);
     PaymentInput in = input;
     TDataUtil::Transaction tx(db);
     // waits here, before anything is read, for a desk posting into the same rows
@@ -246,48 +231,42 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
 
     const QString date = DateToKey(in.date);
     const int r1 = m_ctx.r1id, r2 = m_ctx.r2id;
+    LedgerWrite write(m_dat);
     // the rows as they were, so that the save posts by difference
-    EntryChangeSet entries(db);
-    MovementChangeSet moves(db);
     const PaymentTaxRows rows = FindPaymentTaxRows(db, m_ctx.entryId, m_ctx.isNew() ? 0 : old.flagx);
-    entries.before(m_ctx.entryId);
-    entries.before(rows.remittance);
-    entries.before(rows.holding);
-    moves.before(rows.taxMovement);
+    write.entryBefore(m_ctx.entryId);
+    write.entryBefore(rows.remittance);
+    write.entryBefore(rows.holding);
+    write.movementBefore(rows.taxMovement);
 
     // the payment row, and the category it is charged to
+    EntryRow payment;
+    payment.r1id = r1;
+    payment.r2id = r2;
+    payment.kind = EntryKind::Payment;
+    payment.billNo = in.billNo;
+    payment.billDate = date;
+    payment.script = in.script;
+    payment.debt = loan ? net : Amount();
+    payment.match = loan ? Amount() : net;
+    payment.mcode = in.categoryId;
+    payment.matName = matName;
+    payment.reserv1 = in.mode;
+    payment.reserv4 = net;
     int id = m_ctx.entryId;
     if (id < 0) {
-        id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, "
-                                       "GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                       "VALUES (?, ?, ?, ?, ?, 0, %1, ?, %1, 0, 0, 0, ?, 0, 0, %1, ?, 0, 0, 2) RETURNING ID")
-                            .arg(QLatin1String(kAmountSql)),
-                        {r1, r2, in.billNo, date, in.script, AmountParam(loan ? net : Amount()), in.categoryId,
-                         AmountParam(loan ? Amount() : net), in.mode, AmountParam(net), matName});
-        entries.written(id);
+        id = write.insertEntry(payment);
     } else {
-        if (!old.match.isZero())
-            ledger.PostCategoryAmount(old.mcode, -old.match);
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, DEBT=%1, MATCH=%1, MCODE=?, MATNAME=?, "
-                                       "RESERV1=?, RESERV4=%1 WHERE ID=?")
-                            .arg(QLatin1String(kAmountSql)),
-                        {in.billNo, date, in.script, AmountParam(loan ? net : Amount()), AmountParam(loan ? Amount() : net), in.categoryId,
-                         matName, in.mode, AmountParam(net), id});
+        write.chargeCategory(old.mcode, -old.match);
+        write.updateEntry(id, payment, ColBill | ColDebt | ColMatch | ColCategory | ColReserv1 | ColReserv4);
     }
     if (!loan)
-        ledger.PostCategoryAmount(in.categoryId, net);
+        write.chargeCategory(in.categoryId, net);
 
     // the cheque
-    WantedMovement move;
-    move.wanted = cheque;
-    move.bankId = in.bankId;
-    move.billNo = in.billNo;
-    move.billDate = date;
-    move.script = in.script;
-    move.pay = net;
-    move.chequeNo = in.chequeNo;
-    const int moveId = syncMovement(db, m_ctx.isNew() ? 0 : old.reserv2, move, r1, r2, id, moves);
-    db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {moveId, id});
+    payment.reserv2 = write.syncMovement(m_ctx.isNew() ? 0 : old.reserv2,
+                                         chequeOut(cheque, in.bankId, in.billNo, date, in.script, net, in.chequeNo), r1, r2, id);
+    write.updateEntry(id, payment, ColReserv2);
 
     // the loan
     if (loan) {
@@ -303,7 +282,8 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
                                            "DOCU, DNUMB, DDATE, RESERV) VALUES (?, ?, ?, ?, ?, ?, %1, 0, '', '', 0, '', '', ?) RETURNING ID")
                                 .arg(QLatin1String(kAmountSql)),
                             {r1, r2, in.billNo, in.loanNo.trimmed(), date, in.borrower.trimmed(), AmountParam(net), id});
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV3=? WHERE ID=?"), {loanId, id});
+            payment.reserv3 = loanId;
+            write.updateEntry(id, payment, ColReserv3);
         }
         if (in.formId > 0)
             db.QueryExecSQL(QStringLiteral("UPDATE TB_8500 SET BDID=?, R1ID=?, R2ID=? WHERE ID=?"), {id, r1, r2, in.formId});
@@ -316,12 +296,26 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
 
     // the tax: one remittance, one tax cheque or one holding receipt
     if (!withTax) {
-        std::map<int, Amount> accounts;   // the change sets post them
+        std::map<int, Amount> accounts;   // the writer posts them
         RemovePaymentTaxRows(m_dat, id, rows, accounts);
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET FLAGX=0 WHERE ID=?"), {id});
+        payment.flagx = 0;
+        write.updateEntry(id, payment, ColFlagx);
         if (in.certificateId > 0)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_TAX WHERE ID=? AND BDID<=0"), {in.certificateId});
     } else {
+        EntryRow remittance;
+        remittance.r1id = r1;
+        remittance.r2id = r2;
+        remittance.kind = EntryKind::Payment;
+        remittance.billNo = in.billNo;
+        remittance.billDate = date;
+        remittance.script = PaymentText::RemitScript;
+        remittance.match = tax;
+        remittance.mcode = in.categoryId;
+        remittance.matName = matName;
+        remittance.reserv1 = in.mode;
+        remittance.reserv4 = tax;
+        remittance.flagx = id;
         int remit = rows.remittance;
         if (remit > 0) {
             QSqlQuery t = db.OpenQuery(QStringLiteral("SELECT MCODE, MATCH FROM TB_BUDGET WHERE ID=?"), {remit});
@@ -329,65 +323,50 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
             const int mcode = t.value(0).toInt();
             const Amount match = AmountFromDb(t.value(1));
             t.finish();
-            if (!match.isZero())
-                ledger.PostCategoryAmount(mcode, -match);
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, MATCH=%1, MCODE=?, MATNAME=?, "
-                                           "RESERV1=?, RESERV4=%1, FLAGX=? WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {r1, r2, in.billNo, date, PaymentText::RemitScript, AmountParam(tax), in.categoryId, matName, in.mode,
-                             AmountParam(tax), id, remit});
+            write.chargeCategory(mcode, -match);
+            write.updateEntry(remit, remittance, ColActivity | ColBill | ColMatch | ColCategory | ColReserv1 | ColReserv4 | ColFlagx);
         } else {
-            remit = db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
-                                           "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                           "VALUES (?, ?, ?, ?, ?, 0, 0, ?, %1, 0, 0, 0, ?, 0, 0, %1, ?, 0, ?, 2) RETURNING ID")
-                                .arg(QLatin1String(kAmountSql)),
-                            {r1, r2, in.billNo, date, PaymentText::RemitScript, in.categoryId, AmountParam(tax), in.mode,
-                             AmountParam(tax), matName, id});
+            remit = write.insertEntry(remittance);
         }
-        entries.written(remit);
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET FLAGX=? WHERE ID=?"), {remit, id});
+        payment.flagx = remit;
+        write.updateEntry(id, payment, ColFlagx);
         // the remittance is charged to the category as the rebuild counts it
-        ledger.PostCategoryAmount(in.categoryId, tax);
+        write.chargeCategory(in.categoryId, tax);
 
-        WantedMovement taxMove;
-        taxMove.wanted = cheque && !holding;
-        taxMove.bankId = in.bankId;
-        taxMove.billNo = in.billNo;
-        taxMove.billDate = date;
-        taxMove.script = PaymentText::TaxChequeScript;
-        taxMove.pay = tax;
-        taxMove.chequeNo = in.taxChequeNo;
-        const int taxMoveId = syncMovement(db, rows.taxMovement, taxMove, r1, r2, id, moves);
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {taxMoveId, remit});
+        remittance.reserv2 = write.syncMovement(rows.taxMovement,
+                                                chequeOut(cheque && !holding, in.bankId, in.billNo, date, PaymentText::TaxChequeScript,
+                                                          tax, in.taxChequeNo),
+                                                r1, r2, id);
+        write.updateEntry(remit, remittance, ColReserv2);
 
         if (holding) {
-            if (rows.holding > 0) {
-                db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, RESERV1=?, "
-                                               "RESERV4=%1 WHERE ID=?")
-                                    .arg(QLatin1String(kAmountSql)),
-                                {in.holdR1, in.holdR2, in.billNo, date, PaymentText::HoldScript, AmountParam(tax), in.mode,
-                                 AmountParam(tax), rows.holding});
-            } else {
-                entries.written(db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
-                                               "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                               "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, 0, %1, ' ', 0, ?, 1) RETURNING ID")
-                                    .arg(QLatin1String(kAmountSql)),
-                                {in.holdR1, in.holdR2, in.billNo, date, PaymentText::HoldScript, AmountParam(tax), in.mode,
-                                 AmountParam(tax), id}));
-            }
+            EntryRow held;
+            held.r1id = in.holdR1;
+            held.r2id = in.holdR2;
+            held.kind = EntryKind::Receipt;
+            held.billNo = in.billNo;
+            held.billDate = date;
+            held.script = PaymentText::HoldScript;
+            held.receive = tax;
+            held.reserv1 = in.mode;
+            held.reserv4 = tax;
+            held.flagx = id;
+            if (rows.holding > 0)
+                write.updateEntry(rows.holding, held, ColActivity | ColBill | ColReceive | ColReserv1 | ColReserv4);
+            else
+                write.insertEntry(held);
             taxHolder = in.holdR1;
             // the activity holding withheld tax is remembered with the payment: a run
             // again after a conflict writes it again, a refusal leaves it as it was
             m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("TaxID"), taxHolder);
-        } else if (rows.holding > 0) {
-            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {rows.holding});
+        } else {
+            write.deleteEntry(rows.holding);
         }
         if (in.certificateId > 0)
             db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET BDID=?, R1ID=?, R2ID=? WHERE ID=?"), {id, r1, r2, in.certificateId});
     }
 
-    moves.post(ledger);
-    entries.post(ledger, id);
+    write.post(id);
     tx.commit();
     return SaveResult::saved(id);
 }

@@ -13,15 +13,20 @@ namespace {
 const QString kNoAmount = QStringLiteral("ยังไม่ได้กำหนดจำนวนเงิน");
 
 // Inserts the ledger row of a receipt; returns its ID.
-int insertReceipt(TDataUtil &db, const EntryContext &c, const QString &billNo, const QString &date, const QString &script,
-                  Amount amount, int fund, int interestMark)
+// A receipt's ledger row: the amount in RECEIVE and RESERV4, the fund in RESERV1,
+// RESERV3 marking bank interest.
+EntryRow receiptRow(const QString &billNo, const QString &date, const QString &script, Amount amount, int fund, int interestMark)
 {
-    return db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
-                                               "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                               "VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, 0, 0, ?, 0, ?, %1, ' ', 0, 0, ?) RETURNING ID")
-                        .arg(QLatin1String(kAmountSql)),
-                    {c.r1id, c.r2id, billNo, date, script, AmountParam(amount), fund, interestMark, AmountParam(amount),
-                     int(EntryKind::Receipt)});
+    EntryRow row;
+    row.kind = EntryKind::Receipt;
+    row.billNo = billNo;
+    row.billDate = date;
+    row.script = script;
+    row.receive = amount;
+    row.reserv4 = amount;
+    row.reserv1 = fund;
+    row.reserv3 = interestMark;
+    return row;
 }
 
 QString chequeOf(TDataUtil &db, int entryId, int *bankId)
@@ -110,14 +115,8 @@ SaveResult ReceiptEntry::Save(const ReceiptInput &in)
     want.receive = amount;
     want.writeCheque = true;
     want.chequeNo = in.chequeNo;
-    return SaveEntryWithMovement(m_dat, m_ctx, want, [&](TDataUtil &db, int id) {
-        if (id < 0)
-            return insertReceipt(db, m_ctx, in.billNo, date, in.script, amount, fund, 0);
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, RESERV4=%1, SCRIPT=?, RECEIVE=%1, RESERV1=? WHERE ID=?")
-                            .arg(QLatin1String(kAmountSql)),
-                        {in.billNo, date, AmountParam(amount), in.script, AmountParam(amount), fund, id});
-        return id;
-    });
+    return SaveEntry(m_dat, m_ctx, receiptRow(in.billNo, date, in.script, amount, fund, 0),
+                     ColBill | ColReserv4 | ColReceive | ColReserv1, want);
 }
 
 // ---- bank interest -------------------------------------------------------
@@ -178,12 +177,6 @@ SaveResult InterestEntry::Save(const InterestInput &in)
     want.billDate = date;
     want.script = in.script;
     want.receive = amount;
-    return SaveEntryWithMovement(m_dat, m_ctx, want, [&](TDataUtil &db, int id) {
-        if (id < 0)
-            return insertReceipt(db, m_ctx, in.billNo, date, in.script, amount, FundBank, 1);
-        db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, RESERV4=%1 WHERE ID=?")
-                            .arg(QLatin1String(kAmountSql)),
-                        {in.billNo, date, in.script, AmountParam(amount), AmountParam(amount), id});
-        return id;
-    });
+    return SaveEntry(m_dat, m_ctx, receiptRow(in.billNo, date, in.script, amount, FundBank, 1), ColBill | ColReceive | ColReserv4,
+                     want);
 }

@@ -79,19 +79,24 @@ SaveResult RefundEntry::Save(const RefundInput &in)
         if (!name.isValid())
             throw Refused(RefundText::CategoryGone, Field::Category);
         const QString matName = name.toString().trimmed().left(150);
-        Ledger ledger(m_dat);
+        LedgerWrite write(m_dat);
+        EntryRow refund;
+        refund.r1id = m_ctx.r1id;
+        refund.r2id = m_ctx.r2id;
+        refund.kind = EntryKind::ExpenseRefund;
+        refund.billNo = in.billNo;
+        refund.billDate = date;
+        refund.script = in.script;
+        refund.match = -amount;   // a refund is a negative expense
+        refund.reserv4 = amount;
+        refund.mcode = in.categoryId;
+        refund.matName = matName;
         int id = m_ctx.entryId;
-        const EntryPlace before = ReadEntryPlace(db, id);
         if (id < 0) {
             if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND R1ID=? AND R2ID=? AND FLAGS=? AND MATCH<>0"),
                             {in.paymentId, m_ctx.r1id, m_ctx.r2id, int(EntryKind::Payment)}))
                 throw Refused(RefundText::PaymentGone, Field::Rows);
-            id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
-                                                     "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                                     "VALUES (?, ?, ?, ?, ?, 0, 0, ?, %1, 0, 0, 0, 0, 0, 0, %1, ?, 0, 0, ?) RETURNING ID")
-                                          .arg(QLatin1String(kAmountSql)),
-                                      {m_ctx.r1id, m_ctx.r2id, in.billNo, date, in.script, in.categoryId, AmountParam(-amount),
-                                       AmountParam(amount), matName, int(EntryKind::ExpenseRefund)});
+            id = write.insertEntry(refund);
         } else {
             QSqlQuery q = OpenEntryRow(db, id, QStringLiteral("FLAGS, MCODE, MATCH"));
             if (q.value(0).toInt() != int(EntryKind::ExpenseRefund))
@@ -100,15 +105,12 @@ SaveResult RefundEntry::Save(const RefundInput &in)
             const Amount oldMatch = AmountFromDb(q.value(2));
             q.finish();
             // the previous refund goes back to its category
-            if (!oldMatch.isZero() && db.HasRows(QStringLiteral("SELECT 1 FROM TB_MATH WHERE ID=?"), {oldCategory}))
-                ledger.PostCategoryAmount(oldCategory, -oldMatch);
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, MATCH=%1, RESERV4=%1, MCODE=?, MATNAME=? "
-                                           "WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {in.billNo, date, in.script, AmountParam(-amount), AmountParam(amount), in.categoryId, matName, id});
+            if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_MATH WHERE ID=?"), {oldCategory}))
+                write.chargeCategory(oldCategory, -oldMatch);
+            write.updateEntry(id, refund, ColBill | ColMatch | ColReserv4 | ColCategory);
         }
-        ledger.PostCategoryAmount(in.categoryId, -amount);
-        ledger.PostEntryChange(before, id, id);
+        write.chargeCategory(in.categoryId, -amount);
+        write.post(id);
         return id;
     });
     if (r.ok)

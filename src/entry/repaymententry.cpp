@@ -149,9 +149,9 @@ SaveResult LoanRepaymentEntry::Save(const RepaymentInput &in)
     TDataUtil &db = m_dat.Util();
 
     const SaveResult r = RunOperation(db, [&] {
-        Ledger ledger(m_dat);
+        LedgerWrite write(m_dat);
         int id = m_ctx.entryId;
-        const EntryPlace before = ReadEntryPlace(db, id);
+        write.entryBefore(id);
         int loanId = in.loanId;
         int docId = 0;
         Amount previous;   // this settlement's amount before the edit
@@ -169,8 +169,8 @@ SaveResult LoanRepaymentEntry::Save(const RepaymentInput &in)
             loanId = d.value(1).toInt();   // an edit stays on its loan
             previous = AmountFromDb(d.value(2));
             d.finish();
-            if (!oldMatch.isZero() && oldCategory > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_MATH WHERE ID=?"), {oldCategory}))
-                ledger.PostCategoryAmount(oldCategory, -oldMatch);
+            if (oldCategory > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_MATH WHERE ID=?"), {oldCategory}))
+                write.chargeCategory(oldCategory, -oldMatch);
         }
         const std::optional<LoanRow> loan = FindLoan(db, loanId);
         if (!loan || (id < 0 && (loan->r1 != m_ctx.r1id || loan->r2 != m_ctx.r2id)))
@@ -192,31 +192,35 @@ SaveResult LoanRepaymentEntry::Save(const RepaymentInput &in)
         if (mcode > 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_MATH WHERE ID=?"), {mcode}))
             mcode = 0;
         const Amount match = docs ? amount : Amount();
+        EntryRow repayment;
+        repayment.r1id = loan->r1;
+        repayment.r2id = loan->r2;
+        repayment.kind = EntryKind::LoanRepayment;
+        repayment.billNo = in.billNo;
+        repayment.billDate = date;
+        repayment.script = in.script;
+        repayment.debt = -amount;
+        repayment.match = match;
+        repayment.mcode = mcode;
+        repayment.matName = matName;
+        repayment.reserv1 = kind;
+        repayment.reserv4 = amount;
         if (id < 0) {
-            id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, "
-                                                     "BANK, GOVEN, RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                                                     "VALUES (?, ?, ?, ?, ?, 0, %1, ?, %1, 0, 0, 0, ?, 0, 0, %1, ?, 0, 0, ?) RETURNING ID")
-                                          .arg(QLatin1String(kAmountSql)),
-                                      {loan->r1, loan->r2, in.billNo, date, in.script, AmountParam(-amount), mcode, AmountParam(match),
-                                       kind, AmountParam(amount), matName, int(EntryKind::LoanRepayment)});
+            id = write.insertEntry(repayment);
             db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DOCUMENT (BID, DID, BILLDATE, BILLNO, SCRIPT, RECEIVE, BALANCE, FLAGS) "
                                            "VALUES (?, ?, ?, ?, ?, %1, 0, ?)")
                                 .arg(QLatin1String(kAmountSql)),
                             {id, loanId, date, in.billNo, in.script, AmountParam(amount), kind});
         } else {
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, DEBT=%1, MATCH=%1, MCODE=?, MATNAME=?, "
-                                           "RESERV1=?, RESERV4=%1 WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {in.billNo, date, in.script, AmountParam(-amount), AmountParam(match), mcode, matName, kind,
-                             AmountParam(amount), id});
+            write.updateEntry(id, repayment, ColBill | ColDebt | ColMatch | ColCategory | ColReserv1 | ColReserv4);
             db.QueryExecSQL(QStringLiteral("UPDATE TB_DOCUMENT SET BILLDATE=?, BILLNO=?, SCRIPT=?, RECEIVE=%1, FLAGS=? WHERE ID=?")
                                 .arg(QLatin1String(kAmountSql)),
                             {date, in.billNo, in.script, AmountParam(amount), kind, docId});
         }
         if (docs && mcode > 0)
-            ledger.PostCategoryAmount(mcode, amount);
+            write.chargeCategory(mcode, amount);
         RecomputeLoan(db, loanId, carried);
-        ledger.PostEntryChange(before, id, id);
+        write.post(id);
         return id;
     });
     if (r.ok)
@@ -233,8 +237,7 @@ SaveResult LoanRepaymentEntry::DeleteLoan(int loanId)
             throw Refused(RepaymentText::LoanGone, Field::Rows);
         if (LoanPaymentOf(db, loanId) != 0)
             throw Refused(RepaymentText::DeleteRefused, Field::Rows);
-        Ledger ledger(m_dat);
-        EntryChangeSet gone(db);
+        LedgerWrite write(m_dat);
         struct Doc { int entry; int flags; int mcode; Amount match; int r1, r2; };
         std::vector<Doc> entries;
         QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT b.ID, b.FLAGS, b.MCODE, b.MATCH, b.R1ID, b.R2ID FROM TB_DOCUMENT d "
@@ -247,14 +250,13 @@ SaveResult LoanRepaymentEntry::DeleteLoan(int loanId)
         for (const Doc &d : entries) {
             if (d.flags != int(EntryKind::LoanRepayment))
                 continue;   // a document pointing at some other entry leaves that entry alone
-            if (!d.match.isZero() && db.HasRows(QStringLiteral("SELECT 1 FROM TB_MATH WHERE ID=?"), {d.mcode}))
-                ledger.PostCategoryAmount(d.mcode, -d.match);
-            gone.before(d.entry);
-            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {d.entry});
+            if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_MATH WHERE ID=?"), {d.mcode}))
+                write.chargeCategory(d.mcode, -d.match);
+            write.deleteEntry(d.entry);
         }
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DOCUMENT WHERE DID=?"), {loanId});
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEBT WHERE ID=?"), {loanId});
-        gone.post(ledger, -1);
+        write.post(-1);
         return loanId;
     });
 }

@@ -57,7 +57,7 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
         const int mcode = e.value(8).toInt();
         e.finish();
 
-        if (kind == EntryKind::InterActivityIn || kind == EntryKind::InterActivityOut) {
+        if (OwnerOf(int(kind)) == KindOwner::Borrowing) {
             // borrowing between activities: the whole borrowing goes, in both activities
             const int bdid = reserv2;
             QSqlQuery b = db.OpenQuery(QStringLiteral("SELECT R1ID_1, R2ID_1, R1ID_2, R2ID_2, COALESCE(BD1ID, 0), COALESCE(BD2ID, 0), "

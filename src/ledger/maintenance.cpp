@@ -245,7 +245,7 @@ private:
     {
         std::map<int, Amount> spent;
         QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT MCODE, SUM(MATCH) FROM TB_BUDGET WHERE MATCH<>0 AND %1 GROUP BY MCODE")
-                                         .arg(QLatin1String(kCategoryKindsSql)));
+                                         .arg(CategoryKindsSql()));
         while (q.next())
             spent[q.value(0).toInt()] = amountAt(q, 1);
         q = m_db.OpenQuery(QStringLiteral("SELECT ID, BALANCE FROM TB_MATH ORDER BY ID ASC"));
@@ -366,7 +366,7 @@ void checkLinks(TDataUtil &db, QStringList &faults)
             entry.reserv2 = e.reserv2;
             entry.flagx = e.flagx;
             // the kinds that write a bank movement for their bank side
-            entry.bankSide = e.flags == 1 || e.flags == 2 || e.flags == 3 || e.flags == 4 || e.flags == 7 || e.flags == 12;
+            entry.bankSide = HasBankMovements(e.flags);
             if (e.flags == 7) {
                 // an opening entry's bank part, less what a closing carried in the
                 // accounts' own opening balances (its RESERV4), which has no movement
@@ -443,7 +443,7 @@ void checkLinks(TDataUtil &db, QStringList &faults)
         if (e.bankSide && moved[id] != e.bankEffect)
             faults << QStringLiteral("รายการ ID %1 (ประเภท %2) มีผลต่อเงินฝากธนาคาร %3 แต่รายการเงินฝากธนาคารของรายการนี้รวม %4")
                           .arg(id).arg(e.flags).arg(money(e.bankEffect), money(moved[id]));
-        const bool linksMovement = (e.flags == 1 || e.flags == 2 || e.flags == 3) && !e.bankEffect.isZero();
+        const bool linksMovement = NamesBankMovement(e.flags) && !e.bankEffect.isZero();
         if (linksMovement && !movementsOf[id].count(e.reserv2))
             faults << QStringLiteral("รายการ ID %1 (ประเภท %2) ชี้ไปที่รายการเงินฝากธนาคาร ID %3 ซึ่งไม่ใช่รายการเงินฝากของรายการนี้")
                           .arg(id).arg(e.flags).arg(e.reserv2);

@@ -6,6 +6,7 @@
 // only the rows whose stored value changes.
 
 #include "amount.h"
+#include "entrykinds.h"
 
 #include <QString>
 #include <QSqlQuery>
@@ -17,60 +18,6 @@
 
 class TDatFrm;
 class TDataUtil;
-
-// Entry kinds (TB_BUDGET.FLAGS).
-enum class EntryKind : int {
-    Receipt = 1,
-    Payment = 2,
-    BankTransfer = 3,
-    AgencyTransfer = 4,
-    ExpenseRefund = 5,
-    LoanRepayment = 6,
-    OpeningEntry = 7,
-    GuaranteeMovement = 11,
-    RevenueMovement = 12,
-    InterActivityIn = 13,
-    InterActivityOut = 14,
-};
-
-// Whether an entry of this kind moves its expense category: payments spend from it,
-// refunds (negative MATCH) give back to it, and repayments settled by documents spend
-// from it. A state-revenue remittance carries MCODE and MATCH only to show in the
-// ledger; it moves no category.
-inline bool MovesCategory(EntryKind kind)
-{
-    return kind == EntryKind::Payment || kind == EntryKind::ExpenseRefund || kind == EntryKind::LoanRepayment;
-}
-inline bool MovesCategory(int flags) { return MovesCategory(EntryKind(flags)); }
-inline constexpr const char *kCategoryKindsSql = "FLAGS IN (2, 5, 6)";
-
-struct Funds {
-    Amount cash;
-    Amount bank;
-    Amount goven;
-    Funds &operator+=(const Funds &o) { cash += o.cash; bank += o.bank; goven += o.goven; return *this; }
-    bool operator==(const Funds &o) const { return cash == o.cash && bank == o.bank && goven == o.goven; }
-    bool operator!=(const Funds &o) const { return !(*this == o); }
-    Amount total() const { return cash + bank + goven; }
-};
-
-// The columns of a ledger row that move the funds.
-struct EntryEffect {
-    int flags = 0;   // the stored EntryKind
-    int reserv1 = 0;
-    int reserv2 = 0;
-    Amount reserv4;
-    Amount receive;
-    Amount debt;
-    Amount match;
-    int flagx = 0;
-};
-
-// The kind of an entry as stored (its FLAGS).
-inline EntryKind KindOf(const EntryEffect &e) { return EntryKind(e.flags); }
-
-// What one entry does to the running funds of its activity.
-void ApplyEntry(Funds &funds, const EntryEffect &e);
 
 // A ledger row as the re-total reads it.
 struct LedgerRow {
@@ -236,6 +183,12 @@ public:
     {
         if (id > 0)
             m_written.push_back(id);
+    }
+    // Forgets every row noted (after they were posted).
+    void clear()
+    {
+        m_before.clear();
+        m_written.clear();
     }
 protected:
     TDataUtil &m_db;

@@ -137,7 +137,7 @@ void checkBorrowing(TDataUtil &db, const std::map<int, Entry> &entries, QStringL
     }
     std::map<int, int> counted;
     for (const auto &[id, e] : entries)
-        if (e.flags == int(EntryKind::InterActivityIn) || e.flags == int(EntryKind::InterActivityOut)) {
+        if (OwnerOf(e.flags) == KindOwner::Borrowing) {
             if (!entriesOfRow.count(e.reserv2))
                 faults << QStringLiteral("รายการ ID %1 (ประเภท %2) อ้างถึงการยืมระหว่างกิจกรรม ID %3 ที่ไม่มีอยู่").arg(id).arg(e.flags).arg(e.reserv2);
             ++counted[e.reserv2];

@@ -5,6 +5,7 @@
 #include "inputrules.h"
 #include "masterlists.h"
 #include "operation.h"
+#include "ledgerwrite.h"
 #include "posting.h"
 
 #include <QSqlQuery>
@@ -143,21 +144,27 @@ void GuaranteeRegister::requireActivity()
         throw Refused(GuaranteeText::NoActivity, Field::None);
 }
 
-int GuaranteeRegister::insertEntry(const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2,
-                                   int guarantee, Amount amount, Amount receive, Amount match)
+EntryRow GuaranteeRegister::entryRow(const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2,
+                                     int guarantee, Amount amount, Amount receive, Amount match)
 {
-    return m_db.InsertReturningId(
-        amountSql("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
-                  "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                  "VALUES (?, 0, ?, ?, ?, %1, 0, 0, %1, 0, 0, 0, ?, ?, ?, %1, ' ', 0, 0, 11) RETURNING ID"),
-        {Activity(), billNo, dateKey, script.left(200), AmountParam(receive), AmountParam(match), reserv1, reserv2, guarantee,
-         AmountParam(amount)});
+    EntryRow row;
+    row.r1id = Activity();
+    row.kind = EntryKind::GuaranteeMovement;
+    row.billNo = billNo;
+    row.billDate = dateKey;
+    row.script = script.left(200);
+    row.receive = receive;
+    row.match = match;
+    row.reserv1 = reserv1;
+    row.reserv2 = reserv2;
+    row.reserv3 = guarantee;
+    row.reserv4 = amount;
+    return row;
 }
 
-void GuaranteeRegister::finish(const EntryChangeSet &entries, int entryId)
+void GuaranteeRegister::finish(LedgerWrite &write, int entryId)
 {
-    Ledger ledger(m_dat);
-    entries.post(ledger, entryId);
+    write.post(entryId);
     m_dat.NoteChange(entryId);
 }
 
@@ -221,11 +228,10 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
                           "RETURNING ID"),
                 {Activity(), billNo, date, script, AmountParam(amount), since, end, kind, action});
             const int fund = action == GuaranteeDeposited ? 2 : 1;
-            const int entry = insertEntry(billNo, date, ReceiptScript(billNo, date), fund, 1, id, amount, amount, Amount());
+            LedgerWrite write(m_dat);
+            const int entry = write.insertEntry(entryRow(billNo, date, ReceiptScript(billNo, date), fund, 1, id, amount, amount, Amount()));
             m_db.QueryExecSQL(QStringLiteral("UPDATE TB_INSURE SET BID=? WHERE ID=?"), {entry, id});
-            EntryChangeSet entries(m_db);
-            entries.written(entry);
-            finish(entries, entry);
+            finish(write, entry);
             return id;
         }
         const GuaranteeRow old = require(currentId);
@@ -241,25 +247,24 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
             throw Refused(GuaranteeText::CarriedAmount, Field::Amount);
         m_db.QueryExecSQL(amountSql("UPDATE TB_INSURE SET BILLNO=?, BILLDATE=?, SCRIPT=?, SDATE=?, EDATE=?, RECEIVE=%1, TBILL=? WHERE ID=?"),
                           {billNo, date, script, since, end, AmountParam(amount), kind, old.id});
-        EntryChangeSet entries(m_db);
+        LedgerWrite write(m_dat);
         if (ownReceipt) {
-            entries.before(old.bid);
-            if (!delta.isZero())
-                entries.beforeEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=? AND "
-                                                    "(RESERV2=2 OR (RESERV2=3 AND RESERV1=1))"),
-                            {Activity(), old.id});
             // The receipt took in the whole guarantee, parts paid back since included; the
             // sending and withdrawing entries moved what was open then: a changed amount
             // changes each of them by the same difference.
-            m_db.QueryExecSQL(amountSql("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV4=RESERV4+%1, RECEIVE=RECEIVE+%1 "
-                                        "WHERE ID=?"),
-                              {billNo, date, ReceiptScript(billNo, date), AmountParam(delta), AmountParam(delta), old.bid});
+            EntryRow receipt;
+            receipt.billNo = billNo;
+            receipt.billDate = date;
+            receipt.script = ReceiptScript(billNo, date);
+            write.updateEntry(old.bid, receipt, ColBill);
+            write.addToEntry(old.bid, ColReserv4 | ColReceive, delta);
             if (!delta.isZero())
-                m_db.QueryExecSQL(amountSql("UPDATE TB_BUDGET SET RESERV4=RESERV4+%1 WHERE FLAGS=11 AND R1ID=? AND RESERV3=? AND "
-                                            "(RESERV2=2 OR (RESERV2=3 AND RESERV1=1))"),
-                                  {AmountParam(delta), Activity(), old.id});
+                for (int moved : SelectIds(m_db, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=? AND "
+                                                                  "(RESERV2=2 OR (RESERV2=3 AND RESERV1=1))"),
+                                           {Activity(), old.id}))
+                    write.addToEntry(moved, ColReserv4, delta);
         }
-        finish(entries, ownReceipt ? old.bid : -1);
+        finish(write, ownReceipt ? old.bid : -1);
         return old.id;
     });
 }
@@ -281,13 +286,13 @@ SaveResult GuaranteeRegister::Delete(int id)
         while (q.next())
             ids.push_back(q.value(0).toInt());
         q.finish();
-        EntryChangeSet entries(m_db);
+        LedgerWrite write(m_dat);
         for (int g : ids) {
-            entries.beforeEach(QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g});
-            m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g});
+            for (int entry : SelectIds(m_db, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g}))
+                write.deleteEntry(entry);
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_INSURE WHERE ID=?"), {g});
         }
-        finish(entries, -1);
+        finish(write, -1);
         return id;
     });
 }
@@ -299,18 +304,18 @@ SaveResult GuaranteeRegister::SendOrWithdraw(int id)
         const GuaranteeRow row = require(id);
         if (!row.open())
             throw Refused(GuaranteeText::AlreadyPaid, Field::None);
+        LedgerWrite write(m_dat);
         int entry;
         if (row.status == GuaranteeDeposited) {
             m_db.QueryExecSQL(QStringLiteral("UPDATE TB_INSURE SET RESERV=1 WHERE ID=?"), {id});
-            entry = insertEntry(row.billNo, row.billDate, WithdrawnScript(row.billNo, row.billDate), 1, 3, id, row.receive, Amount(),
-                                Amount());
+            entry = write.insertEntry(entryRow(row.billNo, row.billDate, WithdrawnScript(row.billNo, row.billDate), 1, 3, id, row.receive,
+                                               Amount(), Amount()));
         } else {
             m_db.QueryExecSQL(QStringLiteral("UPDATE TB_INSURE SET RESERV=2 WHERE ID=?"), {id});
-            entry = insertEntry(row.billNo, row.billDate, SentScript(row.billNo, row.billDate), 0, 2, id, row.receive, Amount(), Amount());
+            entry = write.insertEntry(
+                entryRow(row.billNo, row.billDate, SentScript(row.billNo, row.billDate), 0, 2, id, row.receive, Amount(), Amount()));
         }
-        EntryChangeSet entries(m_db);
-        entries.written(entry);
-        finish(entries, entry);
+        finish(write, entry);
         return id;
     });
 }
@@ -348,11 +353,10 @@ SaveResult GuaranteeRegister::PayBack(int id, const PayBackInput &in)
             m_db.QueryExecSQL(amountSql("UPDATE TB_INSURE SET WITHDATE=?, PAY=%1, WITHNO=?, RESERV=3 WHERE ID=?"),
                               {date, AmountParam(amount), withNo, row.id});
         }
-        const int entry = insertEntry(withNo, date, PaidBackScript(row.billNo, row.billDate), 2,
-                                      row.status == GuaranteeDeposited ? 3 : 4, paid, amount, Amount(), amount);
-        EntryChangeSet entries(m_db);
-        entries.written(entry);
-        finish(entries, entry);
+        LedgerWrite write(m_dat);
+        const int entry = write.insertEntry(entryRow(withNo, date, PaidBackScript(row.billNo, row.billDate), 2,
+                                                     row.status == GuaranteeDeposited ? 3 : 4, paid, amount, Amount(), amount));
+        finish(write, entry);
         return paid;
     });
 }

@@ -26,7 +26,8 @@
 
 class TDatFrm;
 class TDataUtil;
-class EntryChangeSet;
+class LedgerWrite;
+struct EntryRow;
 
 enum GuaranteeStatus { GuaranteeUnknown = 0, GuaranteeHeld = 1, GuaranteeDeposited = 2, GuaranteePaidBack = 3 };
 
@@ -139,12 +140,13 @@ public:
     SaveResult PayBack(int id, const PayBackInput &input);
 
 private:
-    int insertEntry(const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2,
-                    int guarantee, Amount amount, Amount receive, Amount match);
+    // A ledger row of the guarantee activity (kind 11) for guarantee `guarantee`.
+    EntryRow entryRow(const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2,
+                      int guarantee, Amount amount, Amount receive, Amount match);
     GuaranteeRow require(int id);
     void requireActivity();
     // Posts the ledger rows the operation wrote by difference.
-    void finish(const EntryChangeSet &entries, int entryId);
+    void finish(LedgerWrite &write, int entryId);
 
     TDatFrm &m_dat;
     TDataUtil &m_db;

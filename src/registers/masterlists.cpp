@@ -4,6 +4,7 @@
 #include "format.h"
 #include "inputrules.h"
 #include "operation.h"
+#include "ledgerwrite.h"
 #include "posting.h"
 
 #include <QSqlQuery>
@@ -206,7 +207,6 @@ SaveResult BankList::Save(int currentId, const Input &input)
 int BankList::write(int currentId, const Input &input)
 {
     const Amount balance = TextToAmount(input.balance);
-    const QString a = QLatin1String(kAmountSql);
     TDataUtil::Transaction tx(m_db);
     m_db.AddFieldCurr(QStringLiteral("BALANCE"), balance);
     m_db.AddField(QStringLiteral("BACC"), input.account);
@@ -219,47 +219,7 @@ int BankList::write(int currentId, const Input &input)
         m_db.ExecuteData(QStringLiteral("TB_BANK"), QStringLiteral("ID=?"), {currentId});
     }
 
-    // The typed amount is what the account holds now. Without other movements that is
-    // its opening amount; with movements already posted, the opening amount is what is
-    // left after taking them out, so that the running balances still add up.
-    Amount moved;
-    {
-        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT RECEIVE, PAY FROM TB_DEPOSIT WHERE BKID=? AND RESERV<>-1"), {id});
-        while (q.next())
-            moved += amountAt(q, 0) - amountAt(q, 1);
-    }
-    const Amount opening = balance - moved;
-    const QVariant openingRow =
-        m_db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1 ORDER BY ID"), {id});
-    if (openingRow.isValid()) {
-        if (!opening.isZero())
-            m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(a), {AmountParam(opening), openingRow});
-        else
-            m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {openingRow});
-    } else if (!opening.isZero()) {
-        m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
-                                         "RESERV, CHECKNO, USECHECK, PAYCHECK) VALUES (?, 0, 0, ' ', ?, ?, 0, 0, %1, -1, ' ', 0, 0)")
-                              .arg(a),
-                          {id, OpeningDateKey(), QStringLiteral("ยอดยกมา"), AmountParam(opening)});
-    }
-    if (!moved.isZero()) {
-        // running balances after each movement, from the opening amount
-        struct Move { int id; int reserv; Amount receive, pay, balance; };
-        std::vector<Move> moves;
-        {
-            QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, RESERV, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT WHERE BKID=? "
-                                                        "ORDER BY CASE WHEN RESERV<0 THEN 0 ELSE 1 END, BILLDATE ASC, ID ASC"),
-                                         {id});
-            while (q.next())
-                moves.push_back({q.value(0).toInt(), q.value(1).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
-        }
-        Amount running;
-        for (const Move &m : moves) {
-            running += m.reserv == -1 ? opening : m.receive - m.pay;
-            if (m.balance != running)
-                m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(a), {AmountParam(running), m.id});
-        }
-    }
+    SetAccountHolding(m_db, id, balance, OpeningDateKey());
     tx.commit();
     return id;
 }

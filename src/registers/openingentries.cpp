@@ -4,6 +4,7 @@
 #include "format.h"
 #include "inputrules.h"
 #include "operation.h"
+#include "ledgerwrite.h"
 
 #include <QSqlQuery>
 #include <set>
@@ -58,6 +59,22 @@ QString GridDateKey(const QDate &date)
 }
 
 namespace {
+// The bank movement of an opening balance held in an account.
+MovementRow openingMovement(int bankId, int r1, int r2, const QString &billNo, const QString &dateKey, const QString &script,
+                            Amount amount, int entry)
+{
+    MovementRow m;
+    m.bankId = bankId;
+    m.r1id = r1;
+    m.r2id = r2;
+    m.billNo = billNo;
+    m.billDate = dateKey;
+    m.script = script;
+    m.receive = amount;
+    m.reserv = entry;
+    return m;
+}
+
 QDate keyDate(const QString &key)
 {
     if (key.trimmed().isEmpty())
@@ -376,6 +393,9 @@ int OpeningEntries::write(const OpeningData &data)
     const OpeningHeader &h = data.header;
     const QString dateKey = DateToKey(h.date.isValid() ? h.date : QDate::currentDate());
     Ledger ledger(m_dat);
+    // the rows go through the ledger's writer; the balances are posted below, activity by
+    // activity and account by account
+    LedgerWrite rows(m_dat);
     std::map<int, int> mains;   // main activity -> a sub-activity of it (0: none)
 
     // ---- budget tab ---------------------------------------------------------------
@@ -415,17 +435,21 @@ int OpeningEntries::write(const OpeningData &data)
         const bool empty = row.cash.isZero() && row.bank.isZero() && row.goven.isZero();
         if (e.id == 0 && empty)
             continue;
+        EntryRow opening;
+        opening.r1id = row.r1;
+        opening.r2id = row.r2;
+        opening.kind = EntryKind::OpeningEntry;
+        opening.billNo = h.billNo;
+        opening.billDate = dateKey;
+        opening.script = h.script;
+        opening.cash = row.cash;
+        opening.bank = row.bank;
+        opening.goven = row.goven;
         int id = e.id;
-        if (id != 0) {
-            m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, CASH=%1, BANK=%1, GOVEN=%1 WHERE ID=?").arg(kA),
-                              {h.billNo, dateKey, h.script, AmountParam(row.cash), AmountParam(row.bank), AmountParam(row.goven), id});
-        } else {
-            id = m_db.InsertReturningId(
-                QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
-                               "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                               "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, %1, %1, %1, 0, 0, 0, 0, ' ', 0, 0, 7) RETURNING ID").arg(kA),
-                {row.r1, row.r2, h.billNo, dateKey, h.script, AmountParam(row.cash), AmountParam(row.bank), AmountParam(row.goven)});
-        }
+        if (id != 0)
+            rows.updateEntry(id, opening, ColBill | ColFunds);
+        else
+            id = rows.insertEntry(opening);
         mains[row.r1] = row.r2;
         if (row.r1 == reward || row.r1 == insure)
             continue;
@@ -433,12 +457,12 @@ int OpeningEntries::write(const OpeningData &data)
         if (e.moveId != 0) {
             const int account = row.bankId != 0 ? row.bankId : e.moveBank;
             if (moved.isZero()) {
-                m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {e.moveId});
+                rows.deleteMovement(e.moveId);
                 ledger.PostBankMovement(e.moveBank, -e.moveAmount);
                 continue;
             }
-            m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BKID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1 WHERE ID=?").arg(kA),
-                              {account, h.billNo, dateKey, h.script, AmountParam(moved), e.moveId});
+            rows.updateMovement(e.moveId, openingMovement(account, row.r1, row.r2, h.billNo, dateKey, h.script, moved, id),
+                                MoveAccount | MoveBill | MoveAmounts);
             if (account == e.moveBank) {
                 if (moved != e.moveAmount)
                     ledger.PostBankMovement(account, moved - e.moveAmount);
@@ -449,9 +473,7 @@ int OpeningEntries::write(const OpeningData &data)
                 ledger.PostBankMovement(account, moved);
             }
         } else if (!moved.isZero()) {
-            m_db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
-                                             "RESERV, CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, 0, 0, ?, ' ', 0, 0)").arg(kA),
-                              {row.bankId, row.r1, row.r2, h.billNo, dateKey, h.script, AmountParam(moved), id});
+            rows.insertMovement(openingMovement(row.bankId, row.r1, row.r2, h.billNo, dateKey, h.script, moved, id));
             ledger.PostBankMovement(row.bankId, moved);
         }
     }
@@ -485,8 +507,8 @@ int OpeningEntries::write(const OpeningData &data)
                                       .arg(r.billNo.trimmed()),
                                   Field::Amount);
             } else if (before.moveId != 0 && r.bankId != 0) {
-                m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BKID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, RESERV=? WHERE ID=?").arg(kA),
-                                  {r.bankId, r.billNo, key, h.script, AmountParam(r.amount), rewardEntry, before.moveId});
+                rows.updateMovement(before.moveId, openingMovement(r.bankId, reward, 0, r.billNo, key, h.script, r.amount, rewardEntry),
+                                    MoveAccount | MoveBill | MoveAmounts | MoveEntry);
                 if (r.bankId == before.moveBank) {
                     if (r.amount != before.moveAmount)
                         ledger.PostBankMovement(r.bankId, r.amount - before.moveAmount);
@@ -497,14 +519,11 @@ int OpeningEntries::write(const OpeningData &data)
                     ledger.PostBankMovement(r.bankId, r.amount);
                 }
             } else if (before.moveId != 0) {
-                m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {before.moveId});
+                rows.deleteMovement(before.moveId);
                 ledger.PostBankMovement(before.moveBank, -before.moveAmount);
                 moveId = 0;
             } else if (r.bankId != 0) {
-                moveId = m_db.InsertReturningId(
-                    QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, "
-                                   "CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, 0, ?, ?, ?, %1, 0, 0, ?, ' ', 0, 0) RETURNING ID").arg(kA),
-                    {r.bankId, reward, r.billNo, key, h.script, AmountParam(r.amount), rewardEntry});
+                moveId = rows.insertMovement(openingMovement(r.bankId, reward, 0, r.billNo, key, h.script, r.amount, rewardEntry));
                 ledger.PostBankMovement(r.bankId, r.amount);
             }
             const bool carried = o != old.end() && before.carriedBank;
@@ -528,7 +547,7 @@ int OpeningEntries::write(const OpeningData &data)
                 continue;
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_RDETAIL WHERE ID=?"), {id});
             if (before.moveId != 0) {
-                m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {before.moveId});
+                rows.deleteMovement(before.moveId);
                 ledger.PostBankMovement(before.moveBank, -before.moveAmount);
             }
             types.insert(before.rid);

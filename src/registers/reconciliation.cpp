@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "datfrm.h"
+#include "ledgerwrite.h"
 #include "format.h"
 #include "inputrules.h"
 #include "operation.h"
@@ -344,8 +345,7 @@ SaveResult Reconciliation::Save(const ReconcileKey &key, int currentId, const Ch
             if (!dpid.isValid())
                 throw Refused(ReconcileText::ItemGone(), Field::None);
             if (dpid.toInt() > 0)
-                m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET PAYCHECK=? WHERE ID=?"),
-                                  {xflags == int(Recorded::Both) ? 1 : 0, dpid.toInt()});
+                MarkChequeCleared(m_db, dpid.toInt(), xflags == int(Recorded::Both));
         }
         m_db.AddFieldInt(QStringLiteral("BKID"), key.accountId);
         m_db.AddField(QStringLiteral("BILLNO"), in.billNo.trimmed());

@@ -4,6 +4,7 @@
 #include "datfrm.h"
 #include "fieldsbyname.h"
 #include "format.h"
+#include "ledgerwrite.h"
 #include "posting.h"
 #include "xlsworkbook.h"
 
@@ -172,10 +173,11 @@ SaveResult RelatedRegisters::DeleteMovement(int movementId)
         return SaveResult::refused(OpeningMessage(), Field::None);
     if (place.reserv > 0 && m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE ID=?"), {place.reserv}))
         return SaveResult::refused(OwnedMessage(), Field::None);
-    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {movementId});
     // The account loses what the movement brought, and the movements after it move by
     // as much: the opening balance stays where it is.
-    Ledger(m_dat).PostMovementChange(place, movementId);
+    LedgerWrite write(m_dat);
+    write.deleteMovement(movementId);
+    write.postMovements();
     tx.commit();
     return SaveResult::saved(movementId);
 }

@@ -5,6 +5,7 @@
 #include "inputrules.h"
 #include "masterlists.h"
 #include "operation.h"
+#include "ledgerwrite.h"
 #include "posting.h"
 #include "readlists.h"
 #include "revenueposting.h"
@@ -62,10 +63,10 @@ Amount lineAmount(const QString &text)
 
 // A bank movement about to change or go, noted while its account exists (a movement
 // left in an account that is gone keeps no balance in line).
-void noteMovement(TDataUtil &db, MovementChangeSet &moves, int movementId)
+void noteMovement(TDataUtil &db, LedgerWrite &write, int movementId)
 {
     if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEPOSIT d JOIN TB_BANK b ON b.ID=d.BKID WHERE d.ID=?"), {movementId}))
-        moves.before(movementId);
+        write.movementBefore(movementId);
 }
 
 }  // namespace
@@ -73,9 +74,8 @@ void noteMovement(TDataUtil &db, MovementChangeSet &moves, int movementId)
 // What one operation of the register writes: its ledger rows, bank movements and revenue
 // rows, read before it writes them and posted together by difference.
 struct RevenueChanges {
-    explicit RevenueChanges(TDataUtil &db) : entries(db), movements(db), rows(db) {}
-    EntryChangeSet entries;
-    MovementChangeSet movements;
+    explicit RevenueChanges(TDatFrm &dat) : write(dat), rows(dat.Util()) {}
+    LedgerWrite write;
     RevenueChangeSet rows;
 };
 
@@ -301,28 +301,42 @@ void RevenueRegister::requireActivity()
         throw Refused(RevenueText::NoActivity, Field::None);
 }
 
-int RevenueRegister::insertEntry(const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2,
-                                 Amount amount, Amount receive, bool remittance)
+int RevenueRegister::insertEntry(RevenueChanges &changes, const QString &billNo, const QString &dateKey, const QString &script,
+                                 int reserv1, int reserv2, Amount amount, Amount receive, bool remittance)
 {
-    return m_db.InsertReturningId(
-        amountSql("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
-                  "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                  "VALUES (?, 0, ?, ?, ?, %1, 0, ?, %1, 0, 0, 0, ?, ?, 0, %1, ?, 0, 0, 12) RETURNING ID"),
-        {Activity(), billNo, dateKey, script.left(200), AmountParam(receive), remittance ? 7 : 0,
-         AmountParam(remittance ? amount : Amount()), reserv1, reserv2, AmountParam(amount),
-         remittance ? RevenueText::MatName : QStringLiteral(" ")});
+    EntryRow row;
+    row.r1id = Activity();
+    row.kind = EntryKind::RevenueMovement;
+    row.billNo = billNo;
+    row.billDate = dateKey;
+    row.script = script.left(200);
+    row.receive = receive;
+    row.mcode = remittance ? 7 : 0;
+    row.match = remittance ? amount : Amount();
+    row.matName = remittance ? RevenueText::MatName : QStringLiteral(" ");
+    row.reserv1 = reserv1;
+    row.reserv2 = reserv2;
+    row.reserv4 = amount;
+    return changes.write.insertEntry(row);
 }
 
-int RevenueRegister::insertMovement(int bankId, const QString &billNo, const QString &dateKey, const QString &script, Amount receive,
-                                    Amount pay, int entry)
+int RevenueRegister::insertMovement(RevenueChanges &changes, int bankId, const QString &billNo, const QString &dateKey,
+                                    const QString &script, Amount receive, Amount pay, int entry)
 {
-    return m_db.InsertReturningId(
-        amountSql("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, CHECKNO, USECHECK, "
-                  "PAYCHECK) VALUES (?, ?, 0, ?, ?, ?, %1, %1, 0, ?, '', 0, 0) RETURNING ID"),
-        {bankId, Activity(), billNo, dateKey, script.left(200), AmountParam(receive), AmountParam(pay), entry});
+    MovementRow row;
+    row.bankId = bankId;
+    row.r1id = Activity();
+    row.billNo = billNo;
+    row.billDate = dateKey;
+    row.script = script.left(200);
+    row.receive = receive;
+    row.pay = pay;
+    row.reserv = entry;
+    row.chequeNo = QString();
+    return changes.write.insertMovement(row);
 }
 
-void RevenueRegister::finish(const RevenueChanges &changes, const std::set<int> &types, int entryId)
+void RevenueRegister::finish(RevenueChanges &changes, const std::set<int> &types, int entryId)
 {
     // what each type holds at the date of every row, not only at the end of the year: a
     // draw dated before the receipts it draws on, or a receipt taken from under later
@@ -332,10 +346,9 @@ void RevenueRegister::finish(const RevenueChanges &changes, const std::set<int> 
         throw Refused(RevenueText::ShortOn.arg(s.name, KeyToThaiDate(s.day), s.bank ? RevenueText::InBank : RevenueText::InCash,
                                                MoneyText(-s.held)),
                       Field::Amount);
-    Ledger ledger(m_dat);
-    changes.movements.post(ledger);
+    changes.write.postMovements();
     changes.rows.post(m_dat);
-    changes.entries.post(ledger, entryId);
+    changes.write.post(entryId);
     m_dat.NoteChange(entryId);
 }
 
@@ -367,16 +380,15 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
             throw Refused(RevenueText::BankGone, Field::Bank);
         const QString name = typeName.toString().trimmed();
         std::set<int> types{in.typeId};
-        RevenueChanges changes(m_db);
+        RevenueChanges changes(m_dat);
         int id = currentId, entry = 0, movement = 0;
         if (id < 0) {
             id = m_db.InsertReturningId(
                 amountSql("INSERT INTO TB_RDETAIL (RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, SBALANCE, RESERV1, "
                           "RESERV2, RESERV3, RESERV4, FLAGS) VALUES (?, ?, ?, ?, ?, %1, 0, 0, 0, 0, ?, ?, 0, 0) RETURNING ID"),
                 {in.typeId, name, billNo, date, script, AmountParam(amount), fund, bankId});
-            entry = insertEntry(billNo, date, script, fund, 1, amount, amount, false);
+            entry = insertEntry(changes, billNo, date, script, fund, 1, amount, amount, false);
             changes.rows.written(id);
-            changes.entries.written(entry);
         } else {
             const RevenueDetail old = Find(id);
             if (old.id == 0)
@@ -388,7 +400,7 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
             types.insert(old.rid);
             entry = old.entry;
             changes.rows.before(id);
-            changes.entries.before(entry);
+            changes.write.entryBefore(entry);
             // the old bank movement stays only when the money stays in the same account
             std::vector<std::pair<int, int>> oldMovements;
             QSqlQuery m = m_db.OpenQuery(QStringLiteral("SELECT ID, BKID FROM TB_DEPOSIT WHERE RESERV=?"), {entry});
@@ -396,24 +408,34 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
                 oldMovements.push_back({m.value(0).toInt(), m.value(1).toInt()});
             m.finish();
             for (const auto &[mid, bk] : oldMovements) {
-                noteMovement(m_db, changes.movements, mid);
+                noteMovement(m_db, changes.write, mid);
                 if (in.bank && bk == bankId && movement == 0)
                     movement = mid;
                 else
-                    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {mid});
+                    changes.write.deleteMovement(mid);
             }
             m_db.QueryExecSQL(amountSql("UPDATE TB_RDETAIL SET RID=?, RNAME=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, PAY=0, "
                                         "RESERV2=?, RESERV3=? WHERE ID=?"),
                               {in.typeId, name, billNo, date, script, AmountParam(amount), fund, bankId, id});
-            m_db.QueryExecSQL(amountSql("UPDATE TB_BUDGET SET BILLNO=?, BILLDATE=?, SCRIPT=?, RESERV4=%1, RECEIVE=%1, RESERV1=? WHERE ID=?"),
-                              {billNo, date, script.left(200), AmountParam(amount), AmountParam(amount), fund, entry});
-            if (movement > 0)
-                m_db.QueryExecSQL(amountSql("UPDATE TB_DEPOSIT SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, PAY=0 WHERE ID=?"),
-                                  {billNo, date, script.left(200), AmountParam(amount), movement});
+            EntryRow received;
+            received.billNo = billNo;
+            received.billDate = date;
+            received.script = script.left(200);
+            received.reserv4 = amount;
+            received.receive = amount;
+            received.reserv1 = fund;
+            changes.write.updateEntry(entry, received, ColBill | ColReserv4 | ColReceive | ColReserv1);
+            if (movement > 0) {
+                MovementRow moved;
+                moved.billNo = billNo;
+                moved.billDate = date;
+                moved.script = script.left(200);
+                moved.receive = amount;
+                changes.write.updateMovement(movement, moved, MoveBill | MoveAmounts);
+            }
         }
         if (in.bank && movement == 0) {
-            movement = insertMovement(bankId, billNo, date, script, amount, Amount(), entry);
-            changes.movements.written(movement);
+            movement = insertMovement(changes, bankId, billNo, date, script, amount, Amount(), entry);
         }
         m_db.QueryExecSQL(QStringLiteral("UPDATE TB_RDETAIL SET RESERV1=?, RESERV4=? WHERE ID=?"), {entry, movement, id});
         finish(changes, types, entry);
@@ -450,7 +472,7 @@ SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
         for (const auto &line : lines)
             types.insert(line.first);
         const std::vector<RevenueHeld> held = Held(types);
-        RevenueChanges changes(m_db);
+        RevenueChanges changes(m_dat);
         int last = -1;
         for (const auto &[rid, amount] : lines) {
             const auto h = std::find_if(held.begin(), held.end(), [rid = rid](const RevenueHeld &x) { return x.rid == rid; });
@@ -459,11 +481,9 @@ SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
             if ((in.deposit ? h->cash : h->bank) < amount)
                 throw Refused(in.deposit ? RevenueText::NoCash : RevenueText::NoDeposit, Field::Amount);
             // each type its own entry and movement: its amount stays its own
-            last = insertEntry(billNo, date, script, 0, in.deposit ? 2 : 3, amount, Amount(), false);
-            const int movement = insertMovement(in.bankId, billNo, date, script, in.deposit ? amount : Amount(),
+            last = insertEntry(changes, billNo, date, script, 0, in.deposit ? 2 : 3, amount, Amount(), false);
+            const int movement = insertMovement(changes, in.bankId, billNo, date, script, in.deposit ? amount : Amount(),
                                                 in.deposit ? Amount() : amount, last);
-            changes.entries.written(last);
-            changes.movements.written(movement);
             changes.rows.written(
                 m_db.InsertReturningId(QStringLiteral("INSERT INTO TB_RDETAIL (RID, RNAME, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
                                                       "SBALANCE, RESERV1, RESERV2, RESERV3, RESERV4, FLAGS) "
@@ -516,19 +536,16 @@ SaveResult RevenueRegister::Remit(const RemittanceInput &in)
             if (available < l.amount)
                 throw Refused(RevenueText::RemitOver.arg(it->second->name, MoneyText(available)), Field::Amount);
         }
-        RevenueChanges changes(m_db);
+        RevenueChanges changes(m_dat);
         int last = -1;
         for (const bool cash : {true, false}) {
             const Amount part = cash ? cashPart : bankPart;
             if (part.isZero())
                 continue;
-            last = insertEntry(billNo, date, script, cash ? 1 : 2, 4, part, Amount(), true);
-            changes.entries.written(last);
+            last = insertEntry(changes, billNo, date, script, cash ? 1 : 2, 4, part, Amount(), true);
             int movement = 0;
-            if (!cash) {
-                movement = insertMovement(in.bankId, billNo, date, script, Amount(), part, last);
-                changes.movements.written(movement);
-            }
+            if (!cash)
+                movement = insertMovement(changes, in.bankId, billNo, date, script, Amount(), part, last);
             for (const Line &l : lines) {
                 if (l.cash != cash)
                     continue;
@@ -561,35 +578,43 @@ SaveResult RevenueRegister::Delete(int id)
         m.finish();
         if (row.movement > 0 && std::find(movements.begin(), movements.end(), row.movement) == movements.end())
             movements.push_back(row.movement);
-        RevenueChanges changes(m_db);
+        RevenueChanges changes(m_dat);
         changes.rows.before(row.id);
-        changes.entries.before(row.entry);
+        changes.write.entryBefore(row.entry);
         for (int mid : movements)
-            noteMovement(m_db, changes.movements, mid);
+            noteMovement(m_db, changes.write, mid);
         if (!shared) {
             // the row's own entry and every bank movement of it go with it
             for (int mid : movements)
-                m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {mid});
-            if (row.entry > 0)
-                m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=? AND FLAGS=12"), {row.entry});
+                changes.write.deleteMovement(mid);
+            if (row.entry > 0 && m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND FLAGS=12"), {row.entry}))
+                changes.write.deleteEntry(row.entry);
         } else {
             // one type's part of an entry other types share: the entry and its movement
             // lose this row's amount, the rest stays
             const Amount part = row.receive + row.pay;
             if (part.isZero())
                 throw Refused(RevenueText::NotReceipt, Field::None);
-            m_db.QueryExecSQL(amountSql("UPDATE TB_BUDGET SET RESERV4=RESERV4-%1, MATCH=CASE WHEN MATCH<>0 THEN MATCH-%1 ELSE 0 END, "
-                                        "RECEIVE=CASE WHEN RECEIVE<>0 THEN RECEIVE-%1 ELSE 0 END WHERE ID=?"),
-                              {AmountParam(part), AmountParam(part), AmountParam(part), row.entry});
+            {
+                // the columns that hold the entry's amount lose the part
+                QSqlQuery e = m_db.OpenQuery(QStringLiteral("SELECT MATCH, RECEIVE FROM TB_BUDGET WHERE ID=?"), {row.entry});
+                unsigned columns = ColReserv4;
+                if (e.next()) {
+                    if (!AmountFromDb(e.value(0)).isZero())
+                        columns |= ColMatch;
+                    if (!AmountFromDb(e.value(1)).isZero())
+                        columns |= ColReceive;
+                }
+                e.finish();
+                changes.write.addToEntry(row.entry, columns, -part);
+            }
             for (int mid : movements) {
                 QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT RECEIVE FROM TB_DEPOSIT WHERE ID=?"), {mid});
                 if (!q.next())
                     continue;
                 const bool in = !AmountFromDb(q.value(0)).isZero();
                 q.finish();
-                m_db.QueryExecSQL(in ? amountSql("UPDATE TB_DEPOSIT SET RECEIVE=RECEIVE-%1 WHERE ID=?")
-                                     : amountSql("UPDATE TB_DEPOSIT SET PAY=PAY-%1 WHERE ID=?"),
-                                  {AmountParam(part), mid});
+                changes.write.addToMovement(mid, in, -part);
                 break;
             }
         }

@@ -173,14 +173,14 @@ private:
     // The date lies in the open year and every line's amount is whole satang.
     SaveResult checkLines(const QDate &date, const std::vector<RevenueLine> &lines);
     void requireActivity();
-    int insertEntry(const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2, Amount amount,
+    int insertEntry(RevenueChanges &changes, const QString &billNo, const QString &dateKey, const QString &script, int reserv1, int reserv2, Amount amount,
                     Amount receive, bool remittance);
-    int insertMovement(int bankId, const QString &billNo, const QString &dateKey, const QString &script, Amount receive, Amount pay,
+    int insertMovement(RevenueChanges &changes, int bankId, const QString &billNo, const QString &dateKey, const QString &script, Amount receive, Amount pay,
                        int entry);
     std::vector<RevenueHeld> held(const std::set<int> *types, RevenueShortfall *shortfall, const QString *from);
     // Refuses the operation when a type it touched would hold less than nothing, then posts
     // what it wrote by difference.
-    void finish(const RevenueChanges &changes, const std::set<int> &types, int entryId);
+    void finish(RevenueChanges &changes, const std::set<int> &types, int entryId);
 
     TDatFrm &m_dat;
     TDataUtil &m_db;

@@ -273,7 +273,7 @@ TActivityCategories ComputeActivityCategories(TDataUtil &db, TActivityRef activi
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, BILLDATE, BILLNO, SCRIPT, MCODE, MATCH FROM TB_BUDGET "
                                               "WHERE R1ID=? AND R2ID=? AND BILLDATE>=? AND BILLDATE<=? AND MATCH<>0 AND %1 "
                                               "ORDER BY BILLDATE ASC, ID ASC")
-                                   .arg(QLatin1String(kCategoryKindsSql)),
+                                   .arg(CategoryKindsSql()),
                                {activity.r1, activity.r2, yearKey, DateToKey(end)});
     while (q.next()) {
         const auto column = columnOf.find(q.value(4).toInt());
@@ -443,7 +443,7 @@ std::vector<TCategoryTotal> YearCategoryTotals(TDataUtil &db)
 {
     std::map<int, Amount> spent;
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT MCODE, SUM(MATCH) FROM TB_BUDGET WHERE %1 GROUP BY MCODE")
-                                   .arg(QLatin1String(kCategoryKindsSql)));
+                                   .arg(CategoryKindsSql()));
     while (q.next())
         spent[q.value(0).toInt()] = AmountFromDb(q.value(1));
     std::vector<TCategoryTotal> out;

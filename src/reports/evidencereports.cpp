@@ -30,7 +30,7 @@ Funds receiptFunds(const EntryEffect &e, const Funds &stored)
     if (e.flags == int(EntryKind::OpeningEntry))
         return stored;
     Funds f;
-    if (e.flags == 8) {
+    if (KindOf(e) == EntryKind::CountedReceipt) {
         (e.reserv1 == 0 ? f.cash : f.bank) = e.receive;
         return f;
     }
@@ -111,25 +111,6 @@ TEvidenceRegister readRegister(TDataUtil &db, const QDate &start, const QDate &e
 }
 
 } // namespace
-
-bool IsListedReceipt(int flags, int reserv2)
-{
-    switch (flags) {
-    case int(EntryKind::Receipt):
-    case int(EntryKind::BankTransfer):
-    case int(EntryKind::AgencyTransfer):
-    case int(EntryKind::LoanRepayment):
-    case int(EntryKind::OpeningEntry):
-    case 8:
-    case int(EntryKind::InterActivityIn):
-        return true;
-    case int(EntryKind::GuaranteeMovement):
-    case int(EntryKind::RevenueMovement):
-        return reserv2 >= 1 && reserv2 <= 3;
-    default:
-        return false;
-    }
-}
 
 TEvidenceRegister ComputeReceiptRegister(TDataUtil &db, const QDate &start, const QDate &end)
 {

@@ -46,8 +46,7 @@ struct TEvidenceRegister {
 // The entries that bring money in or move it between the funds: receipts (the parent
 // agency's in its own column), transfers between cash, bank and the agency, loan
 // repayments, opening entries, guarantee and revenue money received or moved, money
-// received from another activity.
-bool IsListedReceipt(int flags, int reserv2);
+// received from another activity (IsListedReceipt of the kind table).
 TEvidenceRegister ComputeReceiptRegister(TDataUtil &db, const QDate &start, const QDate &end);
 // The payments (IsListedPayment) of the period, with what each spends.
 TEvidenceRegister ComputePaymentRegister(TDataUtil &db, const QDate &start, const QDate &end);

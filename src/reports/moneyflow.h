@@ -7,13 +7,6 @@
 #include "amount.h"
 #include "posting.h"
 
-// Which side of a register an entry stands on.
-enum class TFlowSide {
-    None,   // moves money between the unit's own funds, or moves nothing
-    In,     // money comes into the unit (receipts, refunds, repayments in cash, ...)
-    Out,    // money leaves the unit (payments, guarantees paid back, remittances, ...)
-};
-
 struct TMoneyFlow {
     TFlowSide side = TFlowSide::None;
     // The money the entry brings in (side In) or takes out (side Out): the change of the

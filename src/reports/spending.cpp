@@ -2,21 +2,6 @@
 
 #include "posting.h"
 
-bool IsListedPayment(int flags, int reserv2)
-{
-    switch (EntryKind(flags)) {
-    case EntryKind::Payment:
-    case EntryKind::ExpenseRefund:
-    case EntryKind::InterActivityOut:
-        return true;
-    case EntryKind::GuaranteeMovement:
-    case EntryKind::RevenueMovement:
-        return reserv2 == 4;
-    default:
-        return false;
-    }
-}
-
 Amount SpentAmount(const TSpendingRow &row)
 {
     if (!IsListedPayment(row.flags, row.reserv2))

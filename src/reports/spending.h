@@ -4,6 +4,7 @@
 // vouchers add up to the same spending for the same entries.
 
 #include "amount.h"
+#include "entrykinds.h"
 
 
 // The columns of a ledger row that decide what it spends.
@@ -13,12 +14,8 @@ struct TSpendingRow {
     Amount reserv4, debt, match;
 };
 
-// Whether the entry is a payment the evidence and voucher registers list: a payment, a
-// refund, a payment to another activity, a guarantee paid back, a revenue remittance.
-bool IsListedPayment(int flags, int reserv2);
-// The SQL condition of IsListedPayment on TB_BUDGET.
-inline constexpr const char *kListedPaymentSql =
-    "(FLAGS IN (2, 5, 14) OR (FLAGS IN (11, 12) AND RESERV2=4))";
+// Which entries the payment and voucher registers list: IsListedPayment and its SQL twin
+// ListedPaymentSql (the kind table).
 
 // The signed value spent: the entry's amount (RESERV4) for a listed payment, minus it
 // for a refund (the money comes back); 0 for every other entry.

@@ -36,16 +36,16 @@ void InstallEntryCommands(TMainFrm &w)
     w.SetCommand(QStringLiteral("MenuItem15"), [&w, fresh, follow] { OpenRepaymentDialog(&w, w.Dat(), fresh(), follow); });
     w.SetCommand(QStringLiteral("MenuItem16"), [&w, fresh] { OpenBorrowDialog(&w, w.Dat(), fresh().r1id, fresh().r2id); });
 
-    w.SetEditHandler(1, [&w](int id, int r1, int r2) { OpenReceiptDialog(&w, w.Dat(), {id, r1, r2}); });
-    w.SetEditHandler(2, [&w](int id, int r1, int r2) { OpenInterestDialog(&w, w.Dat(), {id, r1, r2}); });
-    w.SetEditHandler(3, [&w](int id, int r1, int r2) { OpenPaymentDialog(&w, w.Dat(), {id, r1, r2}); });
-    w.SetEditHandler(4, [&w](int id, int r1, int r2) { OpenBankTransferDialog(&w, w.Dat(), {id, r1, r2}); });
+    w.SetEditHandler(EntryDialog::Receipt, [&w](int id, int r1, int r2) { OpenReceiptDialog(&w, w.Dat(), {id, r1, r2}); });
+    w.SetEditHandler(EntryDialog::BankInterest, [&w](int id, int r1, int r2) { OpenInterestDialog(&w, w.Dat(), {id, r1, r2}); });
+    w.SetEditHandler(EntryDialog::Payment, [&w](int id, int r1, int r2) { OpenPaymentDialog(&w, w.Dat(), {id, r1, r2}); });
+    w.SetEditHandler(EntryDialog::BankTransfer, [&w](int id, int r1, int r2) { OpenBankTransferDialog(&w, w.Dat(), {id, r1, r2}); });
 
     // the guarantee and state revenue registers, also opened by an entry of their activity
-    w.SetRegisterHandler(1, [&w] { OpenGuaranteeRegister(&w, w.Dat()); });
-    w.SetRegisterHandler(2, [&w] { OpenRevenueRegister(&w, w.Dat()); });
-    w.SetEditHandler(5, [&w](int id, int r1, int r2) { OpenAgencyDepositDialog(&w, w.Dat(), {id, r1, r2}); });
-    w.SetEditHandler(6, [&w](int id, int r1, int r2) { OpenAgencyWithdrawalDialog(&w, w.Dat(), {id, r1, r2}); });
-    w.SetEditHandler(7, [&w](int id, int r1, int r2) { OpenRefundDialog(&w, w.Dat(), {id, r1, r2}); });
-    w.SetEditHandler(8, [&w](int id, int r1, int r2) { OpenRepaymentDialog(&w, w.Dat(), {id, r1, r2}); });
+    w.SetRegisterHandler(KindOwner::GuaranteeRegister, [&w] { OpenGuaranteeRegister(&w, w.Dat()); });
+    w.SetRegisterHandler(KindOwner::RevenueRegister, [&w] { OpenRevenueRegister(&w, w.Dat()); });
+    w.SetEditHandler(EntryDialog::AgencyDeposit, [&w](int id, int r1, int r2) { OpenAgencyDepositDialog(&w, w.Dat(), {id, r1, r2}); });
+    w.SetEditHandler(EntryDialog::AgencyWithdrawal, [&w](int id, int r1, int r2) { OpenAgencyWithdrawalDialog(&w, w.Dat(), {id, r1, r2}); });
+    w.SetEditHandler(EntryDialog::ExpenseRefund, [&w](int id, int r1, int r2) { OpenRefundDialog(&w, w.Dat(), {id, r1, r2}); });
+    w.SetEditHandler(EntryDialog::LoanRepayment, [&w](int id, int r1, int r2) { OpenRepaymentDialog(&w, w.Dat(), {id, r1, r2}); });
 }

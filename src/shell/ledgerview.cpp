@@ -214,32 +214,17 @@ QString BathText(Amount reserv4)
     return QStringLiteral("Bath: ") + text;
 }
 
-int EditDialogFor(const LedgerLine &l)
+EntryDialog EditDialogFor(const LedgerLine &l)
 {
-    switch (EntryKind(l.flags)) {
-    case EntryKind::Receipt:
-        return (!l.reserv4.isZero() && l.reserv3 != 0) ? 2 : 1;
-    case EntryKind::Payment:
-        return 3;
-    case EntryKind::BankTransfer:
-        return 4;
-    case EntryKind::AgencyTransfer:
-        return l.reserv1 != 0 ? 6 : 5;
-    case EntryKind::ExpenseRefund:
-        return 7;
-    case EntryKind::LoanRepayment:
-        return 8;
-    default:
-        return 0;
-    }
+    return DialogFor(l.flags, l.reserv1, l.reserv3, l.reserv4);
 }
 
 QString DeleteRefusal(const LedgerLine &l)
 {
-    switch (EntryKind(l.flags)) {
-    case EntryKind::GuaranteeMovement:
+    switch (OwnerOf(l.flags)) {
+    case KindOwner::GuaranteeRegister:
         return QStringLiteral("รายการนี้เป็นของทะเบียนเงินประกันสัญญา ลบได้ที่เมนู \"บันทึกเงินประกันสัญญา\" เท่านั้น");
-    case EntryKind::RevenueMovement:
+    case KindOwner::RevenueRegister:
         return QStringLiteral("รายการนี้เป็นของทะเบียนเงินรายได้แผ่นดิน ลบได้ที่เมนู \"บันทึกเงินรายได้แผ่นดิน\" เท่านั้น");
     default:
         return QString();

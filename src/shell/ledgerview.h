@@ -53,13 +53,12 @@ bool MainHasOwnEntries(TDataUtil &db, int r1);
 QString BorrowingNote(TDataUtil &db, int r1, int r2);
 // "Bath: " + the entry amount: "1,500.00.-" when whole, "1,500.50" with satang.
 QString BathText(Amount reserv4);
-// The entry dialog that edits a row: 1 receipt, 2 bank interest, 3 payment, 4 bank
-// deposit/withdrawal, 5 deposit with the parent agency, 6 withdrawal from it, 7 refund,
-// 8 loan repayment; 0 for kinds edited elsewhere.
-int EditDialogFor(const LedgerLine &line);
-// Why the ledger may not delete a row: a guarantee movement (kind 11) or a state revenue
-// movement (kind 12) hangs on its register's rows and bank movements, which only the
-// register's own deletion undoes; "" for any other row.
+// The entry dialog that edits a row (the kind table's, by the row's columns); None for
+// kinds edited elsewhere.
+EntryDialog EditDialogFor(const LedgerLine &line);
+// Why the ledger may not delete a row: a row the guarantee or the state revenue register
+// owns hangs on that register's rows and bank movements, which only the register's own
+// deletion undoes; "" for any other row.
 QString DeleteRefusal(const LedgerLine &line);
 // "แก้ไข "เอกสารเลขที่ X"" / "ลบ "เอกสารเลขที่ X"".
 QString PopupCaption(const QString &verb, const QString &billNo);

@@ -489,8 +489,8 @@ void TMainFrm::buildMenus()
     SetCommand(QStringLiteral("MenuItem58"), [this] { Backup(); });
     SetCommand(QStringLiteral("MenuItem59"), [this] { Restore(); });
     // the two registers are reached through the menu only once their windows exist
-    m_commands[QStringLiteral("MenuItem17")] = [this] { openRegister(1); };
-    m_commands[QStringLiteral("MenuItem18")] = [this] { openRegister(2); };
+    m_commands[QStringLiteral("MenuItem17")] = [this] { openRegister(KindOwner::GuaranteeRegister); };
+    m_commands[QStringLiteral("MenuItem18")] = [this] { openRegister(KindOwner::RevenueRegister); };
     // the report items print through the report handler
     for (const MenuEntry &e : kMenu) {
         if (e.kind != MenuKind::Report)
@@ -532,9 +532,9 @@ void TMainFrm::SetCommand(const QString &objectName, std::function<void()> fn)
         a->setEnabled(true);
 }
 
-void TMainFrm::SetEditHandler(int dialogNo, std::function<void(int, int, int)> fn)
+void TMainFrm::SetEditHandler(EntryDialog dialog, std::function<void(int, int, int)> fn)
 {
-    m_editHandlers[dialogNo] = std::move(fn);
+    m_editHandlers[dialog] = std::move(fn);
 }
 
 void TMainFrm::SetReportHandler(std::function<bool(int)> available, std::function<void(int)> print)
@@ -549,12 +549,12 @@ void TMainFrm::SetActivityReportHandler(std::function<void(int, TActivityRef)> p
     m_activityPrint = std::move(print);
 }
 
-void TMainFrm::SetRegisterHandler(int which, std::function<void()> fn)
+void TMainFrm::SetRegisterHandler(KindOwner which, std::function<void()> fn)
 {
-    if (which < 1 || which > 2)
+    if (which != KindOwner::GuaranteeRegister && which != KindOwner::RevenueRegister)
         return;
     m_registers[which] = std::move(fn);
-    if (QAction *a = Item(which == 1 ? QStringLiteral("MenuItem17") : QStringLiteral("MenuItem18")))
+    if (QAction *a = Item(which == KindOwner::GuaranteeRegister ? QStringLiteral("MenuItem17") : QStringLiteral("MenuItem18")))
         a->setEnabled(bool(m_registers[which]));
 }
 
@@ -810,9 +810,9 @@ void TMainFrm::ledgerOpen()
     if (!l)
         return;
     if (l->r1 == m_dat->Settings.Insure)
-        openRegister(1);
+        openRegister(KindOwner::GuaranteeRegister);
     else if (l->r1 == m_dat->Settings.Reward)
-        openRegister(2);
+        openRegister(KindOwner::RevenueRegister);
     else
         EditCurrentEntry();
 }
@@ -845,12 +845,12 @@ void TMainFrm::DeleteCurrentEntry()
     run([&] { DeleteEntry(*m_dat, id); });
 }
 
-void TMainFrm::openRegister(int which)
+void TMainFrm::openRegister(KindOwner which)
 {
-    if (!m_registers[which])
+    if (!m_registers.count(which) || !m_registers[which])
         return;
     // the register's activity is the one the window shows while it is open
-    const int id = which == 1 ? m_dat->Settings.Insure : m_dat->Settings.Reward;
+    const int id = which == KindOwner::GuaranteeRegister ? m_dat->Settings.Insure : m_dat->Settings.Reward;
     if (SelectedActivity(1) != id)
         SelectMainActivity(id);
     run(m_registers[which]);

@@ -58,14 +58,14 @@ public:
     // ---- commands ----------------------------------------------------------
     // The menu item named objectName runs fn; the item is enabled from then on.
     void SetCommand(const QString &objectName, std::function<void()> fn);
-    // Editing an entry of dialog `dialogNo` (1-8, see EditDialogFor) from the ledger.
-    void SetEditHandler(int dialogNo, std::function<void(int entryId, int r1, int r2)> fn);
+    // Editing an entry from the ledger with `dialog` (see EditDialogFor).
+    void SetEditHandler(EntryDialog dialog, std::function<void(int entryId, int r1, int r2)> fn);
     // The report menus: available(kind) enables an item, print(kind) runs its click.
     void SetReportHandler(std::function<bool(int kind)> available, std::function<void(int kind)> print);
     // What the per-activity items run: the kind with the item's activity.
     void SetActivityReportHandler(std::function<void(int kind, TActivityRef activity)> print);
     // Opening the guarantee (1) or state revenue (2) register.
-    void SetRegisterHandler(int which, std::function<void()> fn);
+    void SetRegisterHandler(KindOwner which, std::function<void()> fn);
     QAction *Item(const QString &objectName) const;
 
     // ---- commands of the shell itself --------------------------------------
@@ -115,7 +115,7 @@ private:
     // The edit/delete pop-up of the current entry at `at` (global).
     void ledgerMenu(const QPoint &at);
     void openActivityList(int level);
-    void openRegister(int which);
+    void openRegister(KindOwner which);
     void setMoneyLabels(QLabel *const labels[4], const Funds &funds, bool show);
     void setSignedIn(bool signedIn);
     void ensureDesktopShortcut(const StartOptions &options);
@@ -142,10 +142,10 @@ private:
     QLabel *m_status[6] = {};
 
     std::map<QString, std::function<void()>> m_commands;
-    std::map<int, std::function<void(int, int, int)>> m_editHandlers;
+    std::map<EntryDialog, std::function<void(int, int, int)>> m_editHandlers;
     std::function<bool(int)> m_reportAvailable;
     std::function<void(int)> m_reportPrint;
     std::function<void(int, TActivityRef)> m_activityPrint;
-    std::function<void()> m_registers[3];
+    std::map<KindOwner, std::function<void()>> m_registers;   // the guarantee and revenue registers
     bool m_filling = false;
 };

@@ -1,6 +1,7 @@
 // Posting primitives: the effect of each entry kind, re-totals, bank running balances,
 // categories and state revenue.
 #include "format.h"
+#include "ledgerwrite.h"
 #include "maintenance.h"
 #include "readlists.h"
 #include "tempyear.h"
@@ -565,4 +566,112 @@ TEST(PostingByDifference, ReDatingMeetsAnotherDeskOnTheTotalsRow)
         c.postNew(deskB);
         expectRebuildAgrees(y.dat(), c.what);
     }
+}
+
+// The ledger's writer: every row an operation writes, changes, adds to or removes, in
+// entries and bank movements, is posted once at the end and agrees with the rebuild; a
+// new row holds every column it was given.
+TEST(LedgerWriter, OneOperationOfEveryKindOfWriteEqualsTheRewalk)
+{
+    TempYear y;
+    TDataUtil &db = y.db();
+    const int bank1 = InsertBank(db, "111", Baht(0));
+    const int bank2 = InsertBank(db, "222", Baht(0));
+    TestEntry e{};
+    e.receive = e.r4 = Baht(100);
+    e.date = "25671005";
+    const int kept = InsertEntry(db, e);
+    e.date = "25671006";
+    const int gone = InsertEntry(db, e);
+    RecalculateBalances(y.dat(), 1, 0, 0);
+    expectRebuildAgrees(y.dat(), "setup");
+
+    TDataUtil::Transaction tx(db);
+    LedgerWrite write(y.dat());
+    EntryRow row;
+    row.r1id = 1;
+    row.kind = EntryKind::Receipt;
+    row.billNo = QStringLiteral("บร.1");
+    row.billDate = QStringLiteral("25671004");
+    row.script = QStringLiteral("รับเงินเข้าบัญชี");
+    row.receive = row.reserv4 = Baht(250.25);
+    row.reserv1 = 1;
+    row.reserv3 = 3;
+    row.mcode = 4;
+    row.matName = QStringLiteral("หมวด");
+    row.flagx = 8;
+    const int fresh = write.insertEntry(row);
+    row.flagx = 9;
+    write.updateEntry(fresh, row, ColFlagx);   // a row written again after its insert still posts as new
+    WantedMovement in;
+    in.wanted = true;
+    in.bankId = bank1;
+    in.billNo = row.billNo;
+    in.billDate = row.billDate;
+    in.script = row.script;
+    in.receive = row.receive;
+    in.writeCheque = true;
+    in.chequeNo = QStringLiteral("C-1");
+    const int movement = write.syncEntryMovement(fresh, 1, 0, in);
+    // the kept row moves earlier and grows; the other goes
+    EntryRow moved;
+    moved.billNo = QStringLiteral("บร.2");
+    moved.billDate = QStringLiteral("25671001");
+    moved.script = QStringLiteral("แก้ไข");
+    write.updateEntry(kept, moved, ColBill);
+    write.addToEntry(kept, ColReceive | ColReserv4, Baht(50));
+    write.deleteEntry(gone);
+    write.post(fresh);
+    tx.commit();
+    expectRebuildAgrees(y.dat(), "one operation");
+
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, RESERV1, RESERV2, RESERV3, RESERV4, "
+                                              "MCODE, MATNAME, FLAGX, FLAGS FROM TB_BUDGET WHERE ID=?"),
+                               {fresh});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 0);
+    EXPECT_EQ(q.value(2).toString().trimmed(), row.billNo);
+    EXPECT_EQ(q.value(3).toString(), row.billDate);
+    EXPECT_EQ(q.value(4).toString().trimmed(), row.script);
+    EXPECT_EQ(AmountFromDb(q.value(5)), Baht(250.25));
+    EXPECT_EQ(q.value(6).toInt(), 1);
+    EXPECT_EQ(q.value(7).toInt(), movement);   // the entry names its movement
+    EXPECT_EQ(q.value(8).toInt(), 3);
+    EXPECT_EQ(AmountFromDb(q.value(9)), Baht(250.25));
+    EXPECT_EQ(q.value(10).toInt(), 4);
+    EXPECT_EQ(q.value(11).toString().trimmed(), row.matName);
+    EXPECT_EQ(q.value(12).toInt(), 9);
+    EXPECT_EQ(q.value(13).toInt(), 1);
+    q.finish();
+    EXPECT_EQ(ScalarAmount(db, QStringLiteral("SELECT RECEIVE FROM TB_BUDGET WHERE ID=?"), {kept}), Baht(150));
+    EXPECT_EQ(ScalarInt(db, QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET WHERE ID=?"), {gone}), 0);
+    EXPECT_EQ(ScalarAmount(db, QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {bank1}), Baht(250.25));
+    EXPECT_EQ(ScalarText(db, QStringLiteral("SELECT CHECKNO FROM TB_DEPOSIT WHERE ID=?"), {movement}).trimmed(), "C-1");
+
+    // a second operation moves the movement to another account and then drops it
+    {
+        TDataUtil::Transaction tx2(db);
+        LedgerWrite again(y.dat());
+        in.bankId = bank2;
+        EXPECT_EQ(again.syncEntryMovement(fresh, 1, 0, in), movement);   // moved in place
+        again.post(fresh);
+        tx2.commit();
+    }
+    expectRebuildAgrees(y.dat(), "moved to another account");
+    EXPECT_EQ(ScalarAmount(db, QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {bank1}), Amount());
+    EXPECT_EQ(ScalarAmount(db, QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {bank2}), Baht(250.25));
+    {
+        TDataUtil::Transaction tx3(db);
+        LedgerWrite again(y.dat());
+        row.reserv1 = 0;   // now a receipt in cash: no movement
+        again.updateEntry(fresh, row, ColReserv1);
+        in.wanted = false;
+        EXPECT_EQ(again.syncEntryMovement(fresh, 1, 0, in), 0);
+        again.post(fresh);
+        tx3.commit();
+    }
+    expectRebuildAgrees(y.dat(), "movement dropped");
+    EXPECT_EQ(ScalarAmount(db, QStringLiteral("SELECT BALANCE FROM TB_BANK WHERE ID=?"), {bank2}), Amount());
+    EXPECT_EQ(ScalarInt(db, QStringLiteral("SELECT RESERV2 FROM TB_BUDGET WHERE ID=?"), {fresh}), 0);
 }

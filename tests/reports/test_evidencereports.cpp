@@ -160,7 +160,7 @@ TEST_F(EvidenceReports, GeneratedYearTotalsAgreeWithTheLedger)
     // What the ledger says was paid: every listed payment's amount, refunds back.
     const QString keys = QStringLiteral(" AND BILLDATE>='25671201' AND BILLDATE<='25680531'");
     const Amount paid = ScalarAmount(year.db(), QStringLiteral("SELECT COALESCE(SUM(RESERV4), 0) FROM TB_BUDGET WHERE %1 AND FLAGS<>5")
-                                                    .arg(QLatin1String(kListedPaymentSql)) + keys);
+                                                    .arg(ListedPaymentSql()) + keys);
     const Amount refunded = ScalarAmount(year.db(), QStringLiteral("SELECT COALESCE(SUM(RESERV4), 0) FROM TB_BUDGET WHERE FLAGS=5") + keys);
     EXPECT_GT(spent, Amount());
     EXPECT_EQ(spent, paid - refunded);

@@ -330,7 +330,7 @@ TEST(Keys, LedgerEntriesOpenAndDeleteFromTheKeyboard)
     TDataUtil &db = w.Dat().Util();
     const int id = InsertEntry(db, TestEntry{1, 0, 1, DateToKey(QDate::currentDate()), QStringLiteral("ร.1"), Baht(100), {}, {}, Baht(100)});
     std::vector<int> opened;
-    w.SetEditHandler(1, [&](int entry, int, int) { opened.push_back(entry); });
+    w.SetEditHandler(EntryDialog::Receipt, [&](int entry, int, int) { opened.push_back(entry); });
     w.SelectMainActivity(1);
     w.RefreshBalances(id);
     auto *grid = Child<QTableView>(&w, "DBGrid1");

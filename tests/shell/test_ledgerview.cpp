@@ -69,10 +69,13 @@ TEST(LedgerView, BathTextOfAnEntry)
 
 TEST(LedgerView, EditDialogByKind)
 {
-    struct Case { int flags, reserv1, reserv3; double r4; int dialog; };
+    using D = EntryDialog;
+    struct Case { int flags, reserv1, reserv3; double r4; EntryDialog dialog; };
     const Case cases[] = {
-        {1, 0, 0, 100, 1}, {1, 1, 5, 0, 1}, {1, 1, 5, 12.5, 2}, {2, 0, 0, 0, 3}, {3, 1, 0, 0, 4},
-        {4, 0, 0, 0, 5}, {4, 1, 0, 0, 6}, {5, 0, 0, 0, 7}, {6, 0, 0, 0, 8}, {7, 0, 0, 0, 0}, {13, 0, 0, 0, 0},
+        {1, 0, 0, 100, D::Receipt}, {1, 1, 5, 0, D::Receipt}, {1, 1, 5, 12.5, D::BankInterest}, {2, 0, 0, 0, D::Payment},
+        {3, 1, 0, 0, D::BankTransfer}, {4, 0, 0, 0, D::AgencyDeposit}, {4, 1, 0, 0, D::AgencyWithdrawal},
+        {5, 0, 0, 0, D::ExpenseRefund}, {6, 0, 0, 0, D::LoanRepayment}, {7, 0, 0, 0, D::None}, {8, 0, 0, 0, D::None},
+        {11, 1, 3, 5, D::None}, {12, 1, 0, 5, D::None}, {13, 0, 0, 0, D::None}, {9, 0, 0, 0, D::None},
     };
     for (const Case &c : cases) {
         LedgerLine l;
@@ -80,7 +83,7 @@ TEST(LedgerView, EditDialogByKind)
         l.reserv1 = c.reserv1;
         l.reserv3 = c.reserv3;
         l.reserv4 = Baht(c.r4);
-        EXPECT_EQ(EditDialogFor(l), c.dialog) << c.flags << " " << c.reserv3 << " " << c.r4;
+        EXPECT_EQ(int(EditDialogFor(l)), int(c.dialog)) << c.flags << " " << c.reserv3 << " " << c.r4;
     }
     EXPECT_EQ(U(PopupCaption("ลบ", "บจ.1/2568")), "ลบ \"เอกสารเลขที่ บจ.1/2568\"");
 }

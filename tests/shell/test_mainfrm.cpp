@@ -417,7 +417,7 @@ TEST(MainWindow, DeletingFromTheGridAsksAndUpdates)
 
     // an edit dialog plugged in later gets the entry and the activity
     int edited = 0;
-    w->SetEditHandler(1, [&](int id, int r1, int r2) { edited = id * 100 + r1 * 10 + r2; });
+    w->SetEditHandler(EntryDialog::Receipt, [&](int id, int r1, int r2) { edited = id * 100 + r1 * 10 + r2; });
     win.doubleClickRow(0);
     EXPECT_TRUE(edit->isEnabled());
     edit->trigger();

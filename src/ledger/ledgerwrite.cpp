@@ -1,0 +1,344 @@
+#include "ledgerwrite.h"
+
+#include "datfrm.h"
+#include "operation.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <vector>
+
+namespace {
+
+const QString kAmount = QLatin1String(kAmountSql);
+
+Amount amountAt(const QSqlQuery &q, int column)
+{
+    return AmountFromDb(q.value(column));
+}
+
+}  // namespace
+
+LedgerWrite::LedgerWrite(TDatFrm &dat)
+    : m_dat(dat), m_db(dat.Util()), m_ledger(dat), m_entries(m_db), m_moves(m_db)
+{
+}
+
+void LedgerWrite::entryBefore(int id)
+{
+    if (!m_newEntries.count(id))
+        m_entries.before(id);
+}
+
+void LedgerWrite::movementBefore(int id)
+{
+    if (!m_newMoves.count(id))
+        m_moves.before(id);
+}
+
+int LedgerWrite::insertEntry(const EntryRow &r)
+{
+    const int id = m_db.InsertReturningId(
+        QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
+                       "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
+                       "VALUES (?, ?, ?, ?, ?, %1, %1, ?, %1, %1, %1, %1, ?, ?, ?, %1, ?, 0, ?, ?) RETURNING ID")
+            .arg(kAmount),
+        {r.r1id, r.r2id, r.billNo, r.billDate, r.script, AmountParam(r.receive), AmountParam(r.debt), r.mcode,
+         AmountParam(r.match), AmountParam(r.cash), AmountParam(r.bank), AmountParam(r.goven), r.reserv1, r.reserv2,
+         r.reserv3, AmountParam(r.reserv4), r.matName, r.flagx, int(r.kind)});
+    m_entries.written(id);
+    m_newEntries.insert(id);
+    return id;
+}
+
+void LedgerWrite::updateEntry(int id, const EntryRow &r, unsigned columns)
+{
+    if (id <= 0 || columns == 0)
+        return;
+    entryBefore(id);
+    QStringList set;
+    QVariantList binds;
+    auto column = [&](const char *name, const QVariant &value) {
+        set << QLatin1String(name) + QStringLiteral("=?");
+        binds << value;
+    };
+    auto amount = [&](const char *name, Amount value) {
+        set << QLatin1String(name) + QLatin1Char('=') + kAmount;
+        binds << AmountParam(value);
+    };
+    if (columns & ColActivity) {
+        column("R1ID", r.r1id);
+        column("R2ID", r.r2id);
+    }
+    if (columns & ColBill) {
+        column("BILLNO", r.billNo);
+        column("BILLDATE", r.billDate);
+        column("SCRIPT", r.script);
+    }
+    if (columns & ColReceive)
+        amount("RECEIVE", r.receive);
+    if (columns & ColDebt)
+        amount("DEBT", r.debt);
+    if (columns & ColMatch)
+        amount("MATCH", r.match);
+    if (columns & ColCategory) {
+        column("MCODE", r.mcode);
+        column("MATNAME", r.matName);
+    }
+    if (columns & ColFunds) {
+        amount("CASH", r.cash);
+        amount("BANK", r.bank);
+        amount("GOVEN", r.goven);
+    }
+    if (columns & ColReserv1)
+        column("RESERV1", r.reserv1);
+    if (columns & ColReserv2)
+        column("RESERV2", r.reserv2);
+    if (columns & ColReserv3)
+        column("RESERV3", r.reserv3);
+    if (columns & ColReserv4)
+        amount("RESERV4", r.reserv4);
+    if (columns & ColFlagx)
+        column("FLAGX", r.flagx);
+    binds << id;
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET ") + set.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID=?"), binds);
+}
+
+void LedgerWrite::deleteEntry(int id)
+{
+    if (id <= 0)
+        return;
+    entryBefore(id);
+    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {id});
+}
+
+void LedgerWrite::addToEntry(int id, unsigned columns, Amount delta)
+{
+    if (id <= 0 || delta.isZero())
+        return;
+    entryBefore(id);
+    QStringList set;
+    QVariantList binds;
+    for (const auto &[column, name] : {std::pair<unsigned, const char *>{ColReceive, "RECEIVE"}, {ColDebt, "DEBT"}, {ColMatch, "MATCH"},
+                                       {ColReserv4, "RESERV4"}})
+        if (columns & column) {
+            set << QStringLiteral("%1=%1+").arg(QLatin1String(name)) + kAmount;
+            binds << AmountParam(delta);
+        }
+    if (set.isEmpty())
+        return;
+    binds << id;
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET ") + set.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID=?"), binds);
+}
+
+int LedgerWrite::insertMovement(const MovementRow &r)
+{
+    const int id = m_db.InsertReturningId(
+        QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, CHECKNO, USECHECK, "
+                       "PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0) RETURNING ID")
+            .arg(kAmount),
+        {r.bankId, r.r1id, r.r2id, r.billNo, r.billDate, r.script, AmountParam(r.receive), AmountParam(r.pay), r.reserv, r.chequeNo,
+         r.chequeNo.trimmed().isEmpty() ? 0 : 1});
+    m_moves.written(id);
+    m_newMoves.insert(id);
+    return id;
+}
+
+void LedgerWrite::updateMovement(int id, const MovementRow &r, unsigned columns)
+{
+    if (id <= 0 || columns == 0)
+        return;
+    movementBefore(id);
+    QStringList set;
+    QVariantList binds;
+    if (columns & MoveAccount) {
+        set << QStringLiteral("BKID=?");
+        binds << r.bankId;
+    }
+    if (columns & MoveBill) {
+        set << QStringLiteral("BILLNO=?") << QStringLiteral("BILLDATE=?") << QStringLiteral("SCRIPT=?");
+        binds << r.billNo << r.billDate << r.script;
+    }
+    if (columns & MoveAmounts) {
+        set << QStringLiteral("RECEIVE=") + kAmount << QStringLiteral("PAY=") + kAmount;
+        binds << AmountParam(r.receive) << AmountParam(r.pay);
+    }
+    if (columns & MoveEntry) {
+        set << QStringLiteral("RESERV=?");
+        binds << r.reserv;
+    }
+    binds << id;
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET ") + set.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID=?"), binds);
+}
+
+void LedgerWrite::deleteMovement(int id)
+{
+    if (id <= 0)
+        return;
+    // a movement left in an account that is gone keeps no balance in line
+    if (m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEPOSIT d JOIN TB_BANK b ON b.ID=d.BKID WHERE d.ID=?"), {id}))
+        movementBefore(id);
+    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {id});
+}
+
+void LedgerWrite::addToMovement(int id, bool receive, Amount delta)
+{
+    if (id <= 0 || delta.isZero())
+        return;
+    movementBefore(id);
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET %1=%1+").arg(receive ? QStringLiteral("RECEIVE") : QStringLiteral("PAY")) + kAmount +
+                          QStringLiteral(" WHERE ID=?"),
+                      {AmountParam(delta), id});
+}
+
+int LedgerWrite::syncMovement(int existing, const WantedMovement &want, int r1id, int r2id, int reserv)
+{
+    if (existing > 0 && !m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEPOSIT WHERE ID=?"), {existing}))
+        existing = 0;
+    movementBefore(existing);
+    if (!want.wanted) {
+        if (existing > 0)
+            m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {existing});
+        return 0;
+    }
+    const int useCheck = want.writeCheque && !want.chequeNo.trimmed().isEmpty() ? 1 : 0;
+    if (existing > 0) {
+        QString sql = QStringLiteral("UPDATE TB_DEPOSIT SET BKID=?, R1ID=?, R2ID=?, BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, PAY=%1, RESERV=?")
+                          .arg(kAmount);
+        QVariantList binds{want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive),
+                           AmountParam(want.pay), reserv};
+        if (want.writeCheque) {
+            sql += QStringLiteral(", CHECKNO=?, USECHECK=?");
+            binds << want.chequeNo << useCheck;
+        }
+        sql += QStringLiteral(" WHERE ID=?");
+        binds << existing;
+        m_db.QueryExecSQL(sql, binds);
+    } else {
+        existing = m_db.InsertReturningId(
+            QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, "
+                           "CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0) RETURNING ID")
+                .arg(kAmount),
+            {want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive), AmountParam(want.pay),
+             reserv, want.writeCheque ? want.chequeNo : QStringLiteral(" "), useCheck});
+        m_newMoves.insert(existing);
+    }
+    m_moves.written(existing);
+    return existing;
+}
+
+int LedgerWrite::syncEntryMovement(int entryId, int r1id, int r2id, const WantedMovement &want)
+{
+    const std::vector<int> ids = SelectIds(m_db, QStringLiteral("SELECT ID FROM TB_DEPOSIT WHERE RESERV=? ORDER BY ID"), {entryId});
+    for (int id : ids)
+        movementBefore(id);
+    const int keep = syncMovement(ids.empty() ? 0 : ids.front(), want, r1id, r2id, entryId);
+    // any other movement of the entry goes, with its effect on its account
+    for (size_t i = 1; i < ids.size(); ++i)
+        m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {ids[i]});
+    if (want.linkEntry)
+        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BUDGET SET RESERV2=? WHERE ID=?"), {keep, entryId});
+    return keep;
+}
+
+void LedgerWrite::chargeCategory(int mcode, Amount amount)
+{
+    if (!amount.isZero())
+        m_ledger.PostCategoryAmount(mcode, amount);
+}
+
+void LedgerWrite::postMovements()
+{
+    m_moves.post(m_ledger);
+    m_moves.clear();
+    m_newMoves.clear();
+}
+
+void LedgerWrite::post(int selectId)
+{
+    postMovements();
+    m_entries.post(m_ledger, selectId);
+    m_entries.clear();
+    m_newEntries.clear();
+}
+
+SaveResult SaveEntry(TDatFrm &dat, EntryContext &ctx, const EntryRow &row, unsigned updateColumns, const WantedMovement &want)
+{
+    TDataUtil &db = dat.Util();
+    const SaveResult r = RunOperation(db, [&] {
+        // waits here, before anything is read, for a desk posting into the same activity or account
+        db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::Activity, ctx.r1id),
+                      want.wanted ? TDataUtil::Turn(TDataUtil::TurnOn::BankAccount, want.bankId) : 0});
+        int id = ctx.entryId;
+        if (want.wanted && !(want.bankId > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_BANK WHERE ID=?"), {want.bankId})))
+            throw Refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);
+        if (!ctx.isNew() && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {id}))
+            throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(id));
+        if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {ctx.r1id}))
+            throw DbError(QStringLiteral("ไม่พบกิจกรรมหลัก รหัส %1 (อาจถูกลบไปแล้ว)").arg(ctx.r1id));
+        LedgerWrite write(dat);
+        if (ctx.isNew()) {
+            EntryRow fresh = row;
+            fresh.r1id = ctx.r1id;
+            fresh.r2id = ctx.r2id;
+            id = write.insertEntry(fresh);
+        } else {
+            write.updateEntry(id, row, updateColumns);
+        }
+        write.syncEntryMovement(id, ctx.r1id, ctx.r2id, want);
+        write.post(id);
+        return id;
+    });
+    if (r.ok)
+        ctx.entryId = r.id;
+    return r;
+}
+
+void SetAccountHolding(TDataUtil &db, int id, Amount balance, const QString &openingDateKey)
+{
+    const QString a = kAmount;
+    TDataUtil::Transaction tx(db);
+    Amount moved;
+    {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT RECEIVE, PAY FROM TB_DEPOSIT WHERE BKID=? AND RESERV<>-1"), {id});
+        while (q.next())
+            moved += amountAt(q, 0) - amountAt(q, 1);
+    }
+    const Amount opening = balance - moved;
+    const QVariant openingRow =
+        db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1 ORDER BY ID"), {id});
+    if (openingRow.isValid()) {
+        if (!opening.isZero())
+            db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(a), {AmountParam(opening), openingRow});
+        else
+            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEPOSIT WHERE ID=?"), {openingRow});
+    } else if (!opening.isZero()) {
+        db.QueryExecSQL(QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, "
+                                         "RESERV, CHECKNO, USECHECK, PAYCHECK) VALUES (?, 0, 0, ' ', ?, ?, 0, 0, %1, -1, ' ', 0, 0)")
+                              .arg(a),
+                          {id, openingDateKey, QStringLiteral("ยอดยกมา"), AmountParam(opening)});
+    }
+    if (!moved.isZero()) {
+        // running balances after each movement, from the opening amount
+        struct Move { int id; int reserv; Amount receive, pay, balance; };
+        std::vector<Move> moves;
+        {
+            QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ID, RESERV, RECEIVE, PAY, BALANCE FROM TB_DEPOSIT WHERE BKID=? "
+                                                        "ORDER BY CASE WHEN RESERV<0 THEN 0 ELSE 1 END, BILLDATE ASC, ID ASC"),
+                                         {id});
+            while (q.next())
+                moves.push_back({q.value(0).toInt(), q.value(1).toInt(), amountAt(q, 2), amountAt(q, 3), amountAt(q, 4)});
+        }
+        Amount running;
+        for (const Move &m : moves) {
+            running += m.reserv == -1 ? opening : m.receive - m.pay;
+            if (m.balance != running)
+                db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET BALANCE=%1 WHERE ID=?").arg(a), {AmountParam(running), m.id});
+        }
+    }
+    tx.commit();
+}
+
+void MarkChequeCleared(TDataUtil &db, int movementId, bool cleared)
+{
+    db.QueryExecSQL(QStringLiteral("UPDATE TB_DEPOSIT SET PAYCHECK=? WHERE ID=?"), {cleared ? 1 : 0, movementId});
+}

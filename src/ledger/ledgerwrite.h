@@ -1,0 +1,174 @@
+#pragma once
+// The one way an operation writes ledger rows (TB_BUDGET) and bank movements
+// (TB_DEPOSIT): the column lists live here, every row an operation touches is noted as it
+// was before its first change, and the balances are posted by difference once, after the
+// last write. An entry class checks what was typed, describes the rows it wants and hands
+// them over here.
+
+#include "amount.h"
+#include "entrykinds.h"
+#include "posting.h"
+#include "refusal.h"
+
+#include <QString>
+#include <functional>
+#include <set>
+
+class TDatFrm;
+class TDataUtil;
+
+// The activity an entry dialog works on and the entry it edits (-1: a new entry).
+struct EntryContext {
+    int entryId = -1;
+    int r1id = 0;
+    int r2id = 0;
+    bool isNew() const { return entryId < 0; }
+};
+
+// A ledger row as an operation wants it. A new row is written whole; an update writes the
+// columns it names (EntryColumn).
+struct EntryRow {
+    int r1id = 0;
+    int r2id = 0;
+    EntryKind kind = EntryKind::Receipt;
+    QString billNo;
+    QString billDate;   // DateToKey
+    QString script;
+    Amount receive, debt, match;
+    int mcode = 0;
+    QString matName = QStringLiteral(" ");
+    Amount cash, bank, goven;   // stored balances (opening entries)
+    int reserv1 = 0;
+    int reserv2 = 0;
+    int reserv3 = 0;
+    Amount reserv4;
+    int flagx = 0;
+};
+
+// The columns an update writes.
+enum EntryColumn : unsigned {
+    ColActivity = 1u << 0,   // R1ID, R2ID
+    ColBill = 1u << 1,       // BILLNO, BILLDATE, SCRIPT
+    ColReceive = 1u << 2,
+    ColDebt = 1u << 3,
+    ColMatch = 1u << 4,
+    ColCategory = 1u << 5,   // MCODE, MATNAME
+    ColReserv1 = 1u << 6,
+    ColReserv2 = 1u << 7,
+    ColReserv3 = 1u << 8,
+    ColReserv4 = 1u << 9,
+    ColFlagx = 1u << 10,
+    ColFunds = 1u << 11,     // CASH, BANK, GOVEN
+};
+
+// The movement an entry wants in a bank account: none, or one row in `bankId`.
+struct WantedMovement {
+    bool wanted = false;
+    int bankId = 0;
+    QString billNo;
+    QString billDate;
+    QString script;
+    Amount receive;
+    Amount pay;
+    bool writeCheque = false;   // receipts by transfer and cheque payments keep a cheque number
+    QString chequeNo;
+    bool linkEntry = true;      // the entry's RESERV2 names its movement (not so for kind 4)
+};
+
+// A bank movement row (TB_DEPOSIT) as an operation writes it whole.
+struct MovementRow {
+    int bankId = 0;
+    int r1id = 0;
+    int r2id = 0;
+    QString billNo;
+    QString billDate;
+    QString script;
+    Amount receive, pay;
+    int reserv = 0;   // the ledger row it belongs to
+    QString chequeNo = QStringLiteral(" ");
+};
+
+// The columns of a movement an update writes.
+enum MovementColumn : unsigned {
+    MoveAccount = 1u << 0,   // BKID
+    MoveBill = 1u << 1,      // BILLNO, BILLDATE, SCRIPT
+    MoveAmounts = 1u << 2,   // RECEIVE, PAY
+    MoveEntry = 1u << 3,     // RESERV
+};
+
+// The writes of one operation. It joins the caller's transaction; post() brings the
+// balances in line with everything written.
+class LedgerWrite {
+public:
+    explicit LedgerWrite(TDatFrm &dat);
+
+    TDataUtil &db() { return m_db; }
+    Ledger &ledger() { return m_ledger; }
+
+    // Rows about to be changed or removed by something other than this writer (a side
+    // register's own deletion, say): noted as they are now. A row this writer inserted is
+    // posted as new, whatever is written to it afterwards.
+    void entryBefore(int id);
+    void movementBefore(int id);
+
+    // A new ledger row; returns its ID.
+    int insertEntry(const EntryRow &row);
+    // Writes the named columns of row `id`.
+    void updateEntry(int id, const EntryRow &row, unsigned columns);
+    void deleteEntry(int id);
+    // Adds `delta` to the named amount columns (RECEIVE, DEBT, MATCH, RESERV4) of row `id`,
+    // whatever they hold now.
+    void addToEntry(int id, unsigned columns, Amount delta);
+
+    // Brings one bank movement (its ID, 0 for none) in line with `want`: updated in place,
+    // created, or removed when none is wanted; RESERV names entry `reserv`. Returns its ID,
+    // 0 when none.
+    int syncMovement(int existing, const WantedMovement &want, int r1id, int r2id, int reserv);
+    // The same for the movements of entry `entryId` (TB_DEPOSIT.RESERV): the first one is
+    // kept and brought in line, any other goes; the entry's RESERV2 names the movement
+    // when want.linkEntry.
+    int syncEntryMovement(int entryId, int r1id, int r2id, const WantedMovement &want);
+
+    // A bank movement written as it is given (RESERV names its entry), changed or removed
+    // (a removed movement of an account that is gone posts no account).
+    int insertMovement(const MovementRow &row);
+    void updateMovement(int id, const MovementRow &row, unsigned columns);
+    void deleteMovement(int id);
+    // Adds `delta` to the movement's RECEIVE (money in) or PAY.
+    void addToMovement(int id, bool receive, Amount delta);
+
+    // Spending charged to (or, negative, taken off) an expense category.
+    void chargeCategory(int mcode, Amount amount);
+
+    // Posts the balances of every movement and ledger row written; `selectId` is the row
+    // the window shows afterwards.
+    void post(int selectId);
+    void postMovements();
+
+private:
+    TDatFrm &m_dat;
+    TDataUtil &m_db;
+    Ledger m_ledger;
+    EntryChangeSet m_entries;
+    MovementChangeSet m_moves;
+    std::set<int> m_newEntries;
+    std::set<int> m_newMoves;
+};
+
+// One save of a simple entry and its bank movement, as one operation: the account of a
+// wanted movement must still exist (else a refusal pointing at the bank input), an edited
+// entry and the activity must still exist; the row is inserted whole (a new entry) or its
+// `updateColumns` written; the movement is brought in line with `want`, the activity
+// re-totalled and, once all of it is committed, the window told once. Updates ctx.entryId.
+SaveResult SaveEntry(TDatFrm &dat, EntryContext &ctx, const EntryRow &row, unsigned updateColumns,
+                     const WantedMovement &want);
+
+// An account's balance typed in its master list (`balance`: what it holds now). Without
+// other movements that is its opening amount; with movements already posted, the opening
+// amount is what is left after taking them out, so that the running balances still add
+// up: its opening row (RESERV -1, "ยอดยกมา", dated openingDateKey) is written, changed or removed and the
+// running balances follow.
+void SetAccountHolding(TDataUtil &db, int bankId, Amount balance, const QString &openingDateKey);
+
+// Marks a cheque's movement as cleared by the bank (or not), for the reconciliation.
+void MarkChequeCleared(TDataUtil &db, int movementId, bool cleared);
