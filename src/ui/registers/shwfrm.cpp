@@ -176,7 +176,11 @@ TShwFrm::TShwFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
                          QStringLiteral("ยอดยืม"), QStringLiteral("เลขที่"), QStringLiteral("วันที่"),
                          QStringLiteral("จำนวนเงิน"), QStringLiteral("ที่เอกสาร"), QStringLiteral("วันที่"),
                          QStringLiteral("จำนวนเงิน"), QStringLiteral("คงเหลือ")},
-               {3});
+               {0, 3});
+    // the activity and the borrower share what the figures leave and wrap onto more lines
+    // of their row instead of pushing the figures off the screen
+    m_loans->setWordWrap(true);
+    m_loans->setTextElideMode(Qt::ElideNone);
     m_tabs->addTab(gridPanel(QStringLiteral("รายละเอียดลูกหนี้เงินยืม .-"), m_loans, m_tabs,
                              {{0, 5, QStringLiteral("รายการยืม")}, {5, 3, QStringLiteral("ส่งใช้เป็นเอกสาร")},
                               {8, 3, QStringLiteral("ส่งใช้เป็นเงินสด")}}),
@@ -318,6 +322,7 @@ void TShwFrm::loadLoans()
                 textItem(l.dNumb), textItem(l.dDate), moneyItem(l.docu), textItem(l.cNumb), textItem(l.cDate),
                 moneyItem(l.cash), moneyItem(l.Left())});
     }
+    m_loans->resizeRowsToContents();
 }
 
 void TShwFrm::loadDeposits()
