@@ -206,7 +206,17 @@ TMainFrm::TMainFrm(const QString &appDir, const QString &resourceDir, QWidget *p
     resize(size);
 
     m_dat = std::make_unique<TDatFrm>(appDir, resourceDir);
-    m_dat->Changed = [this](const ChangeNotice &notice) { RefreshBalances(notice.selectId); };
+    m_dat->Changed = [this](const ChangeNotice &notice) {
+        // with no entry to go to (one deleted) the cursor keeps its place: on the entry
+        // that followed, not back at the year's first
+        const int row = m_grid->currentIndex().row();
+        RefreshBalances(notice.selectId);
+        if (notice.selectId == -1 && row > 0 && m_model->rowCount() > 0) {
+            const QModelIndex at = m_model->index(qMin(row, m_model->rowCount() - 1), 0);
+            m_grid->setCurrentIndex(at);
+            m_grid->scrollTo(at);
+        }
+    };
     // another desk's change keeps the officer on the entry they were on
     m_dat->OtherDeskChanged = [this] {
         const LedgerLine *line = CurrentLine();
@@ -1082,21 +1092,28 @@ void TMainFrm::setLedgerColumns(const LedgerShape &shape, bool widenOnly)
                 break;
             w = qMax(w, fm.horizontalAdvance(text));
         }
-        fit(column, qMin(w, textLimit));
+        // the width the column would like: stretchDescription gives it what room allows
+        int &want = column == LedgerModel::BillNo ? m_wantBillNo : m_wantMatName;
+        const int wanted = qMax(h->sectionSizeHint(column), qMin(w, textLimit) + padding);
+        const int next = widenOnly ? qMax(want, wanted) : wanted;
+        if (next != want) {
+            want = next;
+            changed = true;
+        }
     };
     fitText(LedgerModel::BillNo, QStringLiteral("ที่เอกสาร"), shape.billNos);
     fitText(LedgerModel::MatName, QStringLiteral("ค่าสาธารณูปโภค"), shape.matNames);
 
-    // amounts: the value with the most digits (a negative one shows in parentheses); a
-    // column without amounts keeps the width of its title
-    auto key = [](Amount a) { return a.isNegative() ? (-a).units() * 2 + 1 : a.units() * 2; };
+    // amounts: the wider of the lowest and the highest value (a negative one shows in
+    // parentheses, so a small refund may be wider than a larger payment); a column
+    // without amounts keeps the width of its title
     const int amountColumns[] = {LedgerModel::Receive, LedgerModel::Debt, LedgerModel::Match, LedgerModel::TotalMatch,
                                  LedgerModel::Cash, LedgerModel::Bank, LedgerModel::Goven};
     for (size_t i = 0; i < std::size(amountColumns); ++i) {
         int w = 0;
         if (!shape.empty && shape.amounts.size() >= 2 * i + 2) {
             const Amount lo = shape.amounts[2 * i], hi = shape.amounts[2 * i + 1];
-            w = fm.horizontalAdvance(LedgerModel::MoneyText(key(hi) >= key(lo) ? hi : lo));
+            w = qMax(fm.horizontalAdvance(LedgerModel::MoneyText(hi)), fm.horizontalAdvance(LedgerModel::MoneyText(lo)));
         }
         fit(amountColumns[i], w);
     }
@@ -1106,13 +1123,38 @@ void TMainFrm::setLedgerColumns(const LedgerShape &shape, bool widenOnly)
 
 void TMainFrm::stretchDescription()
 {
+    // the date and the amounts always show whole; the document number, the category and
+    // the description share what they leave: each gets the width it wants while there is
+    // room, and when there is not (amounts in the hundreds of millions on a small screen)
+    // they give it up down to their titles, the description first, so that the last
+    // column stays on screen
     QHeaderView *h = m_grid->horizontalHeader();
-    int others = 0;
+    const QFontMetrics fm = m_grid->fontMetrics();
+    int fixed = 0;
     for (int c = 0; c < LedgerModel::ColumnCount; ++c)
-        if (c != LedgerModel::Script)
-            others += h->sectionSize(c);
-    const int minimum = fontMetrics().horizontalAdvance(QStringLiteral("จ่ายค่าวัสดุ")) + 12;
-    h->resizeSection(LedgerModel::Script, qMax(minimum, m_grid->viewport()->width() - others));
+        if (c != LedgerModel::Script && c != LedgerModel::BillNo && c != LedgerModel::MatName)
+            fixed += h->sectionSize(c);
+    const int room = m_grid->viewport()->width() - fixed;
+    const int titleOf[3] = {h->sectionSizeHint(LedgerModel::BillNo), h->sectionSizeHint(LedgerModel::MatName),
+                            h->sectionSizeHint(LedgerModel::Script)};
+    const int readable = fm.horizontalAdvance(QStringLiteral("จ่ายค่าวัสดุ")) + 12;
+    int bill = qMax(m_wantBillNo, titleOf[0]), mat = qMax(m_wantMatName, titleOf[1]);
+    int script = room - bill - mat;
+    if (script < readable) {
+        // the description keeps what it can read, then the texts beside it give up width
+        const int short1 = readable - script;
+        const int spare = (bill - titleOf[0]) + (mat - titleOf[1]);
+        const int taken = qMin(short1, spare);
+        if (spare > 0) {
+            const int fromBill = int(qint64(taken) * (bill - titleOf[0]) / spare);
+            bill -= fromBill;
+            mat -= taken - fromBill;
+        }
+        script = qMax(titleOf[2], room - bill - mat);
+    }
+    h->resizeSection(LedgerModel::BillNo, bill);
+    h->resizeSection(LedgerModel::MatName, mat);
+    h->resizeSection(LedgerModel::Script, script);
 }
 
 bool TMainFrm::eventFilter(QObject *watched, QEvent *event)

@@ -133,6 +133,7 @@ private:
     QLabel *m_subLabels[4] = {};
     QLabel *m_label16 = nullptr, *m_label17 = nullptr;
     QTableView *m_grid = nullptr;
+    int m_wantBillNo = 0, m_wantMatName = 0;   // the widths their texts ask for
     GridHeader *m_gridHeader = nullptr;
     LedgerModel *m_model = nullptr;
     QMenu *m_gpop = nullptr;

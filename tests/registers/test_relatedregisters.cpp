@@ -17,10 +17,12 @@
 #include <QJsonArray>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -202,6 +204,11 @@ TEST_F(Related, ViewerJourney)
     account();
     const int second = InsertBank(year.db(), QStringLiteral("222-2-22222-2"), Baht(50));
     InsertMovement(year.db(), second, QStringLiteral("25671003"), Baht(50), Amount(), 0, Baht(50));
+    // a loan of the activity with the longest name, settled partly each way, amounts of millions
+    year.db().QueryExecSQL(QStringLiteral("INSERT INTO TB_DEBT (R1ID, R2ID, BILLNO, BILLNO2, BILLDATE, SCRIPT, RECEIVE, CASH, CNUMB, "
+                                          "CDATE, DOCU, DNUMB, DDATE, RESERV) VALUES (1, 0, 'บจ.123/2568', 'C1', '25671001', "
+                                          "'นางสาวสมศรี ใจดีมากที่สุด', 1234567.50, 1000, 'บร.99/2568', '25671101', 400000, "
+                                          "'บค.88/2568', '25671102', 0)"));
     ScriptedPrompt prompt;
     TShwFrm f(year.dat());
     int pages = 0;
@@ -264,8 +271,30 @@ TEST_F(Related, ViewerJourney)
     Child<QPushButton>(&f, "SpeedButton1")->click();
     EXPECT_GE(pages, 1);
     EXPECT_TRUE(printedTitle.startsWith(QStringLiteral("บัญชีเงินฝากต้นสังกัด"))) << printedTitle.toStdString();
-    tabs->setCurrentIndex(4);
-    EXPECT_EQ(Child<QTableWidget>(&f, "StringGrid3")->item(0, 0)->text(), QStringLiteral("กิจกรรมผู้ยืม"));
+    // the group captions of the loans and the borrowings stand above their column titles,
+    // and every row of the grid is a row of the register
+    for (auto [tab, name, rows] : {std::tuple{2, "StringGrid1", RelatedRegisters(year.dat()).Loans().size()},
+                                   std::tuple{4, "StringGrid3", RelatedRegisters(year.dat()).Borrowings().size()}}) {
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        auto *grid = Child<QTableWidget>(&f, name);
+        EXPECT_EQ(size_t(grid->rowCount()), rows) << name;
+        auto *groups = grid->parentWidget()->findChild<QWidget *>(QStringLiteral("GroupHeader"));
+        ASSERT_NE(groups, nullptr) << name;
+        EXPECT_TRUE(groups->isVisible()) << name;
+        EXPECT_LE(groups->mapTo(&f, QPoint(0, groups->height())).y(), grid->mapTo(&f, QPoint(0, 0)).y()) << name;
+    }
+    // the loans fit the window a 1024x768 screen gives it, long activity names included:
+    // they wrap in their column, the figures stay on the screen
+    tabs->setCurrentIndex(2);
+    f.resize(980, 600);
+    QApplication::processEvents();
+    {
+        auto *loans = Child<QTableWidget>(&f, "StringGrid1");
+        ASSERT_GT(loans->rowCount(), 0);
+        EXPECT_EQ(loans->horizontalScrollBar()->maximum(), 0);
+        EXPECT_GE(loans->columnWidth(0), loans->fontMetrics().horizontalAdvance(QStringLiteral("เงินอุดหนุน")));
+    }
 
     // Export: the file named in the save dialog, then the message.
     QTemporaryDir dir;

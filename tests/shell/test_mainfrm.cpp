@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QSettings>
+#include <QStyle>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +74,25 @@ struct Window {
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, p);
     }
+};
+
+// A cell's text is drawn inside a margin on either side of its column.
+bool ShowsWhole(QTableView *grid, int column, const QString &text)
+{
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return grid->columnWidth(column) - 2 * margin >= grid->fontMetrics().horizontalAdvance(text);
+}
+
+// The program's Thai font while a test runs, as the program sets it at its start.
+struct ProgramFont {
+    QFont before = QApplication::font();
+    ProgramFont()
+    {
+        QFont thai{QStringLiteral("Loma")};
+        thai.setPointSize(11);
+        QApplication::setFont(thai);
+    }
+    ~ProgramFont() { QApplication::setFont(before); }
 };
 
 }  // namespace
@@ -330,6 +351,31 @@ TEST(MainWindow, SelectingActivitiesShowsTheirBalancesAndRows)
     EXPECT_EQ(U(Text(w, "Label16")), "มียอดยืมจาก เงินอุดหนุนปัจจัยพื้นฐาน 500.00 บ.");
 }
 
+TEST(MainWindow, DeletingAnEntryLeavesTheCursorOnTheEntryThatFollowed)
+{
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    int middle = 0;
+    for (int i = 1; i <= 3; ++i) {
+        TestEntry e;
+        e.billNo = QStringLiteral("ร.%1").arg(i);
+        e.date = QStringLiteral("2567100%1").arg(i);
+        e.receive = e.r4 = Baht(100 * i);
+        const int id = InsertEntry(win.db(), e);
+        if (i == 2)
+            middle = id;
+    }
+    Ledger(w->Dat()).RecalcActivity(1, 0, middle);
+    ASSERT_EQ(win.grid()->currentIndex().row(), 1);
+    ScriptedPrompt prompt;
+    prompt.Yes();
+    QTest::keyClick(win.grid(), Qt::Key_Delete);
+    ASSERT_EQ(win.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(win.grid()->currentIndex().row(), 1);
+    EXPECT_EQ(win.cell(1, 1), "ร.3");
+}
+
 TEST(MainWindow, DeletingFromTheGridAsksAndUpdates)
 {
     Window win;
@@ -585,6 +631,80 @@ TEST(MainWindow, ActivityButtonsOpenTheListsAndRefresh)
     Child<QToolButton>(w, "SpeedButton2")->click();
     EXPECT_EQ(Child<QComboBox>(w, "ComboBox2")->count(), subs + 1);
     EXPECT_EQ(w->SelectedActivity(1), 11);
+}
+
+TEST(MainWindow, AmountsInTheHundredsOfMillionsShowWholeAndTheLastColumnStaysOnAnOldScreen)
+{
+    // the program's look on a 1024x768 screen: the window takes the screen less its frame
+    const ProgramFont font;
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    TDataUtil &db = win.db();
+    TestEntry big;
+    big.billNo = "ศธ 04002/ว1234-2568";
+    big.receive = big.r4 = Baht(123456789.5);
+    InsertEntry(db, big);
+    TestEntry pay;
+    pay.flags = 2;
+    pay.billNo = "บจ.2";
+    pay.match = pay.r4 = Baht(234567890.12);
+    pay.mcode = 3;
+    InsertEntry(db, pay);
+    Ledger(w->Dat()).RecalcActivity(1, 0, -1);
+    w->resize(1008, 704);
+    w->SelectMainActivity(1);
+    QApplication::processEvents();
+    QTableView *grid = win.grid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    ASSERT_EQ(win.cell(1, LedgerModel::Cash), "(111,111,100.62)");
+    const QFontMetrics fm = grid->fontMetrics();
+    for (int column : {LedgerModel::Date, LedgerModel::Receive, LedgerModel::Match, LedgerModel::TotalMatch, LedgerModel::Cash})
+        for (int row = 0; row < 2; ++row) {
+            const QString text = win.cell(row, column);
+            EXPECT_TRUE(ShowsWhole(grid, column, text)) << column << " " << U(text);
+        }
+    // every column, "ต้นสังกัด" the last, lies inside the grid: nothing to scroll sideways to
+    int total = 0;
+    for (int c = 0; c < LedgerModel::ColumnCount; ++c)
+        total += grid->columnWidth(c);
+    EXPECT_LE(total, grid->viewport()->width());
+    EXPECT_GE(grid->columnWidth(LedgerModel::Script), grid->horizontalHeader()->sectionSizeHint(LedgerModel::Script));
+    // room given back goes to the texts again
+    w->resize(1500, 704);
+    QApplication::processEvents();
+    EXPECT_GT(grid->columnWidth(LedgerModel::BillNo), fm.horizontalAdvance(win.cell(0, LedgerModel::BillNo)));
+    w->close();
+}
+
+TEST(MainWindow, ALedgerColumnHoldsItsWidestTextNotOnlyItsLargestValue)
+{
+    // a loan of 4,000 settled by a document of 1,500: "(1,500.00)" is wider than "4,000.00"
+    const ProgramFont font;
+    Window win;
+    ASSERT_TRUE(win.start());
+    TMainFrm *w = win.w.get();
+    TDataUtil &db = win.db();
+    TestEntry loan;
+    loan.flags = 2;
+    loan.debt = loan.r4 = Baht(4000);
+    InsertEntry(db, loan);
+    TestEntry doc;
+    doc.flags = 6;
+    doc.reserv1 = 1;
+    doc.debt = -Baht(1500);
+    doc.match = doc.r4 = Baht(1500);
+    doc.mcode = 2;
+    InsertEntry(db, doc);
+    Ledger(w->Dat()).RecalcActivity(1, 0, -1);
+    w->resize(1008, 704);
+    w->SelectMainActivity(1);
+    QApplication::processEvents();
+    QTableView *grid = win.grid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    ASSERT_EQ(win.cell(1, LedgerModel::Debt), "(1,500.00)");
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(ShowsWhole(grid, LedgerModel::Debt, win.cell(row, LedgerModel::Debt))) << U(win.cell(row, LedgerModel::Debt));
 }
 
 TEST(MainWindow, ActivityListsKeepTheSelectedActivity)

@@ -9,6 +9,7 @@
 #include "dewfrm.h"
 #include "f85frm.h"
 #include "generate.h"
+#include "generatepayments.h"
 #include "guiapp.h"
 #include "insfrm.h"
 #include "logfrm.h"
@@ -35,7 +36,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableWidget>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTableView>
@@ -184,4 +190,54 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
         ExpectFits(d.get(), name);
         d->close();
     }
+}
+
+// On the same screen the captions of the payment's choices and the loan repayment's list
+// show whole: a caption as wide as it asks, the list several loans tall, each of its
+// columns as wide as its title and its values, the borrower's name taking the rest.
+TEST(ScreenFit, CaptionsAndTheLoanListShowWhole)
+{
+    UseProgramLook();
+    TempYear y(2568);
+    TDatFrm &dat = y.dat();
+    GenerateOptions o;
+    o.entries = 300;
+    GenerateSampleYear(dat, o);
+    GeneratePayments(dat, 1, 120);
+    QSqlQuery q = dat.Util().OpenQuery(
+        QStringLiteral("SELECT R1ID, R2ID FROM TB_DEBT GROUP BY R1ID, R2ID HAVING COUNT(*) >= 3 ORDER BY COUNT(*) DESC"));
+    ASSERT_TRUE(q.next()) << "no activity with three loans";
+    const EntryContext loans{-1, q.value(0).toInt(), q.value(1).toInt()};
+
+    TPayFrm pay(dat, EntryContext{-1, loans.r1id, loans.r2id});
+    TRDeFrm repay(dat, loans);
+    for (QDialog *d : std::initializer_list<QDialog *>{&pay, &repay}) {
+        ExpectFits(d, d->windowTitle().toStdString());
+        for (QRadioButton *r : d->findChildren<QRadioButton *>())
+            EXPECT_GE(r->visibleRegion().boundingRect().width(), r->sizeHint().width()) << r->text().toStdString();
+    }
+    auto *grid = Child<QTableWidget>(&repay, "DBGrid1");
+    ASSERT_GE(grid->rowCount(), 3);
+    EXPECT_GE(grid->viewport()->height(), 3 * grid->rowHeight(0));
+    const QFontMetrics fm = grid->fontMetrics();
+    int total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        total += grid->columnWidth(c);
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << c;
+        for (int r = 0; r < grid->rowCount() && c != 3; ++r)
+            EXPECT_GT(grid->columnWidth(c), fm.horizontalAdvance(grid->item(r, c)->text())) << c << " " << r;
+    }
+    EXPECT_LE(total, grid->viewport()->width());   // nothing to scroll sideways to
+    EXPECT_GE(grid->columnWidth(3), fm.horizontalAdvance(QStringLiteral("นางสาวสมศรี")));
+
+    // the loan contract form shows several of its cost lines, and still fits
+    TF85Frm form(dat, LoanFormSeed{-1, -1, loans.r1id, loans.r2id, QStringLiteral("1"), QStringLiteral("ครูสมศรี")},
+                 QStringLiteral("1..กิจกรรม"), QString());
+    ExpectFits(&form, "loan contract form");
+    // a text longer than its input, as the lender's name is, shows from its start
+    auto *lender = Child<QLineEdit>(&form, "Edit6");
+    ASSERT_GT(lender->fontMetrics().horizontalAdvance(lender->text()), lender->width());
+    EXPECT_EQ(lender->cursorPosition(), 0);
+    auto *lines = Child<QTableWidget>(&form, "EGrid");
+    EXPECT_GE(lines->viewport()->height(), 4 * lines->verticalHeader()->defaultSectionSize());
 }

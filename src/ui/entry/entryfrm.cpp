@@ -79,6 +79,10 @@ void TEntryFrm::showEvent(QShowEvent *event)
     if (m_opened)
         return;
     m_opened = true;
+    // never narrower than the rows ask: a width set by a dialog cuts no caption
+    const int least = minimumSizeHint().width();
+    if (minimumWidth() < least)
+        setMinimumWidth(least);
     if (m_ctx.isNew() && m_dat.FiscalYear > 0) {
         for (TDateEdit *d : m_details->findChildren<TDateEdit *>())
             d->setDate(DayInFiscalYear(m_dat.FiscalYear, d->date()));

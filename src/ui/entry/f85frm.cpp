@@ -37,47 +37,67 @@ TF85Frm::TF85Frm(TDatFrm &dat, const LoanFormSeed &seed, const QString &mainText
     auto *g = new QGridLayout(panel);
     g->setContentsMargins(10, panel->titleHeight() + 6, 10, 8);
     int row = 0;
-    auto edit = [&](int no, const QString &label, const QString &after = QString()) {
-        auto *e = new QLineEdit(panel);
-        e->setObjectName(QStringLiteral("Edit%1").arg(no));
-        g->addWidget(new QLabel(label, panel), row, 0);
-        g->addWidget(e, row, 1, 1, after.isEmpty() ? 2 : 1);
-        if (!after.isEmpty()) {
-            auto *l = new QLabel(after, panel);
-            if (no == 1)
-                l->setObjectName(QStringLiteral("Label13"));
-            g->addWidget(l, row, 2);
-        }
-        ++row;
-        m_edit[no] = e;
+    // related inputs share a row, so that the cost lines below show several lines on a
+    // 1024x768 screen: each row holds one or two inputs, each after its label; the inputs
+    // are made in the order Enter and Tab walk them
+    QWidget *line = nullptr;
+    QHBoxLayout *lineLayout = nullptr;
+    auto startRow = [&](const QString &label) {
+        line = new QWidget(panel);
+        lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        auto *l = new QLabel(label, panel);
+        g->addWidget(l, row, 0);
+        g->addWidget(line, row++, 1, 1, 2);
+        return l;
     };
-    auto date = [&](const char *name, const QString &label) {
-        auto *d = new TDateEdit(panel);
+    auto secondLabel = [&](const QString &label, QWidget *buddy) {
+        auto *l = new QLabel(label, line);
+        l->setBuddy(buddy);
+        lineLayout->insertWidget(lineLayout->count() - 1, l);
+    };
+    auto edit = [&](int no) {
+        auto *e = new QLineEdit(line);
+        e->setObjectName(QStringLiteral("Edit%1").arg(no));
+        lineLayout->addWidget(e, 1);
+        m_edit[no] = e;
+        return e;
+    };
+    auto date = [&](const char *name) {
+        auto *d = new TDateEdit(line);
         d->setObjectName(QLatin1String(name));
-        g->addWidget(new QLabel(label, panel), row, 0);
-        g->addWidget(d, row++, 1);
+        lineLayout->addWidget(d, 1);
         return d;
     };
-    edit(1, QStringLiteral("ใบยืมเลขที่"), QStringLiteral("/%1").arg(dat.FiscalYear));
-    m_date1 = date("Date1", QStringLiteral("ลงวันที่"));
-    m_date2 = date("Date2", QStringLiteral("ครบกำหนด"));
-    edit(2, QStringLiteral("ชื่อผู้ยืม"));
-    edit(3, QStringLiteral("ตำแหน่ง"));
-    edit(4, QStringLiteral("สังกัด"));
-    edit(5, QStringLiteral("จังหวัด"));
-    edit(6, QStringLiteral("ขอบืมจาก"));
-    edit(7, QStringLiteral("เพื่อเป็น คชจ.ในการ"));
-    edit(8, QStringLiteral("ชำระคืนภายใน"), QStringLiteral("วัน"));
-    auto activityLine = [&](const char *name, const QString &label, const QString &text) {
-        auto *l = new QLabel(text, panel);
-        l->setObjectName(QLatin1String(name));
-        g->addWidget(new QLabel(label, panel), row, 0);
-        g->addWidget(l, row++, 1, 1, 2);
+    auto after = [&](const QString &text, const char *name = nullptr) {
+        auto *l = new QLabel(text, line);
+        if (name)
+            l->setObjectName(QLatin1String(name));
+        lineLayout->addWidget(l);
     };
-    activityLine("Label15", QStringLiteral("กิจกรรม"), QStringLiteral("%1 : %2").arg(seed.r1id).arg(ItemName(mainText)));
-    activityLine("Label16", QStringLiteral("กิจกรรมย่อย"),
-                 seed.r2id != 0 && !ItemName(subText).trimmed().isEmpty() ? QStringLiteral("%1 : %2").arg(seed.r2id).arg(ItemName(subText))
-                                                                          : QStringLiteral("---"));
+    startRow(QStringLiteral("ใบยืมเลขที่"))->setBuddy(edit(1));
+    after(QStringLiteral("/%1").arg(dat.FiscalYear), "Label13");
+    startRow(QStringLiteral("ลงวันที่"))->setBuddy(m_date1 = date("Date1"));
+    m_date2 = date("Date2");
+    secondLabel(QStringLiteral("ครบกำหนด"), m_date2);
+    startRow(QStringLiteral("ชื่อผู้ยืม"))->setBuddy(edit(2));
+    startRow(QStringLiteral("ตำแหน่ง"))->setBuddy(edit(3));
+    secondLabel(QStringLiteral("สังกัด"), edit(4));
+    startRow(QStringLiteral("จังหวัด"))->setBuddy(edit(5));
+    secondLabel(QStringLiteral("ขอยืมจาก"), edit(6));
+    startRow(QStringLiteral("เพื่อเป็น คชจ.ในการ"))->setBuddy(edit(7));
+    startRow(QStringLiteral("ชำระคืนภายใน"))->setBuddy(edit(8));
+    after(QStringLiteral("วัน"));
+    auto activityText = [&](const char *name, const QString &text) {
+        auto *l = new QLabel(text, line);
+        l->setObjectName(QLatin1String(name));
+        lineLayout->addWidget(l, 1);
+    };
+    startRow(QStringLiteral("กิจกรรม"));
+    activityText("Label15", QStringLiteral("%1 : %2").arg(seed.r1id).arg(ItemName(mainText)));
+    activityText("Label16", seed.r2id != 0 && !ItemName(subText).trimmed().isEmpty()
+                                ? QStringLiteral("กิจกรรมย่อย %1 : %2").arg(seed.r2id).arg(ItemName(subText))
+                                : QStringLiteral("กิจกรรมย่อย ---"));
     g->addWidget(new QLabel(QStringLiteral("มีรายละเอียดดังนี้"), panel), row++, 0, 1, 3);
     m_grid = new QTableWidget(0, 2, panel);
     m_grid->setObjectName(QStringLiteral("EGrid"));
@@ -86,6 +106,7 @@ TF85Frm::TF85Frm(TDatFrm &dat, const LoanFormSeed &seed, const QString &mainText
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_grid->setColumnWidth(1, m_grid->fontMetrics().horizontalAdvance(QStringLiteral("999,999,999.99")) + 16);
     m_grid->verticalHeader()->hide();
+    ShowRows(m_grid, 5);
     g->addWidget(m_grid, row++, 0, 1, 3);
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch();
@@ -128,6 +149,8 @@ TF85Frm::TF85Frm(TDatFrm &dat, const LoanFormSeed &seed, const QString &mainText
     m_edit[6]->setText(m_row.lender);
     m_edit[7]->setText(m_row.purpose);
     m_edit[8]->setText(m_row.days);
+    for (int no = 1; no <= 8; ++no)
+        m_edit[no]->setCursorPosition(0);   // a long text shows from its start
     m_grid->setRowCount(int(m_row.lines.size()));
     for (int i = 0; i < int(m_row.lines.size()); ++i) {
         m_grid->setItem(i, 0, new QTableWidgetItem(m_row.lines[size_t(i)].description));

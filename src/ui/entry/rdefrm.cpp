@@ -71,10 +71,33 @@ TRDeFrm::TRDeFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
                            {QStringLiteral("ที่เอกสาร"), QStringLiteral("วันที่"), QStringLiteral("เลขใบยืม"), QStringLiteral("รายการ"),
                             QStringLiteral("ยอดเงินยืม"), QStringLiteral("ยอดล้างหนี้"), QStringLiteral("คงเหลือ")},
                            3);
+    // several loans, each column whole beside the borrower's name
+    ShowRows(m_loans, 3);
+    for (int c = 0; c < m_loans->columnCount(); ++c)
+        if (c != 3)
+            m_loans->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    setMinimumWidth(860);
     m_grid->addWidget(m_loans, m_row++, 0, 1, 3);
 
-    m_billNo = AddEdit("Edit1", QStringLiteral("ที่เอกสาร"));
-    m_date = AddDate("DateTimePicker1", QStringLiteral("ลงวันที่"));
+    // the document number and its date share a row, and the notes under the inputs
+    // another, so that the list shows several loans on a 1024x768 screen
+    auto *billRow = new QWidget(m_details);
+    auto *bh = new QHBoxLayout(billRow);
+    bh->setContentsMargins(0, 0, 0, 0);
+    m_billNo = new QLineEdit(billRow);
+    m_billNo->setObjectName(QStringLiteral("Edit1"));
+    bh->addWidget(m_billNo, 1);
+    auto *dateLabel = new QLabel(QStringLiteral("ลงวันที่"), billRow);
+    bh->addWidget(dateLabel);
+    m_date = new TDateEdit(billRow);
+    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_date->setDate(QDate::currentDate());
+    dateLabel->setBuddy(m_date);
+    bh->addWidget(m_date, 1);
+    auto *billLabel = new QLabel(QStringLiteral("ที่เอกสาร"), m_details);
+    billLabel->setBuddy(m_billNo);
+    m_grid->addWidget(billLabel, m_row, 0);
+    m_grid->addWidget(billRow, m_row++, 1, 1, 2);
     auto *amountRow = new QWidget(m_details);
     auto *ah = new QHBoxLayout(amountRow);
     ah->setContentsMargins(0, 0, 0, 0);
@@ -96,8 +119,12 @@ TRDeFrm::TRDeFrm(TDatFrm &dat, const EntryContext &context, QWidget *parent)
     m_loanLine = new QLabel(m_details);
     m_loanLine->setObjectName(QStringLiteral("Label20"));
     m_grid->addWidget(m_loanLine, m_row++, 0, 1, 3);
-    m_grid->addWidget(new QLabel(QStringLiteral("*** คลิกเลือกรายการที่ต้องการชำระจากตารางด้านบน ***"), m_details), m_row++, 0, 1, 3);
-    m_grid->addWidget(new QLabel(QStringLiteral("รายการส่งใช้เงินยืมแล้ว .-"), m_details), m_row++, 0, 1, 3);
+    auto *notes = new QWidget(m_details);
+    auto *nh = new QHBoxLayout(notes);
+    nh->setContentsMargins(0, 0, 0, 0);
+    nh->addWidget(new QLabel(QStringLiteral("รายการส่งใช้เงินยืมแล้ว .-"), notes), 1);
+    nh->addWidget(new QLabel(QStringLiteral("*** คลิกเลือกรายการที่ต้องการชำระจากตารางด้านบน ***"), notes));
+    m_grid->addWidget(notes, m_row++, 0, 1, 3);
     m_docs = readOnlyGrid(m_details, "DBGrid2",
                           {QStringLiteral("เอกสาร"), QStringLiteral("วันที่"), QStringLiteral("รายการ"), QStringLiteral("จำนวนเงิน"),
                            QStringLiteral("คงเหลือ"), QStringLiteral("ประเภท")},

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,13 +37,74 @@ QTableWidget *makeGrid(const char *name, QWidget *parent)
     return grid;
 }
 
+// Captions over groups of columns, drawn above the column titles: (first column, span,
+// caption). They follow the columns as they are sized and scrolled.
+struct Group {
+    int column, span;
+    QString caption;
+};
+class GroupHeader : public QWidget {
+public:
+    GroupHeader(QTableView *grid, std::vector<Group> groups, QWidget *parent)
+        : QWidget(parent), m_grid(grid), m_groups(std::move(groups))
+    {
+        setObjectName(QStringLiteral("GroupHeader"));
+        setFixedHeight(fontMetrics().height() + 8);
+        connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
+        connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { update(); });
+        connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+    QStringList Captions() const
+    {
+        QStringList out;
+        for (const Group &g : m_groups)
+            out << g.caption;
+        return out;
+    }
+    // The span of group `i` in this widget's coordinates.
+    QRect GroupRect(int i) const
+    {
+        const Group &g = m_groups[size_t(i)];
+        QHeaderView *h = m_grid->horizontalHeader();
+        const int offset = m_grid->mapTo(parentWidget(), QPoint(0, 0)).x() - x() + m_grid->frameWidth();
+        const int last = g.column + g.span - 1;
+        const int left = h->sectionViewportPosition(g.column) + offset;
+        const int right = h->sectionViewportPosition(last) + h->sectionSize(last) + offset;
+        return QRect(left, 0, right - left, height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        for (int i = 0; i < int(m_groups.size()); ++i) {
+            const QRect r = GroupRect(i).adjusted(0, 0, -1, -1);
+            p.fillRect(r, palette().button());
+            p.setPen(palette().mid().color());
+            p.drawRect(r);
+            p.setPen(palette().buttonText().color());
+            p.drawText(r, Qt::AlignCenter, m_groups[size_t(i)].caption);
+        }
+    }
+
+private:
+    QTableView *m_grid;
+    std::vector<Group> m_groups;
+};
+
 // A panel with its caption over a grid that fills it.
-TPanel *gridPanel(const QString &caption, QTableWidget *grid, QWidget *parent)
+TPanel *gridPanel(const QString &caption, QTableWidget *grid, QWidget *parent, std::vector<Group> groups = {})
 {
     auto *panel = new TPanel(caption, 1, parent);
     auto *l = new QVBoxLayout(panel);
     l->setContentsMargins(6, panel->titleHeight() + 6, 6, 6);
+    l->setSpacing(0);
     grid->setParent(panel);
+    if (!groups.empty())
+        l->addWidget(new GroupHeader(grid, std::move(groups), panel));
     l->addWidget(grid);
     return panel;
 }
@@ -72,26 +135,6 @@ void setRow(QTableWidget *grid, int row, const std::vector<QTableWidgetItem *> &
 {
     for (size_t c = 0; c < items.size(); ++c)
         grid->setItem(row, int(c), items[c]);
-}
-
-// A first row of group captions over the columns: (first column, span, caption).
-struct Group {
-    int column, span;
-    QString caption;
-};
-void groupRow(QTableWidget *grid, const std::vector<Group> &groups)
-{
-    QFont bold = grid->font();
-    bold.setBold(true);
-    for (const Group &g : groups) {
-        auto *item = textItem(g.caption);
-        item->setTextAlignment(Qt::AlignCenter);
-        item->setFont(bold);
-        item->setFlags(Qt::ItemIsEnabled);
-        grid->setItem(0, g.column, item);
-        if (g.span > 1)
-            grid->setSpan(0, g.column, 1, g.span);
-    }
 }
 
 } // namespace
@@ -133,8 +176,15 @@ TShwFrm::TShwFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
                          QStringLiteral("ยอดยืม"), QStringLiteral("เลขที่"), QStringLiteral("วันที่"),
                          QStringLiteral("จำนวนเงิน"), QStringLiteral("ที่เอกสาร"), QStringLiteral("วันที่"),
                          QStringLiteral("จำนวนเงิน"), QStringLiteral("คงเหลือ")},
-               {3});
-    m_tabs->addTab(gridPanel(QStringLiteral("รายละเอียดลูกหนี้เงินยืม .-"), m_loans, m_tabs), QStringLiteral("ลูกหนี้เงินยืม"));
+               {0, 3});
+    // the activity and the borrower share what the figures leave and wrap onto more lines
+    // of their row instead of pushing the figures off the screen
+    m_loans->setWordWrap(true);
+    m_loans->setTextElideMode(Qt::ElideNone);
+    m_tabs->addTab(gridPanel(QStringLiteral("รายละเอียดลูกหนี้เงินยืม .-"), m_loans, m_tabs,
+                             {{0, 5, QStringLiteral("รายการยืม")}, {5, 3, QStringLiteral("ส่งใช้เป็นเอกสาร")},
+                              {8, 3, QStringLiteral("ส่งใช้เป็นเงินสด")}}),
+                   QStringLiteral("ลูกหนี้เงินยืม"));
 
     // 4: deposits with the parent agency
     m_deposits = makeGrid("StringGrid2", m_tabs);
@@ -151,7 +201,10 @@ TShwFrm::TShwFrm(TDatFrm &dat, QWidget *parent) : QDialog(parent), m_dat(dat), m
                               QStringLiteral("กิจกรรมย่อย"), QStringLiteral("ที่เอกสาร"), QStringLiteral("ลว."),
                               QStringLiteral("จำนวนเงิน"), QStringLiteral("คืนเมื่อ")},
                {0, 2});
-    m_tabs->addTab(gridPanel(QString(), m_borrowings, m_tabs), QStringLiteral("รายการยืมระหว่างกิจกรรม"));
+    m_tabs->addTab(gridPanel(QString(), m_borrowings, m_tabs,
+                             {{0, 2, QStringLiteral("กิจกรรมผู้ยืม")}, {2, 2, QStringLiteral("กิจกรรมให้ยืม")},
+                              {4, 4, QStringLiteral("รายละเอียดการยืม/คืนเงิน")}}),
+                   QStringLiteral("รายการยืมระหว่างกิจกรรม"));
     outer->addWidget(m_tabs, 1);
 
     auto *bar = new QHBoxLayout;
@@ -261,17 +314,15 @@ void TShwFrm::loadCategories()
 void TShwFrm::loadLoans()
 {
     const auto rows = m_registers.Loans();
-    m_loans->clearSpans();
-    m_loans->setRowCount(int(rows.size()) + 1);
-    groupRow(m_loans, {{0, 5, QStringLiteral("รายการยืม")}, {5, 3, QStringLiteral("ส่งใช้เป็นเอกสาร")},
-                       {8, 3, QStringLiteral("ส่งใช้เป็นเงินสด")}});
+    m_loans->setRowCount(int(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r) {
         const auto &l = rows[r];
-        setRow(m_loans, int(r) + 1,
+        setRow(m_loans, int(r),
                {textItem(l.activity), textItem(l.billNo), textItem(l.date), textItem(l.borrower), moneyItem(l.amount),
                 textItem(l.dNumb), textItem(l.dDate), moneyItem(l.docu), textItem(l.cNumb), textItem(l.cDate),
                 moneyItem(l.cash), moneyItem(l.Left())});
     }
+    m_loans->resizeRowsToContents();
 }
 
 void TShwFrm::loadDeposits()
@@ -292,13 +343,10 @@ void TShwFrm::loadDeposits()
 void TShwFrm::loadBorrowings()
 {
     const auto rows = m_registers.Borrowings();
-    m_borrowings->clearSpans();
-    m_borrowings->setRowCount(int(rows.size()) + 1);
-    groupRow(m_borrowings, {{0, 2, QStringLiteral("กิจกรรมผู้ยืม")}, {2, 2, QStringLiteral("กิจกรรมให้ยืม")},
-                            {4, 4, QStringLiteral("รายละเอียดการยืม/คืนเงิน")}});
+    m_borrowings->setRowCount(int(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r) {
         const auto &b = rows[r];
-        setRow(m_borrowings, int(r) + 1,
+        setRow(m_borrowings, int(r),
                {textItem(b.borrowerMain), textItem(b.borrowerSub), textItem(b.lenderMain), textItem(b.lenderSub),
                 textItem(b.billNo), textItem(b.date), moneyItem(b.cash), textItem(b.payDate)});
     }
