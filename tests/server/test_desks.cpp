@@ -1,6 +1,7 @@
 // Several desks on one year on a server: saves of two desks into the same activity and
 // bank account at the same moment all land, whole, and the stored balances agree with the
 // entries; a desk killed in the middle of a save takes none of it along and stops no one.
+#include "certificateentry.h"
 #include "changelog.h"
 #include "datfrm.h"
 #include "deletion.h"
@@ -456,6 +457,18 @@ void ensureApplication()
         new QCoreApplication(argc, argv);
 }
 
+// A committed change that other desks hear of but that takes no turn, so that it can be
+// made while another desk's save is open: a payee of the tax certificates, announced.
+void changeNamingNoTurn(TDatFrm &dat, const QString &payeeName)
+{
+    TDataUtil::Transaction tx(dat.Util());
+    Payee payee;
+    payee.name = payeeName;
+    EXPECT_TRUE(PayeeRegister(dat).Save(payee).ok);
+    dat.NoteChange(-1);
+    tx.commit();
+}
+
 }  // namespace
 
 TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
@@ -504,7 +517,9 @@ TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
 }
 
 // Desk B's amount-only edit is committed by a transaction older than desk A's own latest
-// save, which A made while B's edit was open: A still hears of B's edit.
+// change, which A made while B's edit was open: A still hears of B's edit. (A's change is
+// a payee of the tax certificates: a save of money would queue behind B's edit for the
+// change log and could not commit first.)
 TEST(ServerDesks, AnEditCommittedByAnOlderTransactionStillReachesTheOtherDesk)
 {
     REQUIRE_FB_SERVER(server);
@@ -531,7 +546,7 @@ TEST(ServerDesks, AnEditCommittedByAnOlderTransactionStillReachesTheOtherDesk)
     {
         TDataUtil::Transaction tx(b.Util());
         receipt(b, {edited, 1, 0}, "B-1", "250");
-        receipt(a, {-1, 2, 0}, "A-1", "100");   // a newer transaction, committed first
+        changeNamingNoTurn(a, QStringLiteral("ร้านค้า ก"));   // a newer transaction, committed first
         tx.commit();
     }
     waitForEvents(10000, [&] { return heardByA > 1; });
@@ -539,7 +554,8 @@ TEST(ServerDesks, AnEditCommittedByAnOlderTransactionStillReachesTheOtherDesk)
 }
 
 // Desk C's change is on its way to its commit when desk B saves and desk A, hearing of
-// B, looks at the change counter: A still hears of C's change once C has committed.
+// B, looks at the change counter: A still hears of C's change once C has committed. (B's
+// change is a payee of the tax certificates, which does not queue behind C's save.)
 TEST(ServerDesks, AChangeCommittedAfterAnotherDesksLookStillReachesIt)
 {
     REQUIRE_FB_SERVER(server);
@@ -569,7 +585,7 @@ TEST(ServerDesks, AChangeCommittedAfterAnotherDesksLookStillReachesIt)
             ownBeforeCommit();
         if (std::exchange(once, true))
             return;
-        receipt(b, 2, "B-1");
+        changeNamingNoTurn(b, QStringLiteral("ร้านค้า ข"));
         waitForEvents(10000, [&] { return heardByA > 0; });
     };
     receipt(c, 1, "C-1");
