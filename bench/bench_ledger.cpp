@@ -23,7 +23,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
 
@@ -498,6 +500,57 @@ int main(int argc, char **argv)
         const Figure verified = ms(t);
         std::printf("%-60s %8.1f ms (cpu %7.1f)   %lld rows, %d faults\n", "the change log's chain verified", verified.wall, verified.cpu,
                     static_cast<long long>(logRows), int(faults.size()));
+    }
+
+    // The same saves with the change log kept and without it, taken in turns so both
+    // meet the same machine: the median of each, and the pages written (each one a
+    // synchronous write at commit).
+    {
+        g_scanned = &db;
+        struct Side {
+            std::vector<Figure> figures;
+        };
+        auto median = [](std::vector<Figure> v) {
+            std::sort(v.begin(), v.end(), [](const Figure &a, const Figure &b) { return a.wall < b.wall; });
+            return v[v.size() / 2];
+        };
+        auto compare = [&](const char *what, int rounds, const std::function<void()> &work) {
+            Side with, without;
+            for (int i = 0; i < 2 * rounds; ++i) {
+                const bool on = i % 2 == 0;
+                SetChangeLogKept(on);
+                t.restart();
+                work();
+                (on ? with : without).figures.push_back(ms(t));
+            }
+            SetChangeLogKept(true);
+            const Figure a = median(with.figures), b = median(without.figures);
+            std::printf("%-60s with the log %7.2f ms (cpu %6.2f, %lld pages)   without %7.2f ms (cpu %6.2f, %lld pages)   "
+                        "difference %+6.2f ms (%+.1f %%)\n",
+                        what, a.wall, a.cpu, static_cast<long long>(a.written), b.wall, b.cpu, static_cast<long long>(b.written),
+                        a.wall - b.wall, 100.0 * (a.wall - b.wall) / b.wall);
+        };
+        int n = 0;
+        ReceiptInput atEnd = receipt;
+        atEnd.date = QDate(fy - 543, 9, 30);
+        compare("receipt into the bank at the year's end", 8, [&] {
+            atEnd.billNo = QStringLiteral("L%1").arg(++n);
+            ReceiptEntry(dat, {-1, big, 0}).Save(atEnd);
+        });
+        PaymentInput payAtEnd = pay;
+        payAtEnd.date = QDate(fy - 543, 9, 30);
+        compare("payment by cheque with tax by cheque", 4, [&] {
+            payAtEnd.billNo = QStringLiteral("P%1").arg(++n);
+            PaymentEntry(dat, {-1, big, 0}).Save(payAtEnd);
+        });
+        ReceiptInput atStart = receipt;
+        atStart.date = QDate(fy - 543 - 1, 10, 1);
+        compare("receipt into the bank at the year's start", 3, [&] {
+            atStart.billNo = QStringLiteral("S%1").arg(++n);
+            ReceiptEntry(dat, {-1, big, 0}).Save(atStart);
+        });
+        compare("RecalculateBalances, year already consistent", 2, [&] { RecalculateBalances(dat, 1, 0, 0); });
+        g_scanned = nullptr;
     }
 
     t.restart();

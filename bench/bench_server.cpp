@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,8 +52,10 @@ struct DesksRun {
 };
 
 // `desks` desks, each its own connection and thread, each saving `saves` receipts of
-// 1,000 into activity 1 and bank account `bank`, dates spread over the year.
-DesksRun runDesks(const QString &appDir, int bank, int desks, int saves, const char *prefix)
+// 1,000 into activity 1 and bank account `bank`: dated the year's last day (as a counter's
+// day goes, each receipt after those before it) or with dates spread over the year (each
+// save moves the balances of the later rows of the activity and the account).
+DesksRun runDesks(const QString &appDir, int bank, int desks, int saves, const char *prefix, bool spread)
 {
     DesksRun run;
     run.desks = desks;
@@ -68,7 +71,7 @@ DesksRun runDesks(const QString &appDir, int bank, int desks, int saves, const c
             for (int i = 0; i < saves; ++i) {
                 ReceiptInput r;
                 r.billNo = QStringLiteral("%1%2-%3").arg(QLatin1String(prefix)).arg(d).arg(i);
-                r.date = QDate(2024, 10, 1).addDays((i * 37 + d * 11) % 360);
+                r.date = spread ? QDate(2024, 10, 1).addDays((i * 37 + d * 11) % 360) : QDate(2025, 9, 30);
                 r.amountText = QStringLiteral("1000");
                 r.fund = FundBank;
                 r.bankId = bank;
@@ -185,25 +188,31 @@ int main(int argc, char **argv)
         dat.OpenYear(2568);
         return dat.Util().Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_BANK ORDER BY ID")).toInt();
     }();
-    const DesksRun alone = runDesks(remote.path(), bank, 1, desksSaves, "S");
-    const DesksRun four = runDesks(remote.path(), bank, 4, desksSaves, "M");
+    const DesksRun alone = runDesks(remote.path(), bank, 1, desksSaves, "S", false);
+    const DesksRun four = runDesks(remote.path(), bank, 4, desksSaves, "M", false);
+    const DesksRun aloneSpread = runDesks(remote.path(), bank, 1, desksSaves, "T", true);
+    const DesksRun fourSpread = runDesks(remote.path(), bank, 4, desksSaves, "N", true);
     std::printf("%-44s %9s %9s %9s %9s %9s %9s\n", "receipts into one activity and account", "in all", "median",
                 "95th pct", "slowest", "run again", "given up");
-    for (const DesksRun *r : {&alone, &four})
-        std::printf("%d desk(s) x %d %28s %6.0f ms %6.1f ms %6.1f ms %6.1f ms %9d %9d\n", r->desks, desksSaves, "",
-                    r->total, median(r->saves), percentile(r->saves, 95), percentile(r->saves, 100), r->conflicts,
-                    r->givenUp);
+    for (const DesksRun *r : {&alone, &four, &aloneSpread, &fourSpread})
+        std::printf("%d desk(s) x %d, %-26s %6.0f ms %6.1f ms %6.1f ms %6.1f ms %9d %9d\n", r->desks, desksSaves,
+                    r == &alone || r == &four ? "dated the year's last day" : "dates spread over the year", r->total,
+                    median(r->saves), percentile(r->saves, 95), percentile(r->saves, 100), r->conflicts, r->givenUp);
     {
         TDatFrm dat(remote.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
         dat.OpenYear(2568);
         TDataUtil &db = dat.Util();
-        const qint64 stored = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO STARTING WITH 'M'")).toLongLong();
-        const qint64 distinct =
-            db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT BILLNO) FROM TB_BUDGET WHERE BILLNO STARTING WITH 'M'")).toLongLong();
         const YearCheck check = CheckYear(dat);
-        std::printf("4 desks: %lld of %d saves stored, %lld distinct; check %s (%zu drifts, %lld faults)\n",
-                    (long long)stored, 4 * desksSaves - four.givenUp, (long long)distinct,
-                    check.clean() ? "clean" : "NOT CLEAN", check.drifts.size(), (long long)check.faults.size());
+        for (const auto &[prefix, run] : {std::pair{"M", &four}, std::pair{"N", &fourSpread}}) {
+            const QString starting = QStringLiteral(" WHERE BILLNO STARTING WITH '%1'").arg(QLatin1String(prefix));
+            const qint64 stored = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET") + starting).toLongLong();
+            const qint64 distinct = db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT BILLNO) FROM TB_BUDGET") + starting).toLongLong();
+            std::printf("4 desks, %s: %lld of %d saves stored, %lld distinct\n",
+                        run == &four ? "dated the year's last day" : "dates spread over the year", (long long)stored,
+                        4 * desksSaves - run->givenUp, (long long)distinct);
+        }
+        std::printf("check %s (%zu drifts, %lld faults)\n", check.clean() ? "clean" : "NOT CLEAN", check.drifts.size(),
+                    (long long)check.faults.size());
     }
     return 0;
 }

@@ -70,11 +70,15 @@ QString &signedInBy()
     return how;
 }
 
-// Writes the row under the next ID of the generator, or under its own when `ownId`.
-qint64 insertRow(TDataUtil &db, ChangeLogRow &r, bool ownId = false)
+bool &kept()
 {
-    if (!ownId)
-        r.id = db.Scalar(QStringLiteral("SELECT GEN_ID(GEN_CHANGELOG_ID, 1) FROM RDB$DATABASE")).toLongLong();
+    static bool on = true;
+    return on;
+}
+
+// Writes the row under its ID.
+qint64 insertRow(TDataUtil &db, ChangeLogRow &r)
+{
     r.hash = r.computeHash();
     db.QueryExecSQL(QStringLiteral("INSERT INTO TB_CHANGELOG (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kColumns),
                     {r.id, r.at, r.desk, r.osUser, r.appUser, r.operation, r.touched, r.changes, r.prevHash, r.hash});
@@ -100,6 +104,16 @@ QString ChangeLogUser()
     return signedInBy();
 }
 
+void SetChangeLogKept(bool on)
+{
+    kept() = on;
+}
+
+bool ChangeLogKept()
+{
+    return kept();
+}
+
 QString ChangeLogStartName()
 {
     return QStringLiteral("เริ่มบันทึกการเปลี่ยนแปลง");
@@ -107,6 +121,8 @@ QString ChangeLogStartName()
 
 qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &touched, const QString &changes)
 {
+    if (!kept())
+        return 0;
     TDataUtil &db = dat.Util();
     TDataUtil::Transaction tx(db);
     ChangeLogRow r;
@@ -115,12 +131,15 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
     r.appUser = signedInBy().left(100);
     // The last row, locked: a desk appending at the same time waits here for this one,
     // and then meets its change and runs its operation again on top of it, with the log's
-    // turn taken first so that it is not met again.
+    // turn taken first so that it is not met again. The new row follows it: under the
+    // lock no other desk can take the same ID (and a generator would cost a page written
+    // at every commit).
     db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::ChangeLog, 1)});
     {
         QSqlQuery q = db.OpenQuery(
             QStringLiteral("SELECT FIRST 1 ID, ROWHASH, CURRENT_TIMESTAMP FROM TB_CHANGELOG ORDER BY ID DESC WITH LOCK"));
         if (q.next()) {
+            r.id = q.value(0).toLongLong() + 1;
             r.prevHash = q.value(1).toString();
             r.at = q.value(2).toDateTime();
         } else if (q.lastError().isValid()) {
@@ -142,7 +161,7 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
         const int entries = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET")).toInt();
         start.changes = QStringLiteral("ปีนี้มีรายการอยู่ก่อนเริ่มบันทึก %1 รายการ").arg(entries);
         try {
-            insertRow(db, start, true);
+            insertRow(db, start);
         } catch (const ConcurrentUpdate &) {
             throw;
         } catch (const DbError &e) {
@@ -151,6 +170,7 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
                 throw ConcurrentUpdate();
             throw;
         }
+        r.id = 1;
         r.prevHash = start.hash;
         r.at = start.at;
     }
@@ -241,7 +261,7 @@ bool ChangeLogRows::read(int id, Values &values)
 
 void ChangeLogRows::before(int id)
 {
-    if (id <= 0 || m_before.count(id))
+    if (id <= 0 || m_before.count(id) || !kept())
         return;
     m_order.push_back(id);
     Values values;
@@ -251,7 +271,7 @@ void ChangeLogRows::before(int id)
 
 void ChangeLogRows::inserted(int id)
 {
-    if (id <= 0 || m_before.count(id))
+    if (id <= 0 || m_before.count(id) || !kept())
         return;
     m_order.push_back(id);
     m_before.emplace(id, std::make_pair(false, Values()));

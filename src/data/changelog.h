@@ -37,6 +37,11 @@ struct ChangeLogRow {
 void SetChangeLogUser(const QString &how);
 QString ChangeLogUser();
 
+// Whether operations append their rows (always, but for benchmarks that measure what the
+// log itself costs a save: the program never turns it off).
+void SetChangeLogKept(bool on);
+bool ChangeLogKept();
+
 // The name of the operation that starts the chain of a year.
 QString ChangeLogStartName();
 

@@ -1190,8 +1190,10 @@ std::vector<TDataUtil::GeneratorLag> TDataUtil::GeneratorsBehind()
     std::vector<GeneratorLag> behind;
     for (const QString &table : tables) {
         const QString gen = generatorName(table);
-        // the IDs of TB_TURN name the turns themselves: no generator numbers them
-        if (!generators.contains(gen) || !ColumnExists(table, QStringLiteral("ID")) || table == QLatin1String("TB_TURN"))
+        // the IDs of TB_TURN name the turns themselves, those of TB_CHANGELOG follow its
+        // last row (taken under lock): no generator numbers them
+        if (!generators.contains(gen) || !ColumnExists(table, QStringLiteral("ID")) || table == QLatin1String("TB_TURN") ||
+            table == QLatin1String("TB_CHANGELOG"))
             continue;
         checkIdentifier("GeneratorsBehind", table);
         const qint64 maxId = Scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(table)).toLongLong();
