@@ -1,5 +1,6 @@
 // A user operation is all or nothing: a failure midway, or the process killed midway,
 // leaves the year exactly as it was before the operation.
+#include "changelog.h"
 #include "deletion.h"
 #include "generate.h"
 #include "maintenance.h"
@@ -123,4 +124,47 @@ TEST(Atomic, KilledRecalculationKeepsTheBalancesFromBefore)
     EXPECT_EQ(CheckBalances(y.dat()).size(), driftsBefore);
     RecalculateBalances(y.dat(), 1, 0, 0);
     EXPECT_TRUE(CheckBalances(y.dat()).empty());
+}
+
+// A desk killed in the middle of a save leaves the entry and its row of the change log
+// both or neither: killed before the commit, neither; after it, both, and the chain holds.
+TEST(Atomic, AKilledSaveLeavesTheEntryAndItsLogRowBothOrNeither)
+{
+    for (const char *when : {"held", "saved"}) {
+        SCOPED_TRACE(when);
+        TempYear y;
+        TDataUtil &db = y.db();
+        const qint64 entries = ScalarInt(db, "SELECT COUNT(*) FROM TB_BUDGET");
+        const qint64 logRows = ScalarInt(db, "SELECT COUNT(*) FROM TB_CHANGELOG");
+        db.Disconnect();   // the year file belongs to the child process now
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral(QUILLO_KILLED_SAVE), {y.dir(), QString::number(y.year()), QLatin1String(when)});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray seen;
+        while (!seen.contains(when)) {
+            ASSERT_TRUE(child.waitForReadyRead(30000)) << seen.toStdString();
+            seen += child.readAll();
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+        y.restart();
+        y.open();
+        TDataUtil &after = y.db();
+        const bool saved = QLatin1String(when) == QLatin1String("saved");
+        EXPECT_EQ(ScalarInt(after, "SELECT COUNT(*) FROM TB_BUDGET"), entries + (saved ? 1 : 0));
+        // a year's first saved operation opens the chain with a row of its own
+        EXPECT_EQ(ScalarInt(after, "SELECT COUNT(*) FROM TB_CHANGELOG"), logRows + (saved ? 2 : 0));
+        if (saved) {
+            const qint64 id = ScalarInt(after, "SELECT ID FROM TB_BUDGET WHERE BILLNO='K-1'");
+            const std::vector<ChangeLogRow> history = ReadChangeLog(after, {QDate(), QDate(), int(id)});
+            ASSERT_EQ(history.size(), 1u);
+            EXPECT_TRUE(history[0].changes.contains(QStringLiteral("RECEIVE:  → 777"))) << history[0].changes.toStdString();
+        }
+        EXPECT_TRUE(CheckChangeLog(after).isEmpty());
+        EXPECT_TRUE(CheckBalances(y.dat()).empty());
+    }
 }
