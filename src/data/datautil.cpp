@@ -284,18 +284,31 @@ public:
     const std::set<int> &held() const { return m_held; }
 
     // Takes each turn (in ascending order, so that two desks never wait on each other),
-    // waiting up to `seconds` for each.
+    // waiting up to `seconds` for each. A wait that runs out while other desks committed
+    // changes is a queue that moves (the engine wakes every desk waiting for a turn when
+    // it comes free, and one of them takes it, not always the one that waited longest):
+    // the desk waits on, up to kQueueWaits waits in all. A wait in which no desk committed
+    // anything is a desk that hangs with the turn: the save gives up.
     void take(const std::set<int> &turns, int seconds)
     {
         for (int turn : turns) {
             if (holds(turn))
                 continue;
-            ISC_STATUS_ARRAY status;
-            if (!lock(m_waiting, true, seconds, turn, status)) {
+            for (int wait = 1;; ++wait) {
+                ISC_STATUS_ARRAY status;
+                qint64 before = -1;
+                if (start(m_waiting, true, seconds, status) && !committedChanges(m_waiting, before, status))
+                    before = -1;
+                if (lock(m_waiting, true, seconds, turn, status))
+                    break;
                 // A read-committed lock never meets an update conflict: the engine reports
                 // a wait that ran out as a deadlock with one.
-                if (has(status, isc_lock_timeout) || has(status, isc_deadlock) || has(status, isc_update_conflict))
+                if (has(status, isc_lock_timeout) || has(status, isc_deadlock) || has(status, isc_update_conflict)) {
+                    qint64 after = -1;
+                    if (wait < kQueueWaits && before >= 0 && committedChanges(m_waiting, after, status) && after != before)
+                        continue;
                     throw ConcurrentUpdate(true);
+                }
                 if (has(status, isc_lock_conflict))
                     throw ConcurrentUpdate();
                 throw DbError(QStringLiteral("<TakeTurns>: %1").arg(text(status)));
@@ -330,6 +343,7 @@ public:
     }
 
     static constexpr int kTurnRange = 100000000;   // IDs of one kind of turn
+    static constexpr int kQueueWaits = 6;           // waits for a turn while the queue moves
 
 private:
     bool start(isc_tr_handle &tr, bool wait, int seconds, ISC_STATUS *status)
@@ -394,6 +408,27 @@ private:
         if (isc_dsql_exec_immed2(status, &m_handle, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr, out) != 0)
             return false;
         changed = null ? 0 : int(value);
+        return true;
+    }
+    // The count of changes the desks of the year have committed (false when it cannot be
+    // read: an older year without the counter).
+    bool committedChanges(isc_tr_handle &tr, qint64 &count, ISC_STATUS *status)
+    {
+        static const char sql[] = "SELECT GEN_ID(G_CHANGE, 0) FROM RDB$DATABASE";
+        alignas(XSQLDA) char buffer[XSQLDA_LENGTH(1)] = {};
+        XSQLDA *out = reinterpret_cast<XSQLDA *>(buffer);
+        out->version = SQLDA_VERSION1;
+        out->sqln = 1;
+        out->sqld = 1;
+        ISC_INT64 value = 0;
+        short null = 0;
+        out->sqlvar[0].sqltype = SQL_INT64 + 1;
+        out->sqlvar[0].sqllen = sizeof(ISC_INT64);
+        out->sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR *>(&value);
+        out->sqlvar[0].sqlind = &null;
+        if (isc_dsql_exec_immed2(status, &m_handle, &tr, 0, sql, SQL_DIALECT_V6, nullptr, out) != 0)
+            return false;
+        count = null ? 0 : qint64(value);
         return true;
     }
     // Makes the turn's row, committed at once (a row another desk made meanwhile will do).

@@ -252,6 +252,26 @@ TEST(ServerDesks, ASaveWaitsItsTurnBehindAnOpenSaveIntoTheSameActivity)
     }
     EXPECT_EQ(ScalarInt(holder, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO='W-2'"), 0);
     EXPECT_EQ(ScalarAmount(holder, "SELECT CASH FROM TB_REGIS1 WHERE ID=1"), cash + Amount::fromBaht(600));
+
+    // held past the limit while other desks go on committing changes: a queue that moves,
+    // so the save waits on and lands once the turn comes free
+    {
+        TDatFrm third(year.app.path(), TempYear::programDir());
+        third.OpenYear(2568);
+        TDataUtil::Transaction held(holder);
+        first.billNo = "H-3";
+        ASSERT_TRUE(ReceiptEntry(*year.dat, {-1, 1, 0}).Save(first).ok);
+        auto waiting = save("W-3");
+        for (int i = 0; i < 10; ++i) {
+            QThread::msleep(300);
+            third.Util().Scalar(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(QLatin1String(TDatFrm::ChangeCounter())));
+        }
+        held.commit();
+        const auto outcome = waiting.get();
+        EXPECT_EQ(outcome.first, QStringLiteral("saved"));
+        EXPECT_GT(outcome.second, 2500);
+    }
+    EXPECT_EQ(ScalarAmount(holder, "SELECT CASH FROM TB_REGIS1 WHERE ID=1"), cash + Amount::fromBaht(950));
     expectCleanYear(*year.dat);
 }
 
@@ -408,6 +428,7 @@ TEST(ServerDesks, OperationsMeetingAnotherDesksCommitAreRunAgainAndLand)
     };
     for (const Case &c : cases) {
         const int conflictsBefore = OperationConflicts();
+        const qint64 logRows = ScalarInt(holder, "SELECT COUNT(*) FROM TB_CHANGELOG");
         auto held = std::make_unique<TDataUtil::Transaction>(holder);
         holder.QueryExecSQL(c.held);
         std::atomic<bool> opened{false};
@@ -430,7 +451,10 @@ TEST(ServerDesks, OperationsMeetingAnotherDesksCommitAreRunAgainAndLand)
         EXPECT_EQ(other.get(), QString()) << c.name;
         EXPECT_GT(OperationConflicts(), conflictsBefore) << c.name;
         EXPECT_EQ(ScalarInt(holder, c.check), 1) << c.name;
+        // run again, the operation still appends its row of the change log once
+        EXPECT_EQ(ScalarInt(holder, "SELECT COUNT(*) FROM TB_CHANGELOG"), logRows + 1) << c.name;
     }
+    EXPECT_TRUE(CheckChangeLog(holder).isEmpty());
     expectCleanYear(*year.dat);
 }
 
