@@ -291,22 +291,28 @@ public:
     // anything is a desk that hangs with the turn: the save gives up.
     void take(const std::set<int> &turns, int seconds)
     {
+        qint64 seen = -1;   // the count of committed changes when the desk began to wait
+        bool counted = false;
         for (int turn : turns) {
             if (holds(turn))
                 continue;
             for (int wait = 1;; ++wait) {
                 ISC_STATUS_ARRAY status;
-                qint64 before = -1;
-                if (start(m_waiting, true, seconds, status) && !committedChanges(m_waiting, before, status))
-                    before = -1;
+                if (!counted) {
+                    counted = true;
+                    if (!start(m_waiting, true, seconds, status) || !committedChanges(m_waiting, seen, status))
+                        seen = -1;
+                }
                 if (lock(m_waiting, true, seconds, turn, status))
                     break;
                 // A read-committed lock never meets an update conflict: the engine reports
                 // a wait that ran out as a deadlock with one.
                 if (has(status, isc_lock_timeout) || has(status, isc_deadlock) || has(status, isc_update_conflict)) {
-                    qint64 after = -1;
-                    if (wait < kQueueWaits && before >= 0 && committedChanges(m_waiting, after, status) && after != before)
+                    qint64 now = -1;
+                    if (wait < kQueueWaits && seen >= 0 && committedChanges(m_waiting, now, status) && now != seen) {
+                        seen = now;
                         continue;
+                    }
                     throw ConcurrentUpdate(true);
                 }
                 if (has(status, isc_lock_conflict))
