@@ -63,6 +63,76 @@ SaveResult checkLength(const QString &what, const QString &text, int limit, Fiel
     return m.isEmpty() ? SaveResult::saved(0) : SaveResult::refused(m, field);
 }
 
+// What a payment's save writes, once its input has been checked.
+struct CheckedPayment {
+    bool loan = false;
+    bool cheque = false;
+    bool withTax = false;
+    bool holding = false;   // the withheld tax is held in an activity of the unit
+    Amount tax;
+    Amount net;
+    QString matName;        // the category's name as the ledger row keeps it
+};
+
+// Checks a payment's input against the year as it is now (the bank and its balance, the
+// category, the activity holding the tax, the lengths of the texts). A refusal writes
+// nothing.
+SaveResult checkPayment(TDatFrm &dat, const EntryContext &ctx, const PaymentInput &in, CheckedPayment &p)
+{
+    TDataUtil &db = dat.Util();
+    p.loan = in.type == PayLoan;
+    p.cheque = in.mode == PayCheque;
+    const bool loan = p.loan, cheque = p.cheque;
+
+    const Amount amount = TextToAmount(in.amountText);
+    if (amount.isZero())
+        return SaveResult::refused(PaymentText::NoAmount, Field::Amount);
+    if (amount.isNegative())
+        return SaveResult::refused(PaymentText::NegativeAmount, Field::Amount);
+    Amount tax;
+    if (!loan && in.taxWithheld) {
+        tax = TextToAmount(in.taxText);
+        if (tax.isNegative())
+            return SaveResult::refused(PaymentText::NegativeTax, Field::Tax);
+        if (tax >= amount)
+            return SaveResult::refused(PaymentText::TaxTooLarge, Field::Tax);
+    }
+    p.withTax = !tax.isZero();   // a tax box left with no tax counts as unticked
+    p.tax = tax;
+    p.net = amount - tax;
+    const Amount net = p.net;
+
+    if (cheque && in.bankId < 1)
+        return SaveResult::refused(PaymentText::NoBank, Field::Bank, true);
+    if (cheque && !BankExists(dat, in.bankId))
+        return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);
+    if (ctx.isNew() && cheque && BankBalance(dat, in.bankId) < net + tax)
+        return SaveResult::refused(PaymentText::OverBalance, Field::Amount);
+    if (loan && in.borrower.trimmed().isEmpty())
+        return SaveResult::refused(PaymentText::NoBorrower, Field::Borrower);
+    if (in.categoryId < 1)
+        return SaveResult::refused(PaymentText::NoCategory, Field::Category, true);
+    const QVariant catName = db.Scalar(QStringLiteral("SELECT MNAME FROM TB_MATH WHERE ID=?"), {in.categoryId});
+    if (!catName.isValid())
+        return SaveResult::refused(PaymentText::CategoryGone, Field::Category);
+    p.matName = catName.toString().trimmed().left(150);
+    p.holding = p.withTax && in.holding;
+    const bool holding = p.holding;
+    if (holding && (in.holdR1 < 1 || !db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {in.holdR1}) ||
+                    (in.holdR2 != 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=? AND R1ID=?"), {in.holdR2, in.holdR1}))))
+        return SaveResult::refused(PaymentText::HoldingGone, Field::Holding);
+    if (holding && in.holdR2 == 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE R1ID=?"), {in.holdR1}))
+        return SaveResult::refused(PaymentText::HoldingSub, Field::Holding);
+    for (const SaveResult &r : {CheckEntryTexts(in.billNo, in.script),
+                                checkLength(QStringLiteral("เลขเช็ค"), in.chequeNo.trimmed(), 20, Field::Cheque),
+                                checkLength(QStringLiteral("เลขใบยืม"), in.loanNo.trimmed(), 20, Field::Number),
+                                checkLength(QStringLiteral("ชื่อผู้ยืม"), in.borrower.trimmed(), 200, Field::Borrower),
+                                checkLength(QStringLiteral("เลขเช็คภาษี"), in.taxChequeNo.trimmed(), 20, Field::TaxCheque)})
+        if (!r.ok)
+            return r;
+    return SaveResult::saved(0);
+}
+
 }  // namespace
 
 PaymentEntry::PaymentEntry(TDatFrm &dat, const EntryContext &context) : m_dat(dat), m_ctx(context) {}
@@ -182,52 +252,12 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
         in.type = old.loan ? PayLoan : PayExpense;
         in.mode = old.mode == PayCheque ? PayCheque : PayCash;
     }
-    const bool loan = in.type == PayLoan;
-    const bool cheque = in.mode == PayCheque;
-
-    const Amount amount = TextToAmount(in.amountText);
-    if (amount.isZero())
-        return SaveResult::refused(PaymentText::NoAmount, Field::Amount);
-    if (amount.isNegative())
-        return SaveResult::refused(PaymentText::NegativeAmount, Field::Amount);
-    Amount tax;
-    if (!loan && in.taxWithheld) {
-        tax = TextToAmount(in.taxText);
-        if (tax.isNegative())
-            return SaveResult::refused(PaymentText::NegativeTax, Field::Tax);
-        if (tax >= amount)
-            return SaveResult::refused(PaymentText::TaxTooLarge, Field::Tax);
-    }
-    const bool withTax = !tax.isZero();   // a tax box left with no tax counts as unticked
-    const Amount net = amount - tax;
-
-    if (cheque && in.bankId < 1)
-        return SaveResult::refused(PaymentText::NoBank, Field::Bank, true);
-    if (cheque && !BankExists(m_dat, in.bankId))
-        return SaveResult::refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);
-    if (m_ctx.isNew() && cheque && BankBalance(m_dat, in.bankId) < net + tax)
-        return SaveResult::refused(PaymentText::OverBalance, Field::Amount);
-    if (loan && in.borrower.trimmed().isEmpty())
-        return SaveResult::refused(PaymentText::NoBorrower, Field::Borrower);
-    if (in.categoryId < 1)
-        return SaveResult::refused(PaymentText::NoCategory, Field::Category, true);
-    const QVariant catName = db.Scalar(QStringLiteral("SELECT MNAME FROM TB_MATH WHERE ID=?"), {in.categoryId});
-    if (!catName.isValid())
-        return SaveResult::refused(PaymentText::CategoryGone, Field::Category);
-    const QString matName = catName.toString().trimmed().left(150);
-    const bool holding = withTax && in.holding;
-    if (holding && (in.holdR1 < 1 || !db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {in.holdR1}) ||
-                    (in.holdR2 != 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE ID=? AND R1ID=?"), {in.holdR2, in.holdR1}))))
-        return SaveResult::refused(PaymentText::HoldingGone, Field::Holding);
-    if (holding && in.holdR2 == 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS2 WHERE R1ID=?"), {in.holdR1}))
-        return SaveResult::refused(PaymentText::HoldingSub, Field::Holding);
-    for (const SaveResult &r : {CheckEntryTexts(in.billNo, in.script),
-                                checkLength(QStringLiteral("เลขเช็ค"), in.chequeNo.trimmed(), 20, Field::Cheque),
-                                checkLength(QStringLiteral("เลขใบยืม"), in.loanNo.trimmed(), 20, Field::Number),
-                                checkLength(QStringLiteral("ชื่อผู้ยืม"), in.borrower.trimmed(), 200, Field::Borrower),
-                                checkLength(QStringLiteral("เลขเช็คภาษี"), in.taxChequeNo.trimmed(), 20, Field::TaxCheque)})
-        if (!r.ok)
-            return r;
+    CheckedPayment p;
+    if (const SaveResult checked = checkPayment(m_dat, m_ctx, in, p); !checked.ok)
+        return checked;
+    const bool loan = p.loan, cheque = p.cheque, withTax = p.withTax, holding = p.holding;
+    const Amount tax = p.tax, net = p.net;
+    const QString &matName = p.matName;
 
     const QString date = DateToKey(in.date);
     const int r1 = m_ctx.r1id, r2 = m_ctx.r2id;

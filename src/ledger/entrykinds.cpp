@@ -219,10 +219,17 @@ const std::vector<EntryKindInfo> &EntryKinds() { return kKinds; }
 
 const EntryKindInfo *FindKind(int flags)
 {
-    for (const EntryKindInfo &k : kKinds)
-        if (int(k.kind) == flags)
-            return &k;
-    return nullptr;
+    // the re-total asks this for every row it walks: one look-up by number
+    static const std::vector<const EntryKindInfo *> byNumber = [] {
+        std::vector<const EntryKindInfo *> v;
+        for (const EntryKindInfo &k : kKinds) {
+            if (size_t(k.kind) >= v.size())
+                v.resize(size_t(k.kind) + 1, nullptr);
+            v[size_t(k.kind)] = &k;
+        }
+        return v;
+    }();
+    return flags >= 0 && size_t(flags) < byNumber.size() ? byNumber[size_t(flags)] : nullptr;
 }
 
 void ApplyEntry(Funds &funds, const EntryEffect &e)
