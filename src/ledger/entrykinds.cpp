@@ -301,6 +301,16 @@ QString KindsSql(const std::function<bool(const EntryKindInfo &)> &pick, const Q
     return inList(alias, kinds);
 }
 
+QString KindIsSql(EntryKind kind, const QString &alias)
+{
+    return inList(alias, {QString::number(int(kind))});
+}
+
+QString KindIsNotSql(EntryKind kind, const QString &alias)
+{
+    return column(alias, "FLAGS") + QStringLiteral("<>") + QString::number(int(kind));
+}
+
 QString CategoryKindsSql(const QString &alias)
 {
     return KindsSql([](const EntryKindInfo &k) { return k.movesCategory; }, alias);

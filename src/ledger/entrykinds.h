@@ -153,5 +153,8 @@ QString CategoryKindsSql(const QString &alias = QString());          // MovesCat
 QString ListedReceiptSql(const QString &alias = QString());          // IsListedReceipt
 QString ListedPaymentSql(const QString &alias = QString());          // IsListedPayment
 QString BankMovementKindsSql(const QString &alias = QString());      // HasBankMovements
+// The condition "the row is of kind `kind`" (FLAGS=n), and "it is not" (FLAGS<>n).
+QString KindIsSql(EntryKind kind, const QString &alias = QString());
+QString KindIsNotSql(EntryKind kind, const QString &alias = QString());
 // The condition "the kind is one of those `pick` keeps" (FLAGS IN (...)).
 QString KindsSql(const std::function<bool(const EntryKindInfo &)> &pick, const QString &alias = QString());

@@ -182,7 +182,7 @@ int GuaranteeRegister::Settle()
         // the check of the year reports it.
         if (missing.isZero() || missing.isNegative())
             return 0;
-        const int opening = m_db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_BUDGET WHERE R1ID=? AND R2ID=0 AND FLAGS=7 ORDER BY ID"),
+        const int opening = m_db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_BUDGET WHERE R1ID=? AND R2ID=0 AND %1 ORDER BY ID").arg(KindIsSql(EntryKind::OpeningEntry)),
                                         {Activity()})
                                 .toInt();
         return m_db.InsertReturningId(
@@ -239,8 +239,8 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
             throw Refused(GuaranteeText::AlreadyPaid, Field::None);
         // the receipt entry of a guarantee entered here; carried and balancing rows came in
         // with the opening entry, which this register never changes
-        const bool ownReceipt = old.bid > 0 && m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND FLAGS=11 AND "
-                                                                           "RESERV2=1 AND RESERV3=?"),
+        const bool ownReceipt = old.bid > 0 && m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND %1 AND "
+                                                                           "RESERV2=1 AND RESERV3=?").arg(KindIsSql(EntryKind::GuaranteeMovement)),
                                                             {old.bid, old.id});
         const Amount delta = amount - old.receive;
         if (!ownReceipt && !delta.isZero())
@@ -259,8 +259,8 @@ SaveResult GuaranteeRegister::Save(int currentId, const GuaranteeInput &in)
             write.updateEntry(old.bid, receipt, ColBill);
             write.addToEntry(old.bid, ColReserv4 | ColReceive, delta);
             if (!delta.isZero())
-                for (int moved : SelectIds(m_db, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=? AND "
-                                                                  "(RESERV2=2 OR (RESERV2=3 AND RESERV1=1))"),
+                for (int moved : SelectIds(m_db, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE %1 AND R1ID=? AND RESERV3=? AND "
+                                                                  "(RESERV2=2 OR (RESERV2=3 AND RESERV1=1))").arg(KindIsSql(EntryKind::GuaranteeMovement)),
                                            {Activity(), old.id}))
                     write.addToEntry(moved, ColReserv4, delta);
         }
@@ -288,7 +288,7 @@ SaveResult GuaranteeRegister::Delete(int id)
         q.finish();
         LedgerWrite write(m_dat, QStringLiteral("ลบเงินประกันสัญญา"));
         for (int g : ids) {
-            for (int entry : SelectIds(m_db, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {Activity(), g}))
+            for (int entry : SelectIds(m_db, QStringLiteral("SELECT ID FROM TB_BUDGET WHERE %1 AND R1ID=? AND RESERV3=?").arg(KindIsSql(EntryKind::GuaranteeMovement)), {Activity(), g}))
                 write.deleteEntry(entry);
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_INSURE WHERE ID=?"), {g});
         }

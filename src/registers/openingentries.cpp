@@ -187,7 +187,7 @@ bool OpeningEntries::HasSubActivities(int r1)
 
 int OpeningEntries::openingEntryOf(int r1, int r2)
 {
-    const QVariant id = m_db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND FLAGS=7 ORDER BY ID"), {r1, r2});
+    const QVariant id = m_db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND %1 ORDER BY ID").arg(KindIsSql(EntryKind::OpeningEntry)), {r1, r2});
     return id.isValid() ? id.toInt() : 0;
 }
 
@@ -219,7 +219,7 @@ Funds OpeningEntries::GuaranteeFunds(const std::vector<OpeningGuaranteeRow> &row
     // from the rows as they are now (a row with movements cannot be changed or removed).
     Funds f;
     const int insure = m_dat.Settings.Insure;
-    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 CASH, GOVEN FROM TB_BUDGET WHERE R1ID=? AND R2ID=0 AND FLAGS=7 ORDER BY ID"),
+    QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 CASH, GOVEN FROM TB_BUDGET WHERE R1ID=? AND R2ID=0 AND %1 ORDER BY ID").arg(KindIsSql(EntryKind::OpeningEntry)),
                                  {insure});
     if (q.next()) {
         f.cash = amountAt(q, 0);
@@ -258,7 +258,7 @@ OpeningData OpeningEntries::Load()
     std::map<std::pair<int, int>, Entry> entries;
     {
         QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, R1ID, R2ID, CASH, BANK, GOVEN, BILLNO, BILLDATE, SCRIPT "
-                                                    "FROM TB_BUDGET WHERE FLAGS=7 ORDER BY ID ASC"));
+                                                    "FROM TB_BUDGET WHERE %1 ORDER BY ID ASC").arg(KindIsSql(EntryKind::OpeningEntry)));
         bool first = true;
         while (q.next()) {
             if (first) {
@@ -280,7 +280,7 @@ OpeningData OpeningEntries::Load()
     std::map<int, int> bankOfEntry;
     {
         QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT RESERV, BKID FROM TB_DEPOSIT WHERE RESERV IN "
-                                                    "(SELECT ID FROM TB_BUDGET WHERE FLAGS=7) ORDER BY ID ASC"));
+                                                    "(SELECT ID FROM TB_BUDGET WHERE %1) ORDER BY ID ASC").arg(KindIsSql(EntryKind::OpeningEntry)));
         while (q.next())
             bankOfEntry.emplace(q.value(0).toInt(), q.value(1).toInt());
     }
@@ -402,7 +402,7 @@ int OpeningEntries::write(const OpeningData &data)
     struct Existing { int id = 0; Amount carried; int moveId = 0; int moveBank = 0; Amount moveAmount; };
     auto existing = [&](int r1, int r2) {
         Existing e;
-        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 ID, RESERV4 FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND FLAGS=7 ORDER BY ID"),
+        QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT FIRST 1 ID, RESERV4 FROM TB_BUDGET WHERE R1ID=? AND R2ID=? AND %1 ORDER BY ID").arg(KindIsSql(EntryKind::OpeningEntry)),
                                      {r1, r2});
         if (!q.next())
             return e;
@@ -577,7 +577,7 @@ int OpeningEntries::write(const OpeningData &data)
         // A guarantee paid back, sent or withdrawn in the register since keeps its amount
         // and status: the entries of those movements start from them.
         auto moved = [&](int id) {
-            return m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE FLAGS=11 AND R1ID=? AND RESERV3=?"), {insure, id}) ||
+            return m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE %1 AND R1ID=? AND RESERV3=?").arg(KindIsSql(EntryKind::GuaranteeMovement)), {insure, id}) ||
                    m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_INSURE WHERE RESERV3=? AND ID<>?"), {id, id});
         };
         auto refuseMoved = [&](int id, const QString &what) {
@@ -659,7 +659,7 @@ int OpeningEntries::write(const OpeningData &data)
         }
         for (int id : old) {
             // a deposit drawn on keeps the withdrawals recorded against it
-            if (m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE FLAGS=4 AND RESERV1<>0 AND RESERV3=?"), {id}))
+            if (m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE %1 AND RESERV1<>0 AND RESERV3=?").arg(KindIsSql(EntryKind::AgencyTransfer)), {id}))
                 throw Refused(QStringLiteral("เงินฝากต้นสังกัดเลขที่ \"%1\" มีรายการถอนคืนแล้ว ไม่สามารถลบได้")
                                   .arg(ScalarBillNo(m_db, QStringLiteral("TB_GOVEN"), id)),
                               Field::BillNo);

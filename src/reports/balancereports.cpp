@@ -2,6 +2,7 @@
 
 #include "dailybalance.h"
 #include "datfrm.h"
+#include "entrykinds.h"
 #include "format.h"
 #include "progress.h"
 #include "reportparts.h"
@@ -296,8 +297,8 @@ void BuildOpeningEntries(TPrintControl &pc, const ReportParams &params, TDatFrm 
     std::map<std::pair<int, int>, Opening> openings;
     {
         QSqlQuery q = db.OpenQuery(QStringLiteral(
-            "SELECT R1ID, R2ID, ID, CASH, BANK, GOVEN FROM TB_BUDGET WHERE FLAGS=7 "
-            "ORDER BY R1ID ASC, R2ID ASC, BILLDATE ASC, ID ASC"));
+            "SELECT R1ID, R2ID, ID, CASH, BANK, GOVEN FROM TB_BUDGET WHERE %1 "
+            "ORDER BY R1ID ASC, R2ID ASC, BILLDATE ASC, ID ASC").arg(KindIsSql(EntryKind::OpeningEntry)));
         while (q.next()) {
             const std::pair<int, int> key(q.value(0).toInt(), q.value(1).toInt());
             if (openings.count(key))
@@ -311,7 +312,7 @@ void BuildOpeningEntries(TPrintControl &pc, const ReportParams &params, TDatFrm 
     {
         QSqlQuery q = db.OpenQuery(QStringLiteral(
             "SELECT d.RESERV, b.BACC, b.BNAME FROM TB_DEPOSIT d LEFT OUTER JOIN TB_BANK b ON d.BKID=b.ID "
-            "WHERE d.RESERV IN (SELECT ID FROM TB_BUDGET WHERE FLAGS=7) ORDER BY d.ID ASC"));
+            "WHERE d.RESERV IN (SELECT ID FROM TB_BUDGET WHERE %1) ORDER BY d.ID ASC").arg(KindIsSql(EntryKind::OpeningEntry)));
         while (q.next()) {
             const int entry = q.value(0).toInt();
             if (!linkedAccount.count(entry))

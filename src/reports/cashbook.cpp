@@ -1,6 +1,7 @@
 #include "cashbook.h"
 
 #include "datfrm.h"
+#include "entrykinds.h"
 #include "format.h"
 #include "moneyflow.h"
 #include "progress.h"
@@ -46,7 +47,7 @@ void TCashBook::ForEachDay(const std::function<void(const TCashBookDay &)> &hand
     {
         std::set<std::pair<int, int>> seen;
         QSqlQuery q = m_db.OpenQuery(QStringLiteral(
-            "SELECT R1ID, R2ID, CASH, BANK, GOVEN FROM TB_BUDGET WHERE FLAGS=7 ORDER BY ID ASC"));
+            "SELECT R1ID, R2ID, CASH, BANK, GOVEN FROM TB_BUDGET WHERE %1 ORDER BY ID ASC").arg(KindIsSql(EntryKind::OpeningEntry)));
         while (q.next()) {
             const int r1 = q.value(0).toInt();
             if (!seen.insert({r1, q.value(1).toInt()}).second)
@@ -56,9 +57,9 @@ void TCashBook::ForEachDay(const std::function<void(const TCashBookDay &)> &hand
     }
 
     QSqlQuery q = m_db.OpenQuery(
-        QStringLiteral("SELECT %1, R1ID, BILLDATE, BILLNO, SCRIPT FROM TB_BUDGET WHERE FLAGS<>7 AND BILLDATE<=? "
+        QStringLiteral("SELECT %1, R1ID, BILLDATE, BILLNO, SCRIPT FROM TB_BUDGET WHERE %2 AND BILLDATE<=? "
                        "ORDER BY BILLDATE ASC, ID ASC")
-            .arg(QLatin1String(kLedgerColumns)),
+            .arg(QLatin1String(kLedgerColumns), KindIsNotSql(EntryKind::OpeningEntry)),
         {m_endKey});
     TCashBookDay day;
     bool started = false;   // the period's first row has been reached

@@ -1,6 +1,7 @@
 #include "dailybalance.h"
 
 #include "datfrm.h"
+#include "entrykinds.h"
 #include "format.h"
 #include "posting.h"
 #include "progress.h"
@@ -31,7 +32,7 @@ std::map<std::pair<int, int>, TDailyFunds> FundsAsOf(TDataUtil &db, const QStrin
     // An opening entry holds the opening balances (the lowest ID is the one the ledger
     // starts from, whatever its date); every other entry the running balances after it.
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT R1ID, R2ID, ID, FLAGS, CASH, BANK, GOVEN FROM TB_BUDGET "
-                                              "WHERE FLAGS=7 OR BILLDATE<=? ORDER BY R1ID ASC, R2ID ASC, BILLDATE ASC, ID ASC"),
+                                              "WHERE %1 OR BILLDATE<=? ORDER BY R1ID ASC, R2ID ASC, BILLDATE ASC, ID ASC").arg(KindIsSql(EntryKind::OpeningEntry)),
                                {dateKey});
     while (q.next()) {
         Seen &s = seen[{q.value(0).toInt(), q.value(1).toInt()}];
