@@ -18,7 +18,7 @@ namespace {
 TEST(ReportKinds, OrientationPageNumbersAndTitles)
 {
     const std::set<int> portrait = {0, 4, 7, 8, 12, 14, 15, 16, 18, 19, 20, 21};
-    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 100, 1234,
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 100, 1234,
                      9999, 10000, 120034}) {
         const TReportKind k = ReportKindOf(kind);
         EXPECT_EQ(k.kind, kind);
@@ -34,11 +34,11 @@ TEST(ReportKinds, OrientationPageNumbersAndTitles)
     EXPECT_EQ(ReportKindOf(-1).kind, -1);
     EXPECT_FALSE(IsReportKind(-1));
     // between the fixed kinds and the first register no kind names an activity
-    for (int kind : {22, 99}) {
+    for (int kind : {23, 99}) {
         EXPECT_FALSE(IsReportKind(kind)) << kind;
         EXPECT_EQ(ReportKindOf(kind).kind, -1) << kind;
     }
-    for (int kind : {21, 100, 10000})
+    for (int kind : {21, 22, 100, 10000})
         EXPECT_TRUE(IsReportKind(kind)) << kind;
 }
 
@@ -177,7 +177,7 @@ TEST_F(Framework, HouseSettingsByKind)
 
 TEST_F(Framework, KindsWithoutBuilderAreRefusedWithAMessage)
 {
-    for (int kind : {-1, -20, 22, 50, 99}) {
+    for (int kind : {-1, -20, 23, 50, 99}) {
         SCOPED_TRACE(kind);
         errors.clear();
         const TReportResult r = PrintReport(kind, params, year.dat(), host());
