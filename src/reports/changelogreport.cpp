@@ -10,6 +10,9 @@
 
 namespace {
 
+// What the lines a text goes on in stand in by, beyond its first line.
+const QString kGoOn = QStringLiteral("    ");
+
 bool fitsIn(const TPrintControl &pc, const QString &text, double width)
 {
     return pc.PlainTextWidth(text) <= width;
@@ -95,15 +98,15 @@ public:
 
     void Start()
     {
-        if (m_headTop < 0)
-            m_headTop = m_pc.GetY();
+        const double top = m_pc.GetY();
         SetReportFont(m_pc, m_dat, 14, fsBold);
         m_bodyTop = TableHead(m_pc, {QStringLiteral("ลำดับ"), QStringLiteral("วันเวลา"), QStringLiteral("เครื่อง/ผู้ใช้"),
                                      QStringLiteral("การดำเนินการ"), QStringLiteral("รายการที่เกี่ยวข้อง"),
                                      QStringLiteral("รายละเอียด")});
         SetReportFont(m_pc, m_dat, 14, fsPlain);
+        // the lines of a continued page, whose head stands at the top under the page number
         if (m_pageLines < 0)
-            m_pageLines = linesBelow(m_bodyTop);
+            m_pageLines = linesBelow(kContinuedTop + m_bodyTop - top);
     }
 
     void Print(const Row &row)
@@ -151,13 +154,15 @@ private:
     void Break()
     {
         Close();
-        NewReportPage(m_pc, m_headTop);
+        NewReportPage(m_pc, kContinuedTop);
         Start();
     }
 
+    static constexpr double kContinuedTop = 1.0;
+
     TPrintControl &m_pc;
     const TDatFrm &m_dat;
-    double m_headTop = -1, m_bodyTop = 0;
+    double m_bodyTop = 0;
     int m_pageLines = -1;
 };
 
@@ -171,7 +176,7 @@ QStringList WrapReportLine(const TPrintControl &pc, const QString &text, double 
     while (indentLength < text.size() && text[indentLength] == QLatin1Char(' '))
         ++indentLength;
     const QString indent = text.left(indentLength);
-    const double room = width - pc.PlainTextWidth(indent);
+    const double room = width - pc.PlainTextWidth(indent + kGoOn);
     const auto chopped = [](QString s) {
         while (s.endsWith(QLatin1Char(' ')))
             s.chop(1);
@@ -199,8 +204,9 @@ QStringList WrapReportLine(const TPrintControl &pc, const QString &text, double 
     }
     if (!chopped(line).isEmpty())
         lines << chopped(line);
-    for (QString &l : lines)
-        l.prepend(indent);
+    // the lines that go on stand further in than the line they go on from
+    for (int i = 0; i < lines.size(); ++i)
+        lines[i].prepend(i == 0 ? indent : indent + kGoOn);
     return lines;
 }
 

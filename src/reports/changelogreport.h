@@ -14,5 +14,5 @@ void BuildChangeLogReport(TPrintControl &pc, const ReportParams &params, TDatFrm
 
 // A line of text broken into lines no wider than width with the current font: between
 // words where the text allows (Thai words too), else between letters; the lines after
-// the first keep the first one's indent.
+// the first stand further in than the first.
 QStringList WrapReportLine(const TPrintControl &pc, const QString &text, double width);

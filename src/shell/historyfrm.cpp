@@ -38,9 +38,6 @@ THistoryFrm::THistoryFrm(const EntryHistory &history, QWidget *parent) : QDialog
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     QHeaderView *h = m_grid->horizontalHeader();
-    h->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    h->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    h->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     h->setSectionResizeMode(3, QHeaderView::Stretch);
     int row = 0;
     for (const EntryHistory::Line &l : history.Lines()) {
@@ -52,6 +49,11 @@ THistoryFrm::THistoryFrm(const EntryHistory &history, QWidget *parent) : QDialog
         }
         ++row;
     }
+    // the time, the desk and the operation as wide as their texts with room beside them;
+    // the changes take the rest
+    m_grid->resizeColumnsToContents();
+    for (int c = 0; c < 3; ++c)
+        h->resizeSection(c, h->sectionSize(c) + 16);
     pl->addWidget(m_grid, 1);
     auto *empty = new QLabel(QStringLiteral("ยังไม่มีบันทึกการเปลี่ยนแปลงของรายการนี้"), panel);
     empty->setObjectName(QStringLiteral("Label2"));
