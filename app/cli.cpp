@@ -379,7 +379,7 @@ QDate parseIsoDate(const QString &option, const QString &text)
 }
 
 // "R1/R2" (a sub-activity) or "R1" (the main activity with all its sub-activities).
-std::optional<ChangeLogActivity> parseLogActivity(const QString &v)
+ChangeLogActivity parseLogActivity(const QString &v)
 {
     const QStringList ids = v.split(QLatin1Char('/'));
     ChangeLogActivity a;

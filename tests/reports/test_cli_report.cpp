@@ -84,6 +84,8 @@ TEST_F(CliReport, WritesEachBuiltKindAsPdf)
         EXPECT_NEAR(size.height(), c.height, 1);
         EXPECT_TRUE(ThaiConsonants(PdfText(pdf)).contains(ThaiConsonants(QString::fromUtf8(c.title))));
     }
+    // the change log's period runs by default to today, where the sample's payments were logged
+    EXPECT_TRUE(ThaiConsonants(PdfText(file(QStringLiteral("kind22.pdf")))).contains(ThaiConsonants(QStringLiteral("บันทึกจ่ายเงิน"))));
 }
 
 TEST_F(CliReport, WritesEachSideRegisterAsPdf)

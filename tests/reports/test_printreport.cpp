@@ -1,6 +1,7 @@
 // The report framework: the kinds table, PrintReport's house settings, refusals and
 // failures, the officer's name of kind 12, the report and activity clicks, the activity
 // submenus and the shared pieces builders use.
+#include "changelog.h"
 #include "datfrm.h"
 #include "printreport.h"
 #include "reportfixture.h"
@@ -291,6 +292,8 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
         // Not available: refused before the dates are asked for.
         // the receipt register asks for the open year up to today
         {5, "range 2024-10-01 2025-01-15", TReportResult::Printed},
+        // the change log, empty: today
+        {22, "range 2025-01-15 2025-01-15", TReportResult::Printed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tag);
@@ -311,6 +314,14 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
     periodAnswer = {};
     EXPECT_EQ(ReportClick(12, params, year.dat(), host()).status, TReportResult::Cancelled);
     EXPECT_EQ(outputs, before);
+
+    // the change log runs on the clock: from the day of its first row to today
+    AppendChangeLog(year.dat(), QStringLiteral("บันทึกรับเงิน"), QString(), QString());
+    const QDate logged = ReadChangeLog(year.db()).front().at.date();
+    today = logged.addDays(10);
+    asked.clear();
+    EXPECT_EQ(ReportClick(22, params, year.dat(), host()).status, TReportResult::Cancelled);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("range %1 %2").arg(logged.toString(Qt::ISODate), today.toString(Qt::ISODate))});
 }
 
 TEST_F(Framework, ActivityClickProposesTheOpenYearSoFar)
