@@ -10,7 +10,7 @@
 
 namespace {
 
-// What the lines a text goes on in stand in by, beyond its first line.
+// The extra indent of the lines a wrapped text goes on in.
 const QString kGoOn = QStringLiteral("    ");
 
 bool fitsIn(const TPrintControl &pc, const QString &text, double width)
@@ -113,15 +113,19 @@ public:
     {
         const int n = row.lines();
         int done = 0;
+        bool fresh = false;   // on a page begun for this row
         while (done < n) {
             int room = m_pc.GetY() >= PageLimit(m_pc) ? 0 : linesBelow(m_pc.GetY());
             // a row that fits on a page is never split: it goes on the next page whole
-            if (done == 0 && n > room && n <= m_pageLines)
+            if (done == 0 && n > room && n <= m_pageLines && !fresh)
                 room = 0;
-            if (room <= 0) {
+            if (room <= 0 && !fresh) {
                 Break();
+                fresh = true;
                 continue;
             }
+            room = std::max(room, 1);
+            fresh = false;
             const int take = std::min(room, n - done);
             for (int i = done; i < done + take; ++i)
                 printLine(row, i, i == done && done > 0);
