@@ -1,5 +1,6 @@
 #include "cli.h"
 #include "changelog.h"
+#include "changelogread.h"
 
 #include "datfrm.h"
 #include "format.h"
@@ -25,6 +26,7 @@
 #include <QThread>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 #include <functional>
 
@@ -54,9 +56,12 @@ const char *const kUsage =
     "  recalc                        rebuild every stored balance from the entries\n"
     "  check                         list every stored balance that differs from a rebuild and every row of\n"
     "                                the change log altered outside the program (exit 1 on any)\n"
-    "  audit [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--entry ID]\n"
+    "  audit [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--entry ID] [--activity R1/R2]\n"
     "                                print the change log: who changed what and when, before and after;\n"
-    "                                dates are Gregorian; --entry: the history of ledger row ID\n"
+    "                                dates are Gregorian; --entry: the history of ledger row ID;\n"
+    "                                --activity: rows that touched ledger rows of sub-activity R2 of\n"
+    "                                main activity R1 (R1 alone: of the main activity and all its\n"
+    "                                sub-activities), rows deleted since included\n"
     "  generate --entries N [--seed S]   add a realistic sample year of N entries\n"
     "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--officer NAME] [--paper A4|Letter] [--record ID]\n"
     "         [--activity R1/R2] --pdf FILE\n"
@@ -64,7 +69,8 @@ const char *const kUsage =
     "                                Gregorian (2025-01-15); the period defaults to the fiscal year\n"
     "                                (1 October to 30 September); a one-date report (7, 12) takes\n"
     "                                --from (or --to), by default today within the fiscal year;\n"
-    "                                kinds without a period take neither; a register (100-9999) or\n"
+    "                                kinds without a period take neither; the change log (22) by\n"
+    "                                default runs from its first row to today; a register (100-9999) or\n"
     "                                category report (from 10000) prints --activity main/sub when given\n"
     "  export NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--record ID] [--tab N] --xls FILE\n"
     "                                write spreadsheet NAME (.xls) of the year; dates as for report;\n"
@@ -372,9 +378,26 @@ QDate parseIsoDate(const QString &option, const QString &text)
     return d;
 }
 
+// "R1/R2" (a sub-activity) or "R1" (the main activity with all its sub-activities).
+ChangeLogActivity parseLogActivity(const QString &v)
+{
+    const QStringList ids = v.split(QLatin1Char('/'));
+    ChangeLogActivity a;
+    bool okMain = false, okSub = true;
+    a.r1 = ids.value(0).toInt(&okMain);
+    if (ids.size() == 2) {
+        a.r2 = ids[1].toInt(&okSub);
+        a.anySub = false;
+    }
+    if (ids.size() > 2 || !okMain || !okSub || a.r1 < 1 || a.r2 < 0)
+        throw CliError{QStringLiteral("--activity ต้องเป็นรหัสกิจกรรมหลัก หรือกิจกรรมหลัก/กิจกรรมย่อย เช่น 11 หรือ 11/150: \"%1\"").arg(v)};
+    return a;
+}
+
 int cmdAudit(const Options &o, const QString &programDir, QTextStream &out, QTextStream &)
 {
     ChangeLogFilter f;
+    std::optional<ChangeLogActivity> activity;
     for (const auto &[a, v] : optionPairs(o.rest, 0)) {
         if (a == QLatin1String("--from")) {
             f.from = parseIsoDate(a, v);
@@ -385,6 +408,8 @@ int cmdAudit(const Options &o, const QString &programDir, QTextStream &out, QTex
             f.entryId = v.toInt(&ok);
             if (!ok || f.entryId <= 0)
                 throw CliError{QStringLiteral("รหัสรายการของ --entry ไม่ถูกต้อง: \"%1\"").arg(v)};
+        } else if (a == QLatin1String("--activity")) {
+            activity = parseLogActivity(v);
         } else {
             throw CliError{QStringLiteral("ไม่รู้จักตัวเลือก %1").arg(a)};
         }
@@ -392,7 +417,8 @@ int cmdAudit(const Options &o, const QString &programDir, QTextStream &out, QTex
     if (f.from.isValid() && f.to.isValid() && f.from > f.to)
         throw CliError{QStringLiteral("วันที่ของ --from อยู่หลังวันที่ของ --to")};
     auto dat = openYear(o, programDir);
-    const std::vector<ChangeLogRow> rows = ReadChangeLog(dat->Util(), f);
+    const std::vector<ChangeLogRow> rows =
+        activity ? ReadChangeLogOfActivity(dat->Util(), f, *activity) : ReadChangeLog(dat->Util(), f);
     for (const ChangeLogRow &r : rows) {
         out << QStringLiteral("ลำดับที่ %1  %2  %3\n").arg(r.id).arg(r.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), r.operation);
         out << QStringLiteral("  เครื่อง %1  ผู้ใช้ระบบ %2  เข้าโปรแกรมด้วย %3\n")
@@ -517,6 +543,12 @@ int cmdReport(const Options &o, const QString &programDir, QTextStream &out, QTe
     params.ReportRecordId = record;
     params.Activity = activity;
     std::tie(params.StartDate, params.EndDate) = periodOf(period, from, to, dat->FiscalYear);
+    if (kind == 22) {
+        // the change log runs on the clock: by default from its first row to today
+        const auto [first, today] = ChangeLogPeriod(dat->Util(), QDate::currentDate());
+        params.StartDate = from.isValid() ? from : std::min(first, to.isValid() ? to : today);
+        params.EndDate = to.isValid() ? to : std::max(today, params.StartDate);
+    }
 
     QElapsedTimer timer;
     timer.start();

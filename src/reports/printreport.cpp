@@ -3,6 +3,7 @@
 #include "activityreports.h"
 #include "balancereports.h"
 #include "cashbook.h"
+#include "changelogreport.h"
 #include "dailybalance.h"
 #include "evidencereports.h"
 #include "formreports.h"
@@ -44,6 +45,7 @@ ReportBuilder ReportBuilderFor(int kind)
         {17, BuildPaymentRegister2515},
         {20, BuildRepaymentList},
         {21, BuildTaxCertificate},
+        {22, BuildChangeLogReport},
     };
     if (IsRegisterKind(kind))
         return BuildActivityRegister;
@@ -216,12 +218,25 @@ TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TRe
     } else if (tag == 5 || tag == 6) {
         // the receipt and payment registers: the open year up to today
         std::tie(start, end) = ActivityPeriod(start, dat.FiscalYear);
+    } else if (tag == 22) {
+        std::tie(start, end) = ChangeLogPeriod(dat.Util(), start);
     }
     if (!host.askPeriod || !host.askPeriod(!single, start, end))
         return {TReportResult::Cancelled, QString(), 0};
     params.StartDate = start;
     params.EndDate = single ? start : end;
     return PrintReport(tag, params, dat, host);
+}
+
+std::pair<QDate, QDate> ChangeLogPeriod(TDataUtil &db, const QDate &today)
+{
+    // the log runs on the clock, not the fiscal year
+    const QVariant first = db.TableExists(QStringLiteral("TB_CHANGELOG"))
+        ? db.Scalar(QStringLiteral("SELECT MIN(LOGTIME) FROM TB_CHANGELOG"))
+        : QVariant();
+    if (first.isNull() || !first.toDateTime().isValid())
+        return {today, today};
+    return {std::min(first.toDateTime().date(), today), today};
 }
 
 std::pair<QDate, QDate> ActivityPeriod(const QDate &today, int fiscalYear)

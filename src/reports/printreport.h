@@ -78,7 +78,8 @@ TReportResult RunReport(int kind, ReportBuilder builder, ReportParams &params, T
                         const TReportHost &host);
 
 // A report menu item with tag K: kinds 8, 10 and 16 print at once; the others ask for
-// the period (one date for kinds 7 and 12) proposing today. Both clicks refuse a report
+// the period (one date for kinds 7 and 12) proposing today (the change log, kind 22:
+// from its first row to today). Both clicks refuse a report
 // that is not available before asking anything.
 TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host);
 // An activity submenu item with tag K (and the activity in params.Activity, else the one
@@ -86,6 +87,9 @@ TReportResult ReportClick(int tag, ReportParams &params, TDatFrm &dat, const TRe
 // The proposal: 1 October of the open fiscal year to today, or to its 30 September when
 // today lies after it (to its 1 October when today lies before it).
 std::pair<QDate, QDate> ActivityPeriod(const QDate &today, int fiscalYear);
+// The period proposed for the change log (kind 22): from the day of its first row to
+// today (today alone while it is empty).
+std::pair<QDate, QDate> ChangeLogPeriod(TDataUtil &db, const QDate &today);
 TReportResult ActivityClick(int tag, ReportParams &params, TDatFrm &dat, const TReportHost &host);
 
 // ---- the per-activity submenus ----------------------------------------------------

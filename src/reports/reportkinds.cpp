@@ -38,6 +38,7 @@ const std::vector<TReportKind> &FixedReportKinds()
         fixed(19, "แบบ 8500", poPortrait, P::None, false),
         fixed(20, "รายการส่งใช้เงินยืม", poPortrait, P::None, false),
         fixed(21, "หนังสือรับรองการหักภาษี ณ ที่จ่าย", poPortrait, P::None),
+        fixed(22, "ทะเบียนคุมการเปลี่ยนแปลงข้อมูล", poLandscape, P::Range),
     };
     return kinds;
 }
@@ -67,7 +68,7 @@ bool IsCategoryKind(int kind)
 
 bool IsReportKind(int kind)
 {
-    // 0..21 fixed, 100..9999 register, from 10000 category; 22..99 name no activity
+    // 0..22 fixed, 100..9999 register, from 10000 category; 23..99 name no activity
     return (kind >= 0 && kind < int(FixedReportKinds().size())) || IsRegisterKind(kind) || IsCategoryKind(kind);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The report kinds: the small integers that select a report, as the report menu carries
-// them in its tags and the dialogs pass them to PrintReport. Kinds 0 to 21 are fixed
+// them in its tags and the dialogs pass them to PrintReport. Kinds 0 to 22 are fixed
 // reports; 100 to 9999 are the budget-external money register of one activity (main
 // activity x 100 + sub-activity) and from 10000 the spending of one activity by expense
-// category (main activity x 10000 + sub-activity); 22 to 99 are no kind.
+// category (main activity x 10000 + sub-activity); 23 to 99 are no kind.
 
 #include "printcontrol.h"
 
@@ -26,7 +26,7 @@ struct TReportKind {
     bool pageNumber = true;
 };
 
-// The fixed kinds 0 to 21, in kind order.
+// The fixed kinds 0 to 22, in kind order.
 const std::vector<TReportKind> &FixedReportKinds();
 
 // Whether a kind prints one record named by ReportParams::ReportRecordId (a form of one

@@ -6,6 +6,7 @@
 #include "deletion.h"
 #include "desktopentry.h"
 #include "format.h"
+#include "historyfrm.h"
 #include "logfrm.h"
 #include "maintenance.h"
 #include "clofrm.h"
@@ -142,6 +143,7 @@ const MenuEntry kMenu[] = {
     {MenuKind::Item, "MenuItem20", "MenuItem26", "งบเทียบยอดเงินฝากธนาคาร"},
     {MenuKind::Report, "MenuItem20", "MenuItem27", "รายการเปิดบัญชี", 10},
     {MenuKind::Report, "MenuItem20", "MenuItem28", "บัญชีสรุปยอดเงินคงเหลือ", 8},
+    {MenuKind::Report, "MenuItem20", "MenuItem63", "ทะเบียนคุมการเปลี่ยนแปลงข้อมูล", 22},
     {MenuKind::Separator, "MenuItem20", "MenuItem56", nullptr},
     {MenuKind::Menu, "MenuItem20", "MenuItem57", "รายงานตามระเบียบฯ 2515"},
     {MenuKind::Menu, "MenuItem57", "MenuItem29", "สร้างแบบพิมพ์ทางเครื่องพิมพ์"},
@@ -390,9 +392,15 @@ void TMainFrm::buildPanels()
     m_delete = m_gpop->addAction(QStringLiteral("ลบ"));
     m_delete->setObjectName(QStringLiteral("MenuItem42"));
     SetButtonIcon(12, m_delete);
-    addActions({m_edit, m_delete});   // reachable by name from the window
+    m_gpop->addSeparator();
+    // the entry's change log, also by Ctrl+H anywhere in the window
+    m_history = m_gpop->addAction(QStringLiteral("ประวัติการแก้ไขรายการ"));
+    m_history->setObjectName(QStringLiteral("MenuItem64"));
+    m_history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    addActions({m_edit, m_delete, m_history});   // reachable by name from the window
     connect(m_edit, &QAction::triggered, this, [this] { EditCurrentEntry(); });
     connect(m_delete, &QAction::triggered, this, [this] { DeleteCurrentEntry(); });
+    connect(m_history, &QAction::triggered, this, [this] { ShowCurrentHistory(); });
 
     connect(m_combo1, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
         if (!m_filling)
@@ -827,6 +835,15 @@ void TMainFrm::EditCurrentEntry()
         return;
     const int id = l->id, r1 = SelectedActivity(1), r2 = SelectedActivity(2);
     run([&] { it->second(id, r1, r2); });
+}
+
+void TMainFrm::ShowCurrentHistory()
+{
+    const LedgerLine *l = CurrentLine();
+    if (!l || !m_dat->Util().Connected())
+        return;
+    const int id = l->id;
+    run([&] { ShowEntryHistory(this, *m_dat, id); });
 }
 
 void TMainFrm::DeleteCurrentEntry()

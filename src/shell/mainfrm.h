@@ -80,6 +80,8 @@ public:
     void Junk();
     void DeleteCurrentEntry();   // MenuItem42
     void EditCurrentEntry();     // MenuItem40
+    // The change log of the entry under the cursor (MenuItem64, Ctrl+H).
+    void ShowCurrentHistory();
 
     // The ledger row under the cursor (nullptr when none).
     const LedgerLine *CurrentLine() const;
@@ -137,7 +139,7 @@ private:
     GridHeader *m_gridHeader = nullptr;
     LedgerModel *m_model = nullptr;
     QMenu *m_gpop = nullptr;
-    QAction *m_edit = nullptr, *m_delete = nullptr;
+    QAction *m_edit = nullptr, *m_delete = nullptr, *m_history = nullptr;
     QMenu *m_reportMenu = nullptr, *m_categoryMenu = nullptr;
     QLabel *m_status[6] = {};
 

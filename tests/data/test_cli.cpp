@@ -1,5 +1,6 @@
 // The command-line tool as a user runs it: a real process, its output and exit code.
 #include "cli.h"
+#include "deletion.h"
 #include "ledgerwrite.h"
 #include "tempyear.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -204,6 +206,92 @@ TEST(Cli, AuditPrintsTheChangeLogAndCheckFindsItAltered)
     r = cli(year + QStringList{"check"});
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("ถูกแก้ไขหรือเพิ่มจากภายนอกโปรแกรม"))) << r.out.toStdString();
+}
+
+// The operations `audit` lists, in its order.
+static QStringList auditOperations(const QString &out)
+{
+    QStringList ops;
+    static const QRegularExpression row(QStringLiteral(R"(^ลำดับที่ \d+  \S+ \S+  (.+)$)"), QRegularExpression::MultilineOption);
+    for (auto it = row.globalMatch(out); it.hasNext();)
+        ops << it.next().captured(1);
+    return ops;
+}
+
+// --activity takes the log rows that touched ledger rows of the activity: rows still in the
+// ledger by their activity, a row deleted since by the activity its deletion logged, a row
+// moved to another activity by both.
+TEST(Cli, AuditOfAnActivityFollowsItsEntriesDeletedAndMovedOnesIncluded)
+{
+    QTemporaryDir dir;
+    const QStringList year{"--app-dir", dir.path(), "--year", "2568"};
+    ASSERT_EQ(cli(year + QStringList{"open"}).code, 0);
+    int main = 0, sub = 0, kept = 0, deleted = 0;
+    {
+        TDatFrm dat(dir.path(), TempYear::programDir());
+        dat.OpenYear(2568);
+        QSqlQuery q = dat.Util().OpenQuery("SELECT FIRST 1 R1ID, ID FROM TB_REGIS2 WHERE R1ID<>1 ORDER BY R1ID, ID");
+        ASSERT_TRUE(q.next());
+        main = q.value(0).toInt();
+        sub = q.value(1).toInt();
+        const auto save = [&](int r1, int r2, const char *billNo, qint64 units) {
+            EntryContext ctx;
+            ctx.r1id = r1;
+            ctx.r2id = r2;
+            EntryRow row;
+            row.billNo = QString::fromUtf8(billNo);
+            row.billDate = QStringLiteral("25671001");
+            row.script = QStringLiteral("รับเงินบริจาค");
+            row.receive = row.reserv4 = Amount::fromUnits(units);
+            EXPECT_TRUE(SaveEntry(dat, ctx, row, 0, WantedMovement()).ok);
+            return std::make_pair(ctx, row);
+        };
+        // a receipt of main activity 1 edited (log rows 1, 2 after the start row)
+        auto [ctx, row] = save(1, 0, "ร001", 5000000);
+        row.receive = Amount::fromUnits(7500000);
+        ASSERT_TRUE(SaveEntry(dat, ctx, row, ColReceive, WantedMovement()).ok);
+        kept = ctx.entryId;
+        // a receipt of the sub-activity, deleted
+        deleted = save(main, sub, "ร002", 1000000).first.entryId;
+        DeleteEntry(dat, deleted);
+        // a receipt of main activity 1 moved to the sub-activity
+        auto [moved, movedRow] = save(1, 0, "ร003", 2000000);
+        moved.r1id = movedRow.r1id = main;
+        moved.r2id = movedRow.r2id = sub;
+        ASSERT_TRUE(SaveEntry(dat, moved, movedRow, ColActivity, WantedMovement()).ok);
+    }
+    const QString a = QString::number(main), as = QStringLiteral("%1/%2").arg(main).arg(sub);
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const struct {
+        QStringList options;
+        QStringList operations;
+    } cases[] = {
+        {{"--activity", as}, {"บันทึกรับเงิน", "ลบรับเงิน", "แก้ไขรับเงิน"}},
+        {{"--activity", a}, {"บันทึกรับเงิน", "ลบรับเงิน", "แก้ไขรับเงิน"}},
+        {{"--activity", a + "/0"}, {}},
+        {{"--activity", "1"}, {"บันทึกรับเงิน", "แก้ไขรับเงิน", "บันทึกรับเงิน", "แก้ไขรับเงิน"}},
+        {{"--activity", "1/0"}, {"บันทึกรับเงิน", "แก้ไขรับเงิน", "บันทึกรับเงิน", "แก้ไขรับเงิน"}},
+        {{"--activity", as, "--entry", QString::number(deleted)}, {"บันทึกรับเงิน", "ลบรับเงิน"}},
+        {{"--activity", "1", "--entry", QString::number(deleted)}, {}},
+        {{"--activity", "1", "--entry", QString::number(kept), "--from", today}, {"บันทึกรับเงิน", "แก้ไขรับเงิน"}},
+        {{"--activity", as, "--to", yesterday}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const CliRun r = cli(year + QStringList{"audit"} + c.options);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(auditOperations(r.out), c.operations) << r.out.toStdString();
+        EXPECT_TRUE(r.out.endsWith(QStringLiteral("บันทึกการเปลี่ยนแปลง %1 รายการ\n").arg(c.operations.size()))) << r.out.toStdString();
+    }
+    // the deletion shows the activity it took the row from
+    const CliRun r = cli(year + QStringList{"audit", "--activity", as});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("    R2ID: %1 → \n").arg(sub))) << r.out.toStdString();
+    for (const QString &bad : {QStringLiteral("x"), QStringLiteral("1/2/3"), QStringLiteral("0"), QStringLiteral("1/-1")}) {
+        const CliRun refused = cli(year + QStringList{"audit", "--activity", bad});
+        EXPECT_EQ(refused.code, 2) << bad.toStdString();
+        EXPECT_TRUE(refused.err.contains("--activity")) << refused.err.toStdString();
+    }
 }
 
 TEST(Cli, OnlyOpenCreatesAYearAndNothingChangesOnARefusal)

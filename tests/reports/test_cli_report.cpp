@@ -68,6 +68,7 @@ TEST_F(CliReport, WritesEachBuiltKindAsPdf)
         {"15", "A4", "ทะเบียนคุมใบสำคัญคู่จ่าย", 595, 842},
         {"16", "A4", "บัญชีสรุปการจ่ายเงินนอกงบประมาณ ตามหมวดรายจ่าย", 595, 842},
         {"17", "A4", "ทะเบียนคุมหลักฐานการจ่ายเงิน", 842, 595},
+        {"22", "Letter", "ทะเบียนคุมการเปลี่ยนแปลงข้อมูล", 792, 612},
         {"100", "A4", "ทะเบียนเงินนอกงบประมาณ", 842, 595},
         {"10000", "Letter", "บัญชีจ่ายเงินนอกงบประมาณ", 792, 612},
     };
@@ -83,6 +84,8 @@ TEST_F(CliReport, WritesEachBuiltKindAsPdf)
         EXPECT_NEAR(size.height(), c.height, 1);
         EXPECT_TRUE(ThaiConsonants(PdfText(pdf)).contains(ThaiConsonants(QString::fromUtf8(c.title))));
     }
+    // the change log's period runs by default to today, where the sample's payments were logged
+    EXPECT_TRUE(ThaiConsonants(PdfText(file(QStringLiteral("kind22.pdf")))).contains(ThaiConsonants(QStringLiteral("บันทึกจ่ายเงิน"))));
 }
 
 TEST_F(CliReport, WritesEachSideRegisterAsPdf)
@@ -185,7 +188,7 @@ TEST_F(CliReport, RefusesWhatItCannotPrint)
         {{"6", "--activity", "1", "--pdf", pdf}, "--activity"},
         {{"abc", "--pdf", pdf}, "ไม่มีรายงานประเภท"},
         {{"-3", "--pdf", pdf}, "ไม่มีรายงานประเภท"},
-        {{"22", "--pdf", pdf}, "ไม่มีรายงานประเภท \"22\""},
+        {{"23", "--pdf", pdf}, "ไม่มีรายงานประเภท \"23\""},
         {{"99", "--pdf", pdf}, "ไม่มีรายงานประเภท \"99\""},
         {{"8", "--from", "2024-13-01", "--pdf", pdf}, "--from"},
         {{"8", "--to", "20241001", "--pdf", pdf}, "--to"},

@@ -1,6 +1,7 @@
 // The report framework: the kinds table, PrintReport's house settings, refusals and
 // failures, the officer's name of kind 12, the report and activity clicks, the activity
 // submenus and the shared pieces builders use.
+#include "changelog.h"
 #include "datfrm.h"
 #include "printreport.h"
 #include "reportfixture.h"
@@ -18,7 +19,7 @@ namespace {
 TEST(ReportKinds, OrientationPageNumbersAndTitles)
 {
     const std::set<int> portrait = {0, 4, 7, 8, 12, 14, 15, 16, 18, 19, 20, 21};
-    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 100, 1234,
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 100, 1234,
                      9999, 10000, 120034}) {
         const TReportKind k = ReportKindOf(kind);
         EXPECT_EQ(k.kind, kind);
@@ -34,11 +35,11 @@ TEST(ReportKinds, OrientationPageNumbersAndTitles)
     EXPECT_EQ(ReportKindOf(-1).kind, -1);
     EXPECT_FALSE(IsReportKind(-1));
     // between the fixed kinds and the first register no kind names an activity
-    for (int kind : {22, 99}) {
+    for (int kind : {23, 99}) {
         EXPECT_FALSE(IsReportKind(kind)) << kind;
         EXPECT_EQ(ReportKindOf(kind).kind, -1) << kind;
     }
-    for (int kind : {21, 100, 10000})
+    for (int kind : {21, 22, 100, 10000})
         EXPECT_TRUE(IsReportKind(kind)) << kind;
 }
 
@@ -177,7 +178,7 @@ TEST_F(Framework, HouseSettingsByKind)
 
 TEST_F(Framework, KindsWithoutBuilderAreRefusedWithAMessage)
 {
-    for (int kind : {-1, -20, 22, 50, 99}) {
+    for (int kind : {-1, -20, 23, 50, 99}) {
         SCOPED_TRACE(kind);
         errors.clear();
         const TReportResult r = PrintReport(kind, params, year.dat(), host());
@@ -291,6 +292,8 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
         // Not available: refused before the dates are asked for.
         // the receipt register asks for the open year up to today
         {5, "range 2024-10-01 2025-01-15", TReportResult::Printed},
+        // the change log, empty: today
+        {22, "range 2025-01-15 2025-01-15", TReportResult::Printed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tag);
@@ -311,6 +314,14 @@ TEST_F(Framework, ReportClickAsksForThePeriodTheKindNeeds)
     periodAnswer = {};
     EXPECT_EQ(ReportClick(12, params, year.dat(), host()).status, TReportResult::Cancelled);
     EXPECT_EQ(outputs, before);
+
+    // the change log runs on the clock: from the day of its first row to today
+    AppendChangeLog(year.dat(), QStringLiteral("บันทึกรับเงิน"), QString(), QString());
+    const QDate logged = ReadChangeLog(year.db()).front().at.date();
+    today = logged.addDays(10);
+    asked.clear();
+    EXPECT_EQ(ReportClick(22, params, year.dat(), host()).status, TReportResult::Cancelled);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("range %1 %2").arg(logged.toString(Qt::ISODate), today.toString(Qt::ISODate))});
 }
 
 TEST_F(Framework, ActivityClickProposesTheOpenYearSoFar)

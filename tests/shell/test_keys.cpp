@@ -380,6 +380,88 @@ TEST(Keys, AfterASaveTheWindowHasTheKeys)
     EXPECT_EQ(QApplication::focusWidget()->window(), &w);
 }
 
+// An entry saved, then edited, from the keyboard; Ctrl+H on the ledger shows both rows of
+// its change log, the newest last, and Esc closes the history.
+TEST(Keys, CtrlHShowsTheEntrysHistoryOldestFirst)
+{
+    QTemporaryDir dir;
+    TMainFrm w(dir.path(), TempYear::programDir());
+    w.SignInHook = [](const PasswordStore &) { return true; };
+    InstallEntryCommands(w);
+    ShowActive(&w);
+    ASSERT_TRUE(w.Start(StartOptions{false, QString()}));
+    w.SelectMainActivity(1);
+    ScriptedPrompt prompt;
+    // types the amount over what the dialog shows and saves with Enter on the save button
+    const auto typeAmountAndSave = [](const QString &amount) {
+        auto *f = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        QApplication::setActiveWindow(f);
+        auto *edit = Child<QLineEdit>(f, "Edit2");
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, amount);
+        auto *save = Child<QPushButton>(f, "BitBtn1");
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Return);
+    };
+    prompt.Yes();
+    QTimer::singleShot(0, [&] { typeAmountAndSave(QStringLiteral("150")); });
+    w.Item(QStringLiteral("MenuItem7"))->trigger();
+    auto *grid = Child<QTableView>(&w, "DBGrid1");
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    prompt.Yes();
+    QTimer::singleShot(0, [&] { typeAmountAndSave(QStringLiteral("275")); });
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    ASSERT_EQ(w.CurrentLine()->receive, Baht(275)) << "the edit is saved";
+
+    // the history item waits on the entry's pop-up, with its key
+    QAction *item = w.Item(QStringLiteral("MenuItem64"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("ประวัติการแก้ไขรายการ"));
+    EXPECT_TRUE(w.findChild<QMenu *>(QStringLiteral("GPop"))->actions().contains(item));
+
+    // back from the edit the window takes the keys again, on the ledger
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 1000));
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    bool seen = false, escClosed = false;
+    const auto look = [&](QDialog *f) {
+        EXPECT_EQ(f->objectName(), QStringLiteral("HistoryFrm"));
+        auto *rows = Child<QTableWidget>(f, "Grid1");
+        ASSERT_EQ(rows->rowCount(), 2);
+        EXPECT_EQ(rows->item(0, 2)->text(), QStringLiteral("บันทึกรับเงิน"));
+        EXPECT_EQ(rows->item(1, 2)->text(), QStringLiteral("แก้ไขรับเงิน"));
+        EXPECT_TRUE(rows->item(0, 3)->text().contains(QStringLiteral("RECEIVE:  → 150"))) << rows->item(0, 3)->text().toStdString();
+        EXPECT_TRUE(rows->item(1, 3)->text().contains(QStringLiteral("RECEIVE: 150 → 275"))) << rows->item(1, 3)->text().toStdString();
+        EXPECT_FALSE(rows->item(1, 3)->text().contains(QStringLiteral("BILLNO"))) << "only what the edit changed";
+        EXPECT_EQ(rows->currentRow(), 1) << "the newest row is the current one";
+        // read-only: typing changes nothing
+        QTest::keyClicks(rows, QStringLiteral("999"));
+        EXPECT_TRUE(rows->item(1, 3)->text().contains(QStringLiteral("150 → 275")));
+        seen = true;
+    };
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!f)
+            return;
+        QApplication::setActiveWindow(f);   // as the window manager does
+        look(f);
+        EXPECT_EQ(QApplication::focusWidget(), Child<QTableWidget>(f, "Grid1")) << "the keys are on the rows";
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_Escape);
+        escClosed = !f->isVisible();
+        if (!escClosed)
+            f->reject();   // the test goes on to say so
+    });
+    QTest::keyClick(grid, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(seen) << "Ctrl+H opens the history";
+    EXPECT_TRUE(escClosed) << "Esc closes it";
+    EXPECT_EQ(prompt.Texts(ScriptedPrompt::ErrorBox), QStringList());
+}
+
 // ---- borrowing between activities -------------------------------------------------------
 
 TEST(Keys, BorrowingStartsOnTheLenderAndNeverOffersTheActivityItself)

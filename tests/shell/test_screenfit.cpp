@@ -2,6 +2,8 @@
 // sample year and each dialog open no larger than the screen less a panel and a title
 // bar, and none of them asks for more room than that.
 #include "clofrm.h"
+#include "changelog.h"
+#include "changelogread.h"
 #include "chefrm.h"
 #include "datfrm.h"
 #include "dbtfrm.h"
@@ -10,6 +12,7 @@
 #include "f85frm.h"
 #include "generate.h"
 #include "generatepayments.h"
+#include "historyfrm.h"
 #include "guiapp.h"
 #include "insfrm.h"
 #include "logfrm.h"
@@ -138,6 +141,17 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
         return pc;
     };
     const auto pc = composed();
+    // an entry edited eight times, each change as long as a payment's with its movement
+    const int entry = dat.Util().Scalar(QStringLiteral("SELECT MAX(ID) FROM TB_BUDGET")).toInt();
+    for (int i = 0; i < 8; ++i) {
+        QStringList lines{QStringLiteral("B%1 แก้ไข").arg(entry)};
+        for (int c = 0; c < 20; ++c)
+            lines << QStringLiteral("  SCRIPT: จ่ายค่าวัสดุสำนักงานตามใบสั่งซื้อที่ %1 → จ่ายค่าวัสดุสำนักงานตามใบสั่งซื้อที่ %2").arg(c).arg(c + i);
+        AppendChangeLog(dat, QStringLiteral("แก้ไขจ่ายเงิน"), QStringLiteral("B%1 D1").arg(entry), lines.join('\n'));
+    }
+    EntryHistory history(dat.Util(), entry);
+    history.Load();
+    ASSERT_EQ(history.Lines().size(), 8u);
     const std::vector<std::pair<std::string, std::function<std::unique_ptr<QWidget>()>>> dialogs = {
         {"sign-in", [&] { return std::make_unique<TLogFrm>(store, &w); }},
         {"password", [&] { return std::make_unique<TPasFrm>(store, &w); }},
@@ -184,6 +198,7 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
          }},
         {"progress", [&] { return std::make_unique<TProFrm>(&w); }},
         {"preview", [&] { return std::make_unique<TPreview>(pc.get(), &w); }},
+        {"entry history", [&] { return std::make_unique<THistoryFrm>(history, &w); }},
     };
     for (const auto &[name, make] : dialogs) {
         std::unique_ptr<QWidget> d = make();
