@@ -5,6 +5,7 @@
 #include "datfrm.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -158,7 +159,9 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
         start.id = 0;
         start.at = db.Scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
         start.operation = ChangeLogStartName();
-        const int entries = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET")).toInt();
+        // the entries the year held before this operation, which may have added some
+        static const QRegularExpression added(QStringLiteral("^B\\d+ เพิ่ม$"), QRegularExpression::MultilineOption);
+        const int entries = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET")).toInt() - int(changes.count(added));
         start.changes = QStringLiteral("ปีนี้มีรายการอยู่ก่อนเริ่มบันทึก %1 รายการ").arg(entries);
         try {
             insertRow(db, start);

@@ -65,6 +65,8 @@ TEST(ChangeLog, SaveEditAndDeleteWriteOneChainedRowEach)
     // the year's first row opens the chain, then the save
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].operation, ChangeLogStartName());
+    // it counts the entries the year held before the operation, not the one it added
+    EXPECT_EQ(log[0].changes, QStringLiteral("ปีนี้มีรายการอยู่ก่อนเริ่มบันทึก 0 รายการ"));
     EXPECT_TRUE(log[0].prevHash.isEmpty());
     const ChangeLogRow &saved = log[1];
     EXPECT_EQ(saved.operation, QStringLiteral("บันทึกรับเงิน"));
