@@ -23,7 +23,9 @@ struct ChangeLogRow {
     QString osUser;        // operating-system user
     QString appUser;       // how the officer signed in to the program (empty: not signed in)
     QString operation;     // the operation's name, as auditors read it
-    QString touched;       // the rows it touched: "B12 D7" (B: ledger row, D: bank movement)
+    QString touched;       // the rows it touched: "B12 D7" (B: ledger row, D: bank movement,
+                           // A: main activity, S: sub-activity, K: bank account, M: expense
+                           // category, R: state revenue type, C: setting of the year)
     QString changes;       // per row and changed column: the value before and after
     QString prevHash;
     QString hash;

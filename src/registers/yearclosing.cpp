@@ -6,6 +6,7 @@
 #include "format.h"
 #include "masterlists.h"
 #include "openingentries.h"
+#include "operationlog.h"
 #include "progress.h"
 #include "revenueregister.h"
 #include "schema.h"
@@ -500,6 +501,25 @@ private:
     QStringList m_warnings;
 };
 
+// The new year's log row of what the closing carried into it: the year it was closed
+// from, the opening entries and the totals they bring, and the open rows of the side
+// registers that came along.
+void logCarried(TDatFrm &year, int closedYear, const ClosingResult &built)
+{
+    TDataUtil &db = year.Util();
+    auto count = [&](const char *table) { return db.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); };
+    QStringList lines{QStringLiteral("ปิดบัญชีจากปี %1 ยกยอดมา %2 รายการ").arg(closedYear).arg(built.openingEntries)};
+    lines += YearTotals::Lines(YearTotals(), YearTotals::Read(db));
+    lines << LogFigure(QStringLiteral("เงินรายได้แผ่นดินคงเหลือรวม"), Amount(),
+                       AmountFromDb(db.Scalar(QStringLiteral("SELECT COALESCE(SUM(BALANCE), 0) FROM TB_RREWD"))));
+    lines << QStringLiteral("ยกมาด้วย: เงินประกันสัญญา %1 รายการ, เงินยืม %2 รายการ, เงินฝากต้นสังกัด %3 รายการ, ยืมเงินระหว่างกิจกรรม %4 รายการ")
+                 .arg(count("TB_INSURE"))
+                 .arg(count("TB_DEBT"))
+                 .arg(count("TB_GOVEN"))
+                 .arg(count("TB_BDDEBT"));
+    AppendChangeLog(year, YearClosing::CarriedLogName(), QString(), lines.join(QLatin1Char('\n')));
+}
+
 }  // namespace
 
 YearClosing::YearClosing(TDatFrm &dat) : m_dat(dat)
@@ -612,9 +632,13 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
     QFile::remove(work + QStringLiteral(".new"));
     QFile::remove(work);
 
-    auto to = std::make_unique<TDataUtil>(from.AppDir(), from.ProgramPath(QString()));
-    if (!server)
-        to->SetRecord(from.Record());
+    // the new year has a data module of its own, for its change log; nothing of the
+    // opening sequence runs on it (the closing builds the year itself)
+    auto toYear = std::make_unique<TDatFrm>(from.AppDir(), from.ProgramPath(QString()));
+    TDataUtil *to = &toYear->Util();
+    to->OnConnected = nullptr;
+    to->SetRecord(server ? TDataUtil(from.AppDir(), from.ProgramPath(QString())).Record() : from.Record());
+    toYear->FiscalYear = result.newYear;
     try {
         if (!to->OpenDatabase(work, QStringLiteral("QUILLO.inc"), true))
             throw DbError(QStringLiteral("พบข้อผิดพลาดในการสร้างฐานข้อมูลใหม่ ไม่สามารถปิดบัญชีได้"));
@@ -622,17 +646,18 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
         TDataUtil::Transaction read(from);
         TDataUtil::Transaction write(*to);
         const ClosingResult built = Closer(m_dat, *to, header, progress).run();
+        logCarried(*toYear, m_dat.FiscalYear, built);
         write.commit();
         read.commit();
         result.warnings = built.warnings;
         result.openingEntries = built.openingEntries;
         to->Disconnect();
     } catch (...) {
-        to.reset();
+        toYear.reset();
         QFile::remove(work);
         throw;
     }
-    to.reset();
+    toYear.reset();
 
     if (server) {
         const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
