@@ -47,6 +47,14 @@ QString ChangeLogStartName();
 // before it.
 qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &touched, const QString &changes);
 
+// The rows of several operations run in one transaction by a writer of many of them at
+// once (the sample year), appended as AppendChangeLog would append them one after another:
+// the first through it, the others chained onto it under IDs taken together, with its time.
+struct ChangeLogOperation {
+    QString operation, touched, changes;
+};
+void AppendChangeLogRows(TDatFrm &dat, const std::vector<ChangeLogOperation> &operations);
+
 struct ChangeLogFilter {
     QDate from, to;        // invalid: open
     int entryId = 0;       // 0: every row; else rows that touched ledger row entryId

@@ -156,10 +156,7 @@ private:
     std::map<int, Amount> m_accountBalance;
     QSqlQuery m_insDeposit, m_insEntry;
     // the change log: the operation being written and those done
-    struct LoggedOperation {
-        QString operation, touched, changes;
-    };
-    std::vector<LoggedOperation> m_log;
+    std::vector<ChangeLogOperation> m_log;
     QString m_opName;
     QStringList m_opTouched, m_opLines;
 };
@@ -504,8 +501,7 @@ void SampleYear::finish()
                                     {"TB_BUDGET", m_entryId}, {"TB_RREWD", m_typeId}, {"TB_RDETAIL", m_detailId}})
         m_db.AdvanceGenerator(QLatin1String(table), id);
     endOperation();
-    for (const LoggedOperation &op : m_log)
-        AppendChangeLog(m_dat, op.operation, op.touched, op.changes);
+    AppendChangeLogRows(m_dat, m_log);
     m_log.clear();
     if (m_o.rebuildTotals)
         RecalculateBalances(m_dat, 1, 0, 0, nullptr);
