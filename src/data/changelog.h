@@ -25,7 +25,8 @@ struct ChangeLogRow {
     QString operation;     // the operation's name, as auditors read it
     QString touched;       // the rows it touched: "B12 D7" (B: ledger row, D: bank movement,
                            // A: main activity, S: sub-activity, K: bank account, M: expense
-                           // category, R: state revenue type, C: setting of the year)
+                           // category, R: state revenue type, C: setting of the year, V: payee,
+                           // T: withholding-tax certificate, L: loan contract form)
     QString changes;       // per row and changed column: the value before and after
     QString prevHash;
     QString hash;

@@ -3,9 +3,11 @@
 // closing and a restore. Each appends one chained row naming it, with what changed.
 #include "agencysettings.h"
 #include "backuprestore.h"
+#include "certificateentry.h"
 #include "changelog.h"
 #include "generate.h"
 #include "ledgerwrite.h"
+#include "loanformentry.h"
 #include "maintenance.h"
 #include "masterlists.h"
 #include "passwordstore.h"
@@ -98,6 +100,42 @@ TEST(ChangeLogOperations, EachOperationAppendsOneChainedRowWithItsFigures)
         {"a state revenue type deleted",
          [](Year &y) { return QVariant(CategoryList(y.dat, 2).Save(-1, {U("ค่าเช่า"), "10"}).id); },
          [](Year &y, QVariant id) { CategoryList(y.dat, 2).Delete(id.toInt()); }, "ลบประเภทรายได้แผ่นดิน", "  BALANCE: 10 → "},
+        {"a payee added", none,
+         [](Year &y, QVariant) {
+             Payee p{-1, U("ร้านทดสอบ"), U("ที่อยู่"), "0105500000001", 1};
+             EXPECT_TRUE(PayeeRegister(y.dat).Save(p).ok);
+         },
+         "เพิ่มผู้ถูกหักภาษี", "  NAME:  → ร้านทดสอบ"},
+        {"a withholding-tax certificate written",
+         [](Year &y) {
+             Payee p{-1, U("ร้านทดสอบ"), U("ที่อยู่"), "0105500000001", 1};
+             return QVariant(PayeeRegister(y.dat).Save(p).id);
+         },
+         [](Year &y, QVariant payee) {
+             CertificateSeed seed;
+             seed.r1id = 1;
+             seed.amount = Baht(3000);
+             seed.tax = Baht(30);
+             seed.date = QDate(2024, 11, 5);
+             CertificateEntry entry(y.dat, seed);
+             CertificateInput in = entry.Load();
+             in.payeeId = payee.toInt();
+             EXPECT_TRUE(entry.Save(in).ok);
+         },
+         "บันทึกหนังสือรับรองการหักภาษี", "  TAX:  → 30"},
+        {"a loan contract form written", none,
+         [](Year &y, QVariant) {
+             LoanFormSeed seed;
+             seed.r1id = 1;
+             seed.loanNo = "12";
+             seed.borrower = U("นายทดสอบ");
+             LoanFormEntry entry(y.dat, seed);
+             LoanFormRow row = entry.Load();
+             row.lines[0].amountText = "1200";
+             const SaveResult r = entry.Save(row);
+             EXPECT_TRUE(r.ok) << r.refusal.message.toStdString();
+         },
+         "บันทึกใบยืมเงิน", "  PRICE:  → 1200"},
         {"the whole year recalculated",
          [](Year &y) {
              y.db.QueryExecSQL("UPDATE TB_REGIS1 SET CASH=25 WHERE ID=1");
