@@ -83,7 +83,14 @@ private:
     {
         if (m_opTouched.isEmpty())
             return;
-        m_log.push_back({m_opName, m_opTouched.join(QLatin1Char(' ')), m_opLines.join(QLatin1Char('\n'))});
+        const QString touched = m_opTouched.join(QLatin1Char(' ')), changes = m_opLines.join(QLatin1Char('\n'));
+        // the first one opens the year's log before anything else is written (its first row
+        // says how many entries the year held before: none); the others wait for finish()
+        if (!m_logOpened)
+            AppendChangeLog(m_dat, m_opName, touched, changes);
+        else
+            m_log.push_back({m_opName, touched, changes});
+        m_logOpened = true;
         m_opTouched.clear();
         m_opLines.clear();
     }
@@ -157,6 +164,7 @@ private:
     QSqlQuery m_insDeposit, m_insEntry;
     // the change log: the operation being written and those done
     std::vector<ChangeLogOperation> m_log;
+    bool m_logOpened = false;
     QString m_opName;
     QStringList m_opTouched, m_opLines;
 };

@@ -501,22 +501,23 @@ private:
     QStringList m_warnings;
 };
 
-// The new year's log row of what the closing carried into it: the year it was closed
-// from, the opening entries and the totals they bring, and the open rows of the side
-// registers that came along.
-void logCarried(TDatFrm &year, int closedYear, const ClosingResult &built)
+// The new year's first log row, appended before the closing writes anything into it (the
+// row opening its log finds no entries there): the year closed, the closing's document and
+// what it carries, read from the year closed (activities, bank accounts and revenue types
+// go over with their balances; the open rows as the closing's preview lists them).
+void logCarried(TDatFrm &year, TDataUtil &from, int closedYear, const ClosingHeader &h, const ClosingPreview &carried)
 {
-    TDataUtil &db = year.Util();
-    auto count = [&](const char *table) { return db.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); };
-    QStringList lines{QStringLiteral("ปิดบัญชีจากปี %1 ยกยอดมา %2 รายการ").arg(closedYear).arg(built.openingEntries)};
-    lines += YearTotals::Lines(YearTotals(), YearTotals::Read(db));
+    QStringList lines{QStringLiteral("ปิดบัญชีจากปี %1 เอกสารที่ %2 ลงวันที่ %3")
+                          .arg(closedYear)
+                          .arg(h.billNo.trimmed(), DateToKey(h.date.isValid() ? h.date : QDate::currentDate()))};
+    lines += YearTotals::Lines(YearTotals(), YearTotals::Read(from));
     lines << LogFigure(QStringLiteral("เงินรายได้แผ่นดินคงเหลือรวม"), Amount(),
-                       AmountFromDb(db.Scalar(QStringLiteral("SELECT COALESCE(SUM(BALANCE), 0) FROM TB_RREWD"))));
-    lines << QStringLiteral("ยกมาด้วย: เงินประกันสัญญา %1 รายการ, เงินยืม %2 รายการ, เงินฝากต้นสังกัด %3 รายการ, ยืมเงินระหว่างกิจกรรม %4 รายการ")
-                 .arg(count("TB_INSURE"))
-                 .arg(count("TB_DEBT"))
-                 .arg(count("TB_GOVEN"))
-                 .arg(count("TB_BDDEBT"));
+                       AmountFromDb(from.Scalar(QStringLiteral("SELECT COALESCE(SUM(BALANCE), 0) FROM TB_RREWD"))));
+    lines << QStringLiteral("ยกมาด้วย: เงินประกันสัญญา %1 รายการ, เงินยืม %2 รายการ, เงินฝากต้นสังกัด %3 รายการ, บัญชีธนาคาร %4 บัญชี")
+                 .arg(carried.guarantees.size())
+                 .arg(carried.loans.size())
+                 .arg(carried.deposits.size())
+                 .arg(carried.banks.size());
     AppendChangeLog(year, YearClosing::CarriedLogName(), QString(), lines.join(QLatin1Char('\n')));
 }
 
@@ -645,8 +646,8 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
         UpgradeSchema(*to);
         TDataUtil::Transaction read(from);
         TDataUtil::Transaction write(*to);
+        logCarried(*toYear, from, m_dat.FiscalYear, header, Load());
         const ClosingResult built = Closer(m_dat, *to, header, progress).run();
-        logCarried(*toYear, m_dat.FiscalYear, built);
         write.commit();
         read.commit();
         result.warnings = built.warnings;

@@ -249,7 +249,9 @@ TEST(ChangeLogOperations, TheSampleYearLogsEachOperationAsItsDialogWould)
     const auto log = y.log();
     EXPECT_TRUE(CheckChangeLog(y.db).isEmpty()) << CheckChangeLog(y.db).join('\n').toStdString();
     ASSERT_GE(log.size(), 3u);
+    // the log opens before the sample writes its first entry
     EXPECT_EQ(log.front().operation, ChangeLogStartName());
+    EXPECT_EQ(log.front().changes, U("ปีนี้มีรายการอยู่ก่อนเริ่มบันทึก 0 รายการ"));
     EXPECT_EQ(log.back().operation, RecalculateLogName());
     std::map<QString, int> named;
     int entryRows = 0;
@@ -297,11 +299,14 @@ TEST(ChangeLogOperations, TheClosedYearStartsItsLogWithWhatItCarried)
     next.OpenYear(2569);
     const auto log = ReadChangeLog(next.Util());
     ASSERT_EQ(log.size(), 2u);
+    // the log opens before the closing writes the opening entries
     EXPECT_EQ(log[0].operation, ChangeLogStartName());
+    EXPECT_EQ(log[0].changes, U("ปีนี้มีรายการอยู่ก่อนเริ่มบันทึก 0 รายการ"));
+    EXPECT_GT(r.openingEntries, 0);
     const ChangeLogRow &carried = log[1];
     EXPECT_EQ(carried.operation, YearClosing::CarriedLogName());
     const QStringList l = lines(carried);
-    EXPECT_EQ(l.first(), QStringLiteral("ปิดบัญชีจากปี 2568 ยกยอดมา %1 รายการ").arg(r.openingEntries));
+    EXPECT_EQ(l.first(), U("ปิดบัญชีจากปี 2568 เอกสารที่ ปิด 1/2568 ลงวันที่ 25681001"));
     EXPECT_TRUE(l.contains(U("  เงินสดของกิจกรรมรวม: 0 → 700"))) << carried.changes.toStdString();
     EXPECT_TRUE(l.contains(U("  ยอดคงเหลือบัญชีธนาคารรวม: 0 → 12000"))) << carried.changes.toStdString();
     EXPECT_TRUE(CheckChangeLog(next.Util()).isEmpty());
