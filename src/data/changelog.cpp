@@ -185,6 +185,47 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
     return id;
 }
 
+void AppendChangeLogRows(TDatFrm &dat, const std::vector<ChangeLogOperation> &operations)
+{
+    if (operations.empty() || !kept())
+        return;
+    TDataUtil &db = dat.Util();
+    TDataUtil::Transaction tx(db);
+    const ChangeLogOperation &first = operations.front();
+    const qint64 firstId = AppendChangeLog(dat, first.operation, first.touched, first.changes);
+    const qint64 more = qint64(operations.size()) - 1;
+    if (more > 0) {
+        ChangeLogRow previous;
+        {
+            QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT %1 FROM TB_CHANGELOG WHERE ID=?").arg(kColumns), {firstId});
+            if (!q.next())
+                throw DbError(QStringLiteral("<AppendChangeLogRows>: ไม่พบบันทึกการเปลี่ยนแปลงลำดับที่ %1").arg(firstId));
+            previous = rowAt(q);
+        }
+        // the other rows follow it: its append holds the lock of the log's last row
+        qint64 id = firstId + 1;
+        QSqlQuery insert = db.Prepare(QStringLiteral("INSERT INTO TB_CHANGELOG (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kColumns));
+        for (size_t i = 1; i < operations.size(); ++i) {
+            const ChangeLogOperation &op = operations[i];
+            ChangeLogRow r = previous;
+            r.id = id++;
+            // cut as AppendChangeLog cuts them
+            r.operation = op.operation.left(100);
+            r.touched = op.touched.left(2000);
+            r.changes = op.changes.size() > kChangesLength ? op.changes.left(kChangesLength - 1) + QChar(0x2026) : op.changes;
+            r.prevHash = previous.hash;
+            r.hash = r.computeHash();
+            for (const QVariant &v : {QVariant(r.id), QVariant(r.at), QVariant(r.desk), QVariant(r.osUser), QVariant(r.appUser),
+                                      QVariant(r.operation), QVariant(r.touched), QVariant(r.changes), QVariant(r.prevHash),
+                                      QVariant(r.hash)})
+                insert.addBindValue(v);
+            db.Exec(insert, "AppendChangeLogRows");
+            previous = std::move(r);
+        }
+    }
+    tx.commit();
+}
+
 std::vector<ChangeLogRow> ReadChangeLog(TDataUtil &db, const ChangeLogFilter &filter)
 {
     QString sql = QStringLiteral("SELECT %1 FROM TB_CHANGELOG WHERE 1=1").arg(kColumns);

@@ -23,7 +23,10 @@ struct ChangeLogRow {
     QString osUser;        // operating-system user
     QString appUser;       // how the officer signed in to the program (empty: not signed in)
     QString operation;     // the operation's name, as auditors read it
-    QString touched;       // the rows it touched: "B12 D7" (B: ledger row, D: bank movement)
+    QString touched;       // the rows it touched: "B12 D7" (B: ledger row, D: bank movement,
+                           // A: main activity, S: sub-activity, K: bank account, M: expense
+                           // category, R: state revenue type, C: setting of the year, V: payee,
+                           // T: withholding-tax certificate, L: loan contract form)
     QString changes;       // per row and changed column: the value before and after
     QString prevHash;
     QString hash;
@@ -49,6 +52,14 @@ QString ChangeLogStartName();
 // gets its first row (ChangeLogStartName, saying how many entries the year held already)
 // before it.
 qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &touched, const QString &changes);
+
+// The rows of several operations run in one transaction by a writer of many of them at
+// once (the sample year), appended as AppendChangeLog would append them one after another:
+// the first through it, the others chained onto it under IDs taken together, with its time.
+struct ChangeLogOperation {
+    QString operation, touched, changes;
+};
+void AppendChangeLogRows(TDatFrm &dat, const std::vector<ChangeLogOperation> &operations);
 
 struct ChangeLogFilter {
     QDate from, to;        // invalid: open

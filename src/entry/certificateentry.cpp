@@ -3,6 +3,7 @@
 #include "config.h"
 #include "datfrm.h"
 #include "operation.h"
+#include "operationlog.h"
 #include "format.h"
 #include "posting.h"
 
@@ -11,6 +12,17 @@
 
 namespace {
 const QString kSystem = QStringLiteral("System");
+
+// The payees (V) and the certificates (T) as the change log shows them.
+ChangeLogRows payeeLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('V'), QStringLiteral("TB_VENDOR"), {"NAME", "ADDRESS", "TAXID", "TYPES"});
+}
+
+ChangeLogRows certificateLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('T'), QStringLiteral("TB_TAX"), {"BDID", "VEID", "PRICE", "TAX", "XDATE"});
+}
 }
 
 std::vector<Payee> PayeeRegister::All()
@@ -58,12 +70,17 @@ SaveResult PayeeRegister::Save(Payee &p)
         TDataUtil::Transaction tx(db);
         const int types = p.types != 0 ? 1 : 0;
         int id = p.id;
-        if (p.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_VENDOR WHERE ID=?"), {p.id})) {
+        ChangeLogRows logged = payeeLogRows(db);
+        const bool existing = p.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_VENDOR WHERE ID=?"), {p.id});
+        if (existing) {
+            logged.before(p.id);
             db.QueryExecSQL(QStringLiteral("UPDATE TB_VENDOR SET NAME=?, ADDRESS=?, TAXID=?, TYPES=? WHERE ID=?"), {name, address, taxId, types, p.id});
         } else {
             id = db.InsertReturningId(QStringLiteral("INSERT INTO TB_VENDOR (NAME, ADDRESS, TAXID, TYPES, FLAGS) VALUES (?, ?, ?, ?, 0) RETURNING ID"),
                             {name, address, taxId, types});
+            logged.inserted(id);
         }
+        AppendRowsLog(m_dat, existing ? QStringLiteral("แก้ไขผู้ถูกหักภาษี") : QStringLiteral("เพิ่มผู้ถูกหักภาษี"), {&logged});
         tx.commit();
         p.id = id;
         return SaveResult::saved(id);
@@ -77,7 +94,10 @@ SaveResult PayeeRegister::Remove(int id)
         TDataUtil::Transaction tx(db);
         if (db.HasRows(QStringLiteral("SELECT 1 FROM TB_TAX WHERE VEID=?"), {id}))
             return SaveResult::refused(CertificateText::PayeeInUse, Field::Name);
+        ChangeLogRows logged = payeeLogRows(db);
+        logged.before(id);
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_VENDOR WHERE ID=?"), {id});
+        AppendRowsLog(m_dat, QStringLiteral("ลบผู้ถูกหักภาษี"), {&logged});
         tx.commit();
         return SaveResult::saved(id);
     });
@@ -133,6 +153,9 @@ SaveResult CertificateEntry::Save(const CertificateInput &in)
         c.WriteString(kSystem, QStringLiteral("TaxPos"), in.signerPosition.trimmed());
         const QString date = in.date.isValid() ? in.date.toString(QStringLiteral("yyyyMMdd")) : QString();
         int id = existing();
+        const bool edited = id > 0;
+        ChangeLogRows logged = certificateLogRows(db);
+        logged.before(id);
         if (id > 0) {
             db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET VEID=?, PRICE=%1, TAX=%1, XDATE=? WHERE ID=?").arg(QLatin1String(kAmountSql)),
                             {in.payeeId, AmountParam(in.amount), AmountParam(in.tax), date, id});
@@ -141,7 +164,10 @@ SaveResult CertificateEntry::Save(const CertificateInput &in)
                                 .arg(QLatin1String(kAmountSql)),
                             {m_seed.bdid > 0 ? m_seed.bdid : -1, m_seed.r1id, m_seed.r2id, in.payeeId, AmountParam(in.amount),
                              AmountParam(in.tax), date});
+            logged.inserted(id);
         }
+        AppendRowsLog(m_dat, edited ? QStringLiteral("แก้ไขหนังสือรับรองการหักภาษี") : QStringLiteral("บันทึกหนังสือรับรองการหักภาษี"),
+                      {&logged});
         tx.commit();
         m_dat.Settings.Company = in.company.trimmed();
         m_dat.Settings.Address = in.address.trimmed();

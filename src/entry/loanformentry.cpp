@@ -1,9 +1,9 @@
 #include "loanformentry.h"
 
-
 #include "datfrm.h"
 #include "inputrules.h"
 #include "operation.h"
+#include "operationlog.h"
 #include "format.h"
 
 LoanFormEntry::LoanFormEntry(TDatFrm &dat, const LoanFormSeed &seed) : m_dat(dat), m_seed(seed) {}
@@ -77,7 +77,12 @@ SaveResult LoanFormEntry::Save(LoanFormRow &row)
         const QString columns = QStringLiteral("XDATE=?, EDATE=?, BLNO=?, NAME=?, POSIT=?, UNITS=?, PROVINCE=?, PURPOSE=?, FORTHAT=?, "
                                                "PRICE=CAST(? AS BIGINT)*0.0001, DETAIL=?, XDAY=?");
         int id = row.id;
-        if (row.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_8500 WHERE ID=?"), {row.id})) {
+        // the form as the change log shows it (L)
+        ChangeLogRows logged(db, QLatin1Char('L'), QStringLiteral("TB_8500"),
+                             {"BDID", "BLNO", "XDATE", "EDATE", "NAME", "PURPOSE", "FORTHAT", "PRICE", "XDAY"});
+        const bool edited = row.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_8500 WHERE ID=?"), {row.id});
+        if (edited) {
+            logged.before(row.id);
             QVariantList binds = values;
             binds << row.id;
             db.QueryExecSQL(QStringLiteral("UPDATE TB_8500 SET %1 WHERE ID=?").arg(columns), binds);
@@ -88,8 +93,10 @@ SaveResult LoanFormEntry::Save(LoanFormRow &row)
                                            "FORTHAT, PRICE, DETAIL, XDAY, FLAGS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                            "CAST(? AS BIGINT)*0.0001, ?, ?, 0) RETURNING ID"),
                             binds);
+            logged.inserted(id);
         }
         m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("BudNo"), loanNo);
+        AppendRowsLog(m_dat, edited ? QStringLiteral("แก้ไขใบยืมเงิน") : QStringLiteral("บันทึกใบยืมเงิน"), {&logged});
         tx.commit();
         if (id != row.id)
             row.bdid = m_seed.bdid > 0 ? m_seed.bdid : 0;

@@ -1,7 +1,9 @@
 #include "generate.h"
 
+#include "changelog.h"
 #include "datfrm.h"
 #include "format.h"
+#include "ledgerwrite.h"
 #include "maintenance.h"
 #include "posting.h"
 #include "progress.h"
@@ -71,8 +73,35 @@ private:
     QString openingDate() const { return QStringLiteral("%1").arg(m_fy - 1, 4, 10, QLatin1Char('0')) + QStringLiteral("1001"); }
     void step()
     {
+        endOperation();
         if (m_progress)
             m_progress->step();
+    }
+    // The change log row of the operation whose rows were just written, named as its
+    // dialog names it; appended in finish(), in the order the operations ran.
+    void endOperation()
+    {
+        if (m_opTouched.isEmpty())
+            return;
+        const QString touched = m_opTouched.join(QLatin1Char(' ')), changes = m_opLines.join(QLatin1Char('\n'));
+        // the first one opens the year's log before anything else is written (its first row
+        // says how many entries the year held before: none); the others wait for finish()
+        if (!m_logOpened)
+            AppendChangeLog(m_dat, m_opName, touched, changes);
+        else
+            m_log.push_back({m_opName, touched, changes});
+        m_logOpened = true;
+        m_opTouched.clear();
+        m_opLines.clear();
+    }
+    void logNew(const QString &operation, QChar tag, int id, const std::vector<std::pair<QString, QString>> &columns)
+    {
+        m_opName = operation;
+        const QString name = tag + QString::number(id);
+        m_opTouched << name;
+        m_opLines << name + QStringLiteral(" เพิ่ม");
+        for (const auto &[column, value] : columns)
+            m_opLines << QStringLiteral("  %1:  → %2").arg(column, value);
     }
     Activity pickActivity();
     // An account holding at least `amount` now (the rows are written in date order, so
@@ -133,6 +162,11 @@ private:
     std::map<std::pair<int, int>, Funds> m_running;
     std::map<int, Amount> m_accountBalance;
     QSqlQuery m_insDeposit, m_insEntry;
+    // the change log: the operation being written and those done
+    std::vector<ChangeLogOperation> m_log;
+    bool m_logOpened = false;
+    QString m_opName;
+    QStringList m_opTouched, m_opLines;
 };
 
 int SampleYear::deposit(int bk, const Activity &a, const QString &no, const QString &date, const QString &script, Amount in,
@@ -151,6 +185,18 @@ int SampleYear::deposit(int bk, const Activity &a, const QString &no, const QStr
         m_insDeposit.addBindValue(v);
     m_db.Exec(m_insDeposit, "GenerateSampleYear");
     ++result.bankMovements;
+    MovementRow logged;
+    logged.bankId = bk;
+    logged.r1id = a.r1;
+    logged.r2id = a.r2;
+    logged.billNo = no;
+    logged.billDate = date;
+    logged.script = script;
+    logged.receive = in;
+    logged.pay = out;
+    logged.reserv = reserv;
+    logged.chequeNo = cheque;
+    DescribeNewMovement(m_depositId, logged, m_opTouched, m_opLines);
     return m_depositId;
 }
 
@@ -172,6 +218,23 @@ int SampleYear::entry(const Activity &a, const Entry &e)
         m_insEntry.addBindValue(v);
     m_db.Exec(m_insEntry, "GenerateSampleYear");
     ++result.entries;
+    EntryRow logged;
+    logged.r1id = a.r1;
+    logged.r2id = a.r2;
+    logged.kind = EntryKind(e.flags);
+    logged.billNo = e.no;
+    logged.billDate = e.date;
+    logged.script = e.script;
+    logged.receive = e.receive;
+    logged.match = e.match;
+    logged.mcode = e.mcode;
+    logged.matName = e.matName;
+    logged.reserv1 = e.reserv1;
+    logged.reserv2 = e.reserv2;
+    logged.reserv3 = e.reserv3;
+    logged.reserv4 = e.reserv4;
+    m_opName = QStringLiteral("บันทึก") + KindLogName(logged.kind);
+    DescribeNewEntry(m_entryId, logged, m_opTouched, m_opLines);
     return m_entryId;
 }
 
@@ -182,11 +245,17 @@ void SampleYear::bankAccounts()
                                         "ธ.ไทยพาณิชย์ สาขาห้าแยก"};
     QSqlQuery ins = m_db.Prepare(QStringLiteral("INSERT INTO TB_BANK (ID, BACC, BNAME, BALANCE, FLAGS) VALUES (?, ?, ?, 0, 0)"));
     for (int i = 0; i < m_accounts; ++i) {
+        const QString account =
+            QStringLiteral("%1-%2-%3-%4").arg(uniform(100, 999)).arg(uniform(0, 9)).arg(uniform(10000, 99999)).arg(uniform(0, 9));
+        const QString name = QString::fromUtf8(banks[i % 5]) + (i >= 5 ? QStringLiteral(" %1").arg(i + 1) : QString());
         ins.addBindValue(++m_bankId);
-        ins.addBindValue(QStringLiteral("%1-%2-%3-%4").arg(uniform(100, 999)).arg(uniform(0, 9)).arg(uniform(10000, 99999)).arg(uniform(0, 9)));
-        ins.addBindValue(QString::fromUtf8(banks[i % 5]) + (i >= 5 ? QStringLiteral(" %1").arg(i + 1) : QString()));
+        ins.addBindValue(account);
+        ins.addBindValue(name);
         m_db.Exec(ins, "GenerateSampleYear");
         m_bankIds.push_back(m_bankId);
+        // as the list of bank accounts logs an account added with nothing in it
+        logNew(QStringLiteral("เพิ่มบัญชีธนาคาร"), QLatin1Char('K'), m_bankId, {{QStringLiteral("BACC"), account}, {QStringLiteral("BNAME"), name}});
+        endOperation();
     }
     result.bankAccounts = m_accounts;
 }
@@ -252,7 +321,19 @@ void SampleYear::openingBalances()
                                   QVariant(AmountParam(cash)), QVariant(AmountParam(bank))})
             ins.addBindValue(v);
         m_db.Exec(ins, "GenerateSampleYear");
+        EntryRow logged;
+        logged.r1id = a.r1;
+        logged.r2id = a.r2;
+        logged.kind = EntryKind::OpeningEntry;
+        logged.billNo = no;
+        logged.billDate = date;
+        logged.script = script;
+        logged.cash = cash;
+        logged.bank = bank;
+        m_opName = QStringLiteral("บันทึกยอดยกมา");
+        DescribeNewEntry(m_entryId, logged, m_opTouched, m_opLines);
         deposit(m_bankIds[size_t(uniform(0, int(m_bankIds.size()) - 1))], a, no, date, script, bank, Amount(), m_entryId);
+        endOperation();
         first = false;
     }
 }
@@ -377,6 +458,8 @@ void SampleYear::stateRevenue()
         insType.addBindValue(QString::fromUtf8(t));
         m_db.Exec(insType, "GenerateSampleYear");
         typeIds.push_back({m_typeId, QString::fromUtf8(t)});
+        logNew(QStringLiteral("เพิ่มประเภทรายได้แผ่นดิน"), QLatin1Char('R'), m_typeId, {{QStringLiteral("RNAME"), QString::fromUtf8(t)}});
+        endOperation();
     }
     QSqlQuery insDetail = m_db.Prepare(QStringLiteral(
         "INSERT INTO TB_RDETAIL (ID, RID, RNAME, BILLDATE, BILLNO, SCRIPT, RECEIVE, PAY, BALANCE, SBALANCE, RESERV1, RESERV2, "
@@ -404,6 +487,8 @@ void SampleYear::stateRevenue()
             e.receive = e.reserv4;
         }
         const int id = entry(reward, e);
+        // named as the state revenue register names its receipts and remittances
+        m_opName = remit ? QStringLiteral("นำส่งเงินรายได้แผ่นดิน") : QStringLiteral("บันทึกรับเงินรายได้แผ่นดิน");
         for (const QVariant &v : {QVariant(++m_detailId), QVariant(typeIds[t].first), QVariant(typeIds[t].second), QVariant(e.date),
                                   QVariant(e.no), QVariant(e.script), QVariant(AmountParam(e.receive)), QVariant(AmountParam(e.match)),
                                   QVariant(id)})
@@ -423,6 +508,9 @@ void SampleYear::finish()
     for (const auto &[table, id] : {std::pair<const char *, int>{"TB_BANK", m_bankId}, {"TB_DEPOSIT", m_depositId},
                                     {"TB_BUDGET", m_entryId}, {"TB_RREWD", m_typeId}, {"TB_RDETAIL", m_detailId}})
         m_db.AdvanceGenerator(QLatin1String(table), id);
+    endOperation();
+    AppendChangeLogRows(m_dat, m_log);
+    m_log.clear();
     if (m_o.rebuildTotals)
         RecalculateBalances(m_dat, 1, 0, 0, nullptr);
 }

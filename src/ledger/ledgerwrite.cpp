@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <map>
 #include <vector>
 
 namespace {
@@ -33,7 +34,75 @@ const QStringList &loggedMovementColumns()
     return columns;
 }
 
+// A value as ChangeLogRows reads it back from its column.
+QString logText(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
+// The lines of a row written whole, as ChangeLogRows describes a row an operation
+// inserted: "B12 เพิ่ม" and every column that holds something, in the log's column order.
+void describeNew(QChar tag, int id, const QStringList &columns, const std::map<QString, QString> &values, QStringList &touched,
+                 QStringList &lines)
+{
+    const QString name = tag + QString::number(id);
+    touched << name;
+    lines << name + QStringLiteral(" เพิ่ม");
+    for (const QString &c : columns) {
+        const QString column = c.section(QStringLiteral(" AS "), -1);
+        const auto it = values.find(column);
+        if (it == values.end() || it->second.isEmpty() || it->second == QLatin1String("0"))
+            continue;
+        lines << QStringLiteral("  %1:  → %2").arg(column, it->second);
+    }
+}
+
 }  // namespace
+
+void DescribeNewEntry(int id, const EntryRow &r, QStringList &touched, QStringList &lines)
+{
+    const bool opening = r.kind == EntryKind::OpeningEntry;
+    describeNew(QLatin1Char('B'), id, loggedEntryColumns(),
+                {{"R1ID", QString::number(r.r1id)},
+                 {"R2ID", QString::number(r.r2id)},
+                 {"BILLNO", logText(r.billNo)},
+                 {"BILLDATE", logText(r.billDate)},
+                 {"SCRIPT", logText(r.script)},
+                 {"RECEIVE", r.receive.toSqlText()},
+                 {"DEBT", r.debt.toSqlText()},
+                 {"MATCH", r.match.toSqlText()},
+                 {"MCODE", QString::number(r.mcode)},
+                 {"MATNAME", logText(r.matName)},
+                 {"CASH", opening ? r.cash.toSqlText() : QString()},
+                 {"BANK", opening ? r.bank.toSqlText() : QString()},
+                 {"GOVEN", opening ? r.goven.toSqlText() : QString()},
+                 {"RESERV1", QString::number(r.reserv1)},
+                 {"RESERV2", QString::number(r.reserv2)},
+                 {"RESERV3", QString::number(r.reserv3)},
+                 {"RESERV4", r.reserv4.toSqlText()},
+                 {"FLAGX", QString::number(r.flagx)},
+                 {"FLAGS", QString::number(int(r.kind))}},
+                touched, lines);
+}
+
+void DescribeNewMovement(int id, const MovementRow &r, QStringList &touched, QStringList &lines)
+{
+    describeNew(QLatin1Char('D'), id, loggedMovementColumns(),
+                {{"BKID", QString::number(r.bankId)},
+                 {"R1ID", QString::number(r.r1id)},
+                 {"R2ID", QString::number(r.r2id)},
+                 {"BILLNO", logText(r.billNo)},
+                 {"BILLDATE", logText(r.billDate)},
+                 {"SCRIPT", logText(r.script)},
+                 {"RECEIVE", r.receive.toSqlText()},
+                 {"PAY", r.pay.toSqlText()},
+                 {"RESERV", QString::number(r.reserv)},
+                 {"CHECKNO", logText(r.chequeNo)},
+                 {"USECHECK", r.chequeNo.trimmed().isEmpty() ? QString() : QStringLiteral("1")}},
+                touched, lines);
+}
 
 QString KindLogName(EntryKind kind)
 {

@@ -176,6 +176,11 @@ private:
 // entry, "แก้ไข..." for an edit).
 QString KindLogName(EntryKind kind);
 QString SaveLogName(const EntryContext &ctx, EntryKind kind);
+// The log lines of a ledger row or a bank movement written whole ("B12 เพิ่ม" and each
+// column it holds), the same as EntryLogRows / MovementLogRows give for the row read back:
+// for a writer that inserts rows in bulk without reading them (the sample year).
+void DescribeNewEntry(int id, const EntryRow &row, QStringList &touched, QStringList &lines);
+void DescribeNewMovement(int id, const MovementRow &row, QStringList &touched, QStringList &lines);
 // The ledger rows and the bank movements of an operation, with the columns the log shows.
 ChangeLogRows EntryLogRows(TDataUtil &db);
 ChangeLogRows MovementLogRows(TDataUtil &db);

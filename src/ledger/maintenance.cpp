@@ -4,8 +4,10 @@
 #include "changelog.h"
 #include "datfrm.h"
 #include "format.h"
+#include "ledgerwrite.h"
 #include "loanrows.h"
 #include "operation.h"
+#include "operationlog.h"
 #include "posting.h"
 #include "progress.h"
 
@@ -57,6 +59,23 @@ public:
         return std::move(m_drifts);
     }
 
+    // The rows whose stored balances the run changed (written only).
+    size_t changedRows() const
+    {
+        size_t n = 0;
+        for (const auto &t : m_changed)
+            n += t.second.size();
+        return n;
+    }
+    // "TB_BUDGET 12, TB_REGIS1 2"
+    QString changedTables() const
+    {
+        QStringList parts;
+        for (const auto &[table, ids] : m_changed)
+            parts << QStringLiteral("%1 %2").arg(table).arg(ids.size());
+        return parts.join(QStringLiteral(", "));
+    }
+
 private:
     // Compares and, when writing, stores one amount column of one row.
     void put(const char *table, int id, const char *column, Amount stored, bool storedNull, Amount expected)
@@ -67,6 +86,7 @@ private:
             m_drifts.push_back({QLatin1String(table), id, QLatin1String(column), stored, expected, storedNull});
             return;
         }
+        m_changed[QLatin1String(table)].insert(id);
         updates(table, column).add(id, {expected});
     }
 
@@ -86,6 +106,7 @@ private:
             }
             return;
         }
+        m_changed[QLatin1String(table)].insert(id);
         updates(table, kFundColumns).add(id, {expected.cash, expected.bank, expected.goven});
     }
 
@@ -299,6 +320,7 @@ private:
     std::vector<int> m_mains;
     std::vector<Drift> m_drifts;
     std::map<std::pair<const char *, const char *>, std::unique_ptr<RowUpdates>> m_updates;
+    std::map<QString, std::set<int>> m_changed;
 };
 
 }  // namespace
@@ -314,13 +336,32 @@ QString Drift::describe() const
 void RecalculateBalances(TDatFrm &dat, int choice, int selectedMain, int selectedSub, ProgressSink *progress)
 {
     if (choice == 0) {
-        RunRetried(dat.Util(), [&] { Ledger(dat).RecalcActivity(selectedMain, selectedSub, -1); });
+        RunRetried(dat.Util(), [&] {
+            TDataUtil::Transaction tx(dat.Util());
+            // the activity's totals before and after, when they moved
+            ChangeLogRows main(dat.Util(), QLatin1Char('A'), QStringLiteral("TB_REGIS1"), {"CASH", "BANK", "GOVEN"});
+            ChangeLogRows sub(dat.Util(), QLatin1Char('S'), QStringLiteral("TB_REGIS2"), {"CASH", "BANK", "GOVEN"});
+            main.before(selectedMain);
+            sub.before(selectedSub);
+            Ledger(dat).RecalcActivity(selectedMain, selectedSub, -1);
+            AppendRowsLog(dat, QStringLiteral("คำนวณยอดใหม่เฉพาะกิจกรรม"), {&main, &sub});
+            tx.commit();
+        });
         return;
     }
     // the change is noted inside the operation, so that other desks hear of it too
     RunRetried(dat.Util(), [&] {
         TDataUtil::Transaction tx(dat.Util());
-        Rebuild(dat, true, progress).run();
+        const YearTotals before = YearTotals::Read(dat.Util());
+        Rebuild rebuild(dat, true, progress);
+        rebuild.run();
+        // the log row: how many rows' balances changed and the year's totals before and
+        // after (none when every balance already stood)
+        if (const size_t changed = rebuild.changedRows()) {
+            QStringList lines{QStringLiteral("ยอดคงเหลือที่เปลี่ยน %1 แถว (%2)").arg(changed).arg(rebuild.changedTables())};
+            lines += YearTotals::Lines(before, YearTotals::Read(dat.Util()));
+            AppendChangeLog(dat, RecalculateLogName(), QString(), lines.join(QLatin1Char('\n')));
+        }
         dat.NoteChange(-1);
         tx.commit();
     });
@@ -517,6 +558,12 @@ void CancelAllData(TDatFrm &dat, ProgressSink *progress)
     setTitle(progress, QStringLiteral("ยกเลิกข้อมูล"), 13);
     {
         TDataUtil::Transaction tx(db);
+        // the log row: how many rows of each table went and the totals they held
+        const YearTotals before = YearTotals::Read(db);
+        QStringList removed;
+        for (const char *table : {"TB_BUDGET", "TB_INSURE", "TB_DEPOSIT", "TB_DEBT", "TB_GOVEN", "TB_ACCOUNT", "TB_RDETAIL", "TB_DOCUMENT"})
+            if (const qint64 n = db.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong())
+                removed << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(n);
         for (const char *sql : {"UPDATE TB_REGIS1 SET CASH=0, BANK=0, GOVEN=0", "UPDATE TB_REGIS2 SET CASH=0, BANK=0, GOVEN=0",
                                 "UPDATE TB_MATH SET BALANCE=0", "UPDATE TB_BANK SET BALANCE=0", "UPDATE TB_RREWD SET BALANCE=0"}) {
             step(progress);
@@ -527,6 +574,9 @@ void CancelAllData(TDatFrm &dat, ProgressSink *progress)
             step(progress);
             db.ClearTable(QLatin1String(table));
         }
+        QStringList lines{QStringLiteral("ลบรายการทั้งหมด: %1").arg(removed.isEmpty() ? QStringLiteral("ไม่มี") : removed.join(QStringLiteral(", ")))};
+        lines += YearTotals::Lines(before, YearTotals::Read(db));
+        AppendChangeLog(dat, QStringLiteral("ยกเลิกข้อมูลทั้งหมด"), QString(), lines.join(QLatin1Char('\n')));
         dat.NoteChange(-1);
         tx.commit();
     }
@@ -570,6 +620,12 @@ int JunkCheck(TDatFrm &dat, ProgressSink *progress)
             step(progress);
         }
     }
+    // the rows removed, as the log shows a deletion
+    ChangeLogRows loggedEntries = EntryLogRows(db), loggedMoves = MovementLogRows(db);
+    for (int id : junkEntries)
+        loggedEntries.before(id);
+    for (int id : junkMoves)
+        loggedMoves.before(id);
     QSqlQuery delEntry = db.Prepare(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"));
     for (int id : junkEntries) {
         delEntry.addBindValue(id);
@@ -582,6 +638,7 @@ int JunkCheck(TDatFrm &dat, ProgressSink *progress)
         db.Exec(delMove, "JunkCheck");
         ++removed;
     }
+    AppendRowsLog(dat, QStringLiteral("ลบข้อมูลขยะ"), {&loggedEntries, &loggedMoves});
     tx.commit();
     return removed;
 }

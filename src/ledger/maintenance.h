@@ -23,7 +23,9 @@ struct Drift {
     QString describe() const;
 };
 
-// choice 0: the selected activity only; choice 1: every balance of the year.
+// choice 0: the selected activity only; choice 1: every balance of the year (its change
+// log row, RecalculateLogName, says how many rows' balances changed and the year's
+// totals before and after).
 void RecalculateBalances(TDatFrm &dat, int choice, int selectedMain, int selectedSub, ProgressSink *progress = nullptr);
 // Recomputes every stored balance in memory and lists those that differ; writes nothing.
 std::vector<Drift> CheckBalances(TDatFrm &dat, ProgressSink *progress = nullptr);
@@ -47,6 +49,8 @@ YearCheck CheckYear(TDatFrm &dat, ProgressSink *progress = nullptr);
 void CancelAllData(TDatFrm &dat, ProgressSink *progress = nullptr);
 // Returns the number of rows removed.
 int JunkCheck(TDatFrm &dat, ProgressSink *progress = nullptr);
+
+inline QString RecalculateLogName() { return QStringLiteral("คำนวณยอดใหม่ทั้งปี"); }
 
 // The texts the window shows for these commands.
 namespace MaintenanceText {

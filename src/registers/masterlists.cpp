@@ -4,6 +4,7 @@
 #include "format.h"
 #include "inputrules.h"
 #include "operation.h"
+#include "operationlog.h"
 #include "ledgerwrite.h"
 #include "posting.h"
 
@@ -50,6 +51,41 @@ void requireValid(const SaveResult &r)
 {
     if (!r.ok)
         throw Refused(r.refusal);
+}
+
+// The rows of the master lists as the change log shows them: the columns typed in the
+// lists, under their own letters (A main activity, S sub-activity, K bank account,
+// M expense category, R state revenue type).
+ChangeLogRows activityLogRows(TDataUtil &db, bool sub)
+{
+    return sub ? ChangeLogRows(db, QLatin1Char('S'), QStringLiteral("TB_REGIS2"), {"R1ID", "RNAME", "CASH", "BANK", "GOVEN"})
+               : ChangeLogRows(db, QLatin1Char('A'), QStringLiteral("TB_REGIS1"), {"RNAME", "CASH", "BANK", "GOVEN"});
+}
+
+QString activityNoun(bool sub)
+{
+    return sub ? QStringLiteral("กิจกรรมย่อย") : QStringLiteral("กิจกรรมหลัก");
+}
+
+ChangeLogRows bankLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('K'), QStringLiteral("TB_BANK"), {"BACC", "BNAME", "BALANCE"});
+}
+
+// An account's opening-balance movement, with the amount it holds.
+ChangeLogRows openingMovementLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('D'), QStringLiteral("TB_DEPOSIT"), {"BKID", "BILLDATE", "SCRIPT", "BALANCE", "RESERV"});
+}
+
+int openingMovementOf(TDataUtil &db, int bankId)
+{
+    return db.Scalar(QStringLiteral("SELECT FIRST 1 ID FROM TB_DEPOSIT WHERE BKID=? AND RESERV=-1 ORDER BY ID"), {bankId}).toInt();
+}
+
+QString saveVerb(int currentId)
+{
+    return currentId == -1 ? QStringLiteral("เพิ่ม") : QStringLiteral("แก้ไข");
 }
 
 }  // namespace
@@ -122,6 +158,8 @@ int ActivityList::write(int currentId, const Input &input)
     const Amount cash = TextToAmount(input.cash), bank = TextToAmount(input.bank), goven = TextToAmount(input.goven);
     const QString a = QLatin1String(kAmountSql);
     TDataUtil::Transaction tx(m_db);
+    ChangeLogRows logged = activityLogRows(m_db, SubMode());
+    logged.before(currentId);
     int id = currentId;
     if (currentId == -1) {
         if (SubMode())
@@ -136,6 +174,9 @@ int ActivityList::write(int currentId, const Input &input)
         m_db.QueryExecSQL(QStringLiteral("UPDATE %1 SET RNAME=?, CASH=%2, BANK=%2, GOVEN=%2 WHERE ID=?").arg(Table(), a),
                           {name, AmountParam(cash), AmountParam(bank), AmountParam(goven), currentId});
     }
+    if (currentId == -1)
+        logged.inserted(id);
+    AppendRowsLog(m_dat, saveVerb(currentId) + activityNoun(SubMode()), {&logged});
     tx.commit();
     return id;
 }
@@ -154,11 +195,17 @@ SaveResult ActivityList::Delete(int id)
                               : m_db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET WHERE R1ID=?"), {id});
         if (used)
             return SaveResult::refused(HasEntriesMessage(), Field::None);
+        ChangeLogRows logged = activityLogRows(m_db, SubMode()), subs = activityLogRows(m_db, true);
+        logged.before(id);
         m_db.QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(Table()), {id});
         // A main activity without entries takes its sub-activities with it; nothing else
         // could ever reach them again.
-        if (!SubMode())
+        if (!SubMode()) {
+            for (int sub : SelectIds(m_db, QStringLiteral("SELECT ID FROM TB_REGIS2 WHERE R1ID=? ORDER BY ID"), {id}))
+                subs.before(sub);
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_REGIS2 WHERE R1ID=?"), {id});
+        }
+        AppendRowsLog(m_dat, QStringLiteral("ลบ") + activityNoun(SubMode()), {&logged, &subs});
         tx.commit();
         return SaveResult::saved(id);
     });
@@ -208,6 +255,11 @@ int BankList::write(int currentId, const Input &input)
 {
     const Amount balance = TextToAmount(input.balance);
     TDataUtil::Transaction tx(m_db);
+    ChangeLogRows logged = bankLogRows(m_db), opening = openingMovementLogRows(m_db);
+    if (currentId != -1) {
+        logged.before(currentId);
+        opening.before(openingMovementOf(m_db, currentId));
+    }
     m_db.AddFieldCurr(QStringLiteral("BALANCE"), balance);
     m_db.AddField(QStringLiteral("BACC"), input.account);
     m_db.AddField(QStringLiteral("BNAME"), input.name);
@@ -220,6 +272,10 @@ int BankList::write(int currentId, const Input &input)
     }
 
     SetAccountHolding(m_db, id, balance, OpeningDateKey());
+    if (currentId == -1)
+        logged.inserted(id);
+    opening.inserted(openingMovementOf(m_db, id));
+    AppendRowsLog(m_dat, saveVerb(currentId) + QStringLiteral("บัญชีธนาคาร"), {&logged, &opening});
     tx.commit();
     return id;
 }
@@ -228,7 +284,10 @@ void BankList::Delete(int id)
 {
     RunRetried(m_db, [&] {
         TDataUtil::Transaction tx(m_db);
+        ChangeLogRows logged = bankLogRows(m_db);
+        logged.before(id);
         m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BANK WHERE ID=?"), {id});
+        AppendRowsLog(m_dat, QStringLiteral("ลบบัญชีธนาคาร"), {&logged});
         tx.commit();
     });
 }
@@ -292,6 +351,8 @@ int CategoryList::write(int currentId, const Input &input)
     const Amount balance = TextToAmount(input.balance);
     const QString a = QLatin1String(kAmountSql);
     TDataUtil::Transaction tx(m_db);
+    ChangeLogRows logged = logRows();
+    logged.before(currentId);
     int id = currentId;
     if (currentId == -1) {
         id = m_db.InsertReturningId(QStringLiteral("INSERT INTO %1 (%2, BALANCE) VALUES (?, %3) RETURNING ID").arg(m_table, m_nameColumn, a),
@@ -300,15 +361,31 @@ int CategoryList::write(int currentId, const Input &input)
         m_db.QueryExecSQL(QStringLiteral("UPDATE %1 SET %2=?, BALANCE=%3 WHERE ID=?").arg(m_table, m_nameColumn, a),
                           {input.name.trimmed(), AmountParam(balance), currentId});
     }
+    if (currentId == -1)
+        logged.inserted(id);
+    AppendRowsLog(m_dat, saveVerb(currentId) + LogNoun(), {&logged});
     tx.commit();
     return id;
+}
+
+QString CategoryList::LogNoun() const
+{
+    return m_kind == 1 ? Noun() : QStringLiteral("ประเภทรายได้แผ่นดิน");
+}
+
+ChangeLogRows CategoryList::logRows()
+{
+    return ChangeLogRows(m_db, m_kind == 1 ? QLatin1Char('M') : QLatin1Char('R'), m_table, {m_nameColumn, QStringLiteral("BALANCE")});
 }
 
 void CategoryList::Delete(int id)
 {
     RunRetried(m_db, [&] {
         TDataUtil::Transaction tx(m_db);
+        ChangeLogRows logged = logRows();
+        logged.before(id);
         m_db.QueryExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(m_table), {id});
+        AppendRowsLog(m_dat, QStringLiteral("ลบ") + LogNoun(), {&logged});
         tx.commit();
     });
 }

@@ -6,6 +6,7 @@
 // operation.
 
 #include "amount.h"
+#include "changelog.h"
 #include "refusal.h"
 
 #include <QString>
@@ -115,6 +116,8 @@ public:
     QString Caption() const;      // "ประเภท" + noun
     QString NameLabel() const;    // "ชื่อ" + noun
     QString ListCaption() const;  // "ราย" + name label
+    // What the change log calls a row of the list ("หมวดรายจ่าย" / "ประเภทรายได้แผ่นดิน").
+    QString LogNoun() const;
 
     std::vector<Row> Load();
     SaveResult Validate(const Input &input);
@@ -123,6 +126,7 @@ public:
 
 private:
     int write(int currentId, const Input &input);
+    ChangeLogRows logRows();
 
     TDatFrm &m_dat;
     TDataUtil &m_db;

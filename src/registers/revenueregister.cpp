@@ -381,6 +381,7 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
         const QString name = typeName.toString().trimmed();
         std::set<int> types{in.typeId};
         RevenueChanges changes(m_dat);
+        changes.write.setOperation(currentId < 0 ? QStringLiteral("บันทึกรับเงินรายได้แผ่นดิน") : QStringLiteral("แก้ไขรับเงินรายได้แผ่นดิน"));
         int id = currentId, entry = 0, movement = 0;
         if (id < 0) {
             id = m_db.InsertReturningId(
@@ -473,6 +474,7 @@ SaveResult RevenueRegister::Transfer(const RevenueTransferInput &in)
             types.insert(line.first);
         const std::vector<RevenueHeld> held = Held(types);
         RevenueChanges changes(m_dat);
+        changes.write.setOperation(in.deposit ? QStringLiteral("ฝากเงินรายได้แผ่นดินเข้าธนาคาร") : QStringLiteral("ถอนเงินรายได้แผ่นดินจากธนาคาร"));
         int last = -1;
         for (const auto &[rid, amount] : lines) {
             const auto h = std::find_if(held.begin(), held.end(), [rid = rid](const RevenueHeld &x) { return x.rid == rid; });
@@ -537,6 +539,7 @@ SaveResult RevenueRegister::Remit(const RemittanceInput &in)
                 throw Refused(RevenueText::RemitOver.arg(it->second->name, MoneyText(available)), Field::Amount);
         }
         RevenueChanges changes(m_dat);
+        changes.write.setOperation(QStringLiteral("นำส่งเงินรายได้แผ่นดิน"));
         int last = -1;
         for (const bool cash : {true, false}) {
             const Amount part = cash ? cashPart : bankPart;
@@ -579,6 +582,7 @@ SaveResult RevenueRegister::Delete(int id)
         if (row.movement > 0 && std::find(movements.begin(), movements.end(), row.movement) == movements.end())
             movements.push_back(row.movement);
         RevenueChanges changes(m_dat);
+        changes.write.setOperation(QStringLiteral("ลบเงินรายได้แผ่นดิน"));
         changes.rows.before(row.id);
         changes.write.entryBefore(row.entry);
         for (int mid : movements)

@@ -6,6 +6,7 @@
 #include "format.h"
 #include "masterlists.h"
 #include "openingentries.h"
+#include "operationlog.h"
 #include "progress.h"
 #include "revenueregister.h"
 #include "schema.h"
@@ -500,6 +501,26 @@ private:
     QStringList m_warnings;
 };
 
+// The new year's first log row, appended before the closing writes anything into it (the
+// row opening its log finds no entries there): the year closed, the closing's document and
+// what it carries, read from the year closed (activities, bank accounts and revenue types
+// go over with their balances; the open rows as the closing's preview lists them).
+void logCarried(TDatFrm &year, TDataUtil &from, int closedYear, const ClosingHeader &h, const ClosingPreview &carried)
+{
+    QStringList lines{QStringLiteral("ปิดบัญชีจากปี %1 เอกสารที่ %2 ลงวันที่ %3")
+                          .arg(closedYear)
+                          .arg(h.billNo.trimmed(), DateToKey(h.date.isValid() ? h.date : QDate::currentDate()))};
+    lines += YearTotals::Lines(YearTotals(), YearTotals::Read(from));
+    lines << LogFigure(QStringLiteral("เงินรายได้แผ่นดินคงเหลือรวม"), Amount(),
+                       AmountFromDb(from.Scalar(QStringLiteral("SELECT COALESCE(SUM(BALANCE), 0) FROM TB_RREWD"))));
+    lines << QStringLiteral("ยกมาด้วย: เงินประกันสัญญา %1 รายการ, เงินยืม %2 รายการ, เงินฝากต้นสังกัด %3 รายการ, บัญชีธนาคาร %4 บัญชี")
+                 .arg(carried.guarantees.size())
+                 .arg(carried.loans.size())
+                 .arg(carried.deposits.size())
+                 .arg(carried.banks.size());
+    AppendChangeLog(year, YearClosing::CarriedLogName(), QString(), lines.join(QLatin1Char('\n')));
+}
+
 }  // namespace
 
 YearClosing::YearClosing(TDatFrm &dat) : m_dat(dat)
@@ -612,15 +633,20 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
     QFile::remove(work + QStringLiteral(".new"));
     QFile::remove(work);
 
-    auto to = std::make_unique<TDataUtil>(from.AppDir(), from.ProgramPath(QString()));
-    if (!server)
-        to->SetRecord(from.Record());
+    // the new year has a data module of its own, for its change log; nothing of the
+    // opening sequence runs on it (the closing builds the year itself)
+    auto toYear = std::make_unique<TDatFrm>(from.AppDir(), from.ProgramPath(QString()));
+    TDataUtil *to = &toYear->Util();
+    to->OnConnected = nullptr;
+    to->SetRecord(server ? TDataUtil(from.AppDir(), from.ProgramPath(QString())).Record() : from.Record());
+    toYear->FiscalYear = result.newYear;
     try {
         if (!to->OpenDatabase(work, QStringLiteral("QUILLO.inc"), true))
             throw DbError(QStringLiteral("พบข้อผิดพลาดในการสร้างฐานข้อมูลใหม่ ไม่สามารถปิดบัญชีได้"));
         UpgradeSchema(*to);
         TDataUtil::Transaction read(from);
         TDataUtil::Transaction write(*to);
+        logCarried(*toYear, from, m_dat.FiscalYear, header, Load());
         const ClosingResult built = Closer(m_dat, *to, header, progress).run();
         write.commit();
         read.commit();
@@ -628,11 +654,11 @@ ClosingResult YearClosing::Close(const ClosingHeader &header, ProgressSink *prog
         result.openingEntries = built.openingEntries;
         to->Disconnect();
     } catch (...) {
-        to.reset();
+        toYear.reset();
         QFile::remove(work);
         throw;
     }
-    to.reset();
+    toYear.reset();
 
     if (server) {
         const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));

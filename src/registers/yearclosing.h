@@ -71,6 +71,9 @@ public:
     QString ConfirmQuestion(int newYear) const;
     static QString ExistsQuestion(int newYear);
     static QString DoneMessage() { return QStringLiteral("ปิดบัญชีเสร็จเรียบร้อยแล้ว"); }
+    // The first operation in the new year's change log: what the closing carried into it
+    // and from which year (the year closed is only read, so its own log gets no row).
+    static QString CarriedLogName() { return QStringLiteral("ยกยอดจากการปิดบัญชีสิ้นปี"); }
 
     // Builds the new year. Refusals (a wrong year) come back in the result; database and
     // file failures are thrown as DbError after the working file is removed.

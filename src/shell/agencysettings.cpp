@@ -1,6 +1,8 @@
 #include "agencysettings.h"
 
 #include "datfrm.h"
+#include "operation.h"
+#include "operationlog.h"
 
 AgencyValues LoadAgency(const TDatFrm &dat)
 {
@@ -25,19 +27,30 @@ void SaveAgency(TDatFrm &dat, const AgencyValues &v)
     const Amount taxRate = TextToAmount(v.taxRate);
     TConfig &c = dat.Config();
     const QString sys = QStringLiteral("System");
-    TDataUtil::Transaction tx(dat.Util());
-    c.WriteString(sys, QStringLiteral("Company"), v.company);
-    c.WriteString(sys, QStringLiteral("Address"), v.address);
-    c.WriteInteger(sys, QStringLiteral("Insure"), v.insure);
-    c.WriteInteger(sys, QStringLiteral("Reward"), v.reward);
-    c.WriteInteger(sys, QStringLiteral("TaxID"), v.taxId);
-    c.WriteString(sys, QStringLiteral("BossName"), v.bossName);
-    c.WriteString(sys, QStringLiteral("Position"), v.position);
-    c.WriteString(sys, QStringLiteral("Number"), v.number);
-    c.WriteString(sys, QStringLiteral("Owner"), v.owner);
-    c.WriteString(QStringLiteral("Print"), QStringLiteral("Font"), v.font);
-    c.WriteFloat(sys, QStringLiteral("TaxRate"), taxRate);
-    tx.commit();
+    RunRetried(dat.Util(), [&] {
+        TDataUtil::Transaction tx(dat.Util());
+        // every setting the save writes, as it was: the log shows those that changed
+        SettingLogRows logged(dat.Util());
+        for (const char *item : {"Company", "Address", "Insure", "Reward", "TaxID", "BossName", "Position", "Number", "Owner", "TaxRate"})
+            logged.before(sys, QLatin1String(item));
+        logged.before(QStringLiteral("Print"), QStringLiteral("Font"));
+        c.WriteString(sys, QStringLiteral("Company"), v.company);
+        c.WriteString(sys, QStringLiteral("Address"), v.address);
+        c.WriteInteger(sys, QStringLiteral("Insure"), v.insure);
+        c.WriteInteger(sys, QStringLiteral("Reward"), v.reward);
+        c.WriteInteger(sys, QStringLiteral("TaxID"), v.taxId);
+        c.WriteString(sys, QStringLiteral("BossName"), v.bossName);
+        c.WriteString(sys, QStringLiteral("Position"), v.position);
+        c.WriteString(sys, QStringLiteral("Number"), v.number);
+        c.WriteString(sys, QStringLiteral("Owner"), v.owner);
+        c.WriteString(QStringLiteral("Print"), QStringLiteral("Font"), v.font);
+        c.WriteFloat(sys, QStringLiteral("TaxRate"), taxRate);
+        QStringList touched, lines;
+        logged.describe(touched, lines);
+        if (!touched.isEmpty())
+            AppendChangeLog(dat, QStringLiteral("แก้ไขค่าตั้งหน่วยงาน"), touched.join(QLatin1Char(' ')), lines.join(QLatin1Char('\n')));
+        tx.commit();
+    });
 
     YearSettings &s = dat.Settings;
     s.Company = v.company;

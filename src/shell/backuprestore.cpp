@@ -1,7 +1,9 @@
 #include "backuprestore.h"
 
+#include "changelog.h"
 #include "datfrm.h"
 #include "format.h"
+#include "operation.h"
 #include "programfolders.h"
 #include "yearmove.h"
 
@@ -46,6 +48,22 @@ void copyKeepingTime(const QString &source, const QString &target)
         QFile::remove(part);
         throw DbError(QStringLiteral("ตั้งชื่อแฟ้ม \"%1\" ไม่ได้").arg(target));
     }
+}
+
+// The restored year's change log row, chained onto the rows the backup brought: the file
+// it came from and where the year it replaced was kept.
+void logRestored(TDatFrm &dat, const QString &source, const QString &replacedCopy)
+{
+    TDataUtil &db = dat.Util();
+    RunRetried(db, [&] {
+        TDataUtil::Transaction tx(db);
+        QStringList lines{QStringLiteral("แฟ้มสำรอง: %1").arg(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()))};
+        if (!replacedCopy.isEmpty())
+            lines << QStringLiteral("ข้อมูลเดิมเก็บไว้ที่: %1").arg(QDir::toNativeSeparators(replacedCopy));
+        lines << QStringLiteral("ข้อมูลที่นำกลับมีรายการ %1 รายการ").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET")).toInt());
+        AppendChangeLog(dat, BackupRestore::RestoreLogName(), QString(), lines.join(QLatin1Char('\n')));
+        tx.commit();
+    });
 }
 
 QString resourceDirOf(TDataUtil &db)
@@ -162,6 +180,7 @@ RestoreResult Restore(TDatFrm &dat, const QString &source, const QDateTime &now)
                               now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".bak");
         RestoreServerYear(dat, source, result.replacedCopy);
         dat.OpenYear(result.year);
+        logRestored(dat, source, result.replacedCopy);
         result.message = QStringLiteral("เรียกข้อมูลปี \"%1\" เสร็จแล้ว").arg(result.year);
         return result;
     }
@@ -200,6 +219,7 @@ RestoreResult Restore(TDatFrm &dat, const QString &source, const QDateTime &now)
         copyKeepingTime(source, target);
         RestrictToOwner(target);   // the backup's medium may have let everyone read it
         dat.OpenYear(result.year);
+        logRestored(dat, source, result.replacedCopy);
     } catch (const DbError &e) {
         if (db.Connected())
             db.Disconnect();

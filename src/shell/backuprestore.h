@@ -34,4 +34,7 @@ struct RestoreResult {
 RestoreResult Restore(TDatFrm &dat, const QString &source, const QDateTime &now = QDateTime::currentDateTime());
 
 QString SameFileMessage();
+// The restored year's change log row (naming the backup file), appended onto the chain
+// the backup brought.
+inline QString RestoreLogName() { return QStringLiteral("นำข้อมูลสำรองกลับ"); }
 }

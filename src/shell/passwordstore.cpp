@@ -2,6 +2,8 @@
 
 #include "changelog.h"
 #include "datfrm.h"
+#include "operation.h"
+#include "operationlog.h"
 
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
@@ -109,9 +111,20 @@ PasswordStore::Change PasswordStore::ChangePassword(const QString &oldText, bool
         return Change::RepeatWrong;
     const QString plain = newText.trimmed();
     const QString stored = plain.isEmpty() ? QString() : PasswordHash::Make(plain);
-    TDataUtil::Transaction tx(m_dat.Util());
-    m_dat.Config().WriteString(QStringLiteral("System"), QStringLiteral("Password"), stored);
-    tx.commit();
+    RunRetried(m_dat.Util(), [&] {
+        TDataUtil::Transaction tx(m_dat.Util());
+        SettingLogRows logged(m_dat.Util());
+        logged.before(QStringLiteral("System"), QStringLiteral("Password"));
+        m_dat.Config().WriteString(QStringLiteral("System"), QStringLiteral("Password"), stored);
+        // the log says that the password changed, never what it is
+        QStringList touched, lines;
+        logged.describe(touched, lines, {QStringLiteral("Password")});
+        if (!touched.isEmpty()) {
+            lines << (stored.isEmpty() ? QStringLiteral("ยกเลิกรหัสผ่าน") : QStringLiteral("ตั้งรหัสผ่านใหม่"));
+            AppendChangeLog(m_dat, QStringLiteral("เปลี่ยนรหัสผ่าน"), touched.join(QLatin1Char(' ')), lines.join(QLatin1Char('\n')));
+        }
+        tx.commit();
+    });
     m_dat.Settings.Password = stored;
     return Change::Done;
 }

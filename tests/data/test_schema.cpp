@@ -1,4 +1,5 @@
 // Upgrading older year databases and seeding the default master data.
+#include "changelog.h"
 #include "tempyear.h"
 
 #include <QFile>
@@ -142,6 +143,29 @@ TEST(Upgrade, AddsWhatOlderYearsLackInOneRun)
     y.reopen();
     EXPECT_EQ(y.dat().LastOpen.upgradeChanges, 0);
     EXPECT_FALSE(db.ColumnExists("TB_DEPOSIT", "USECHECK"));
+}
+
+TEST(Upgrade, AnOlderYearsChangeLogStartsWithTheEntriesItHeld)
+{
+    TempYear y;
+    for (int i = 0; i < 3; ++i)
+        InsertEntry(y.db(), TestEntry{});
+    // the year as a version without the change log left it
+    y.db().QueryExecSQL("DROP TABLE TB_CHANGELOG");
+    y.db().QueryExecSQL("DROP GENERATOR GEN_CHANGELOG_ID");
+    y.reopen();
+    TDataUtil &db = y.db();
+    ASSERT_TRUE(db.TableExists("TB_CHANGELOG"));
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='TB_CHANGELOG_LAST'"), 1);
+    EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_CHANGELOG"), 0);
+    // the first operation after the upgrade opens the chain with what the year held
+    AppendChangeLog(y.dat(), QStringLiteral("บันทึกรับเงิน"), QStringLiteral("B4"), QStringLiteral("B4 เพิ่ม"));
+    const auto log = ReadChangeLog(db);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].operation, ChangeLogStartName());
+    EXPECT_EQ(log[0].changes, QStringLiteral("ปีนี้มีรายการอยู่ก่อนเริ่มบันทึก 3 รายการ"));
+    EXPECT_EQ(log[1].prevHash, log[0].hash);
+    EXPECT_TRUE(CheckChangeLog(db).isEmpty());
 }
 
 TEST(Upgrade, UpToDateYearRunsNoChangeStatement)
