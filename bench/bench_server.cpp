@@ -192,11 +192,12 @@ int main(int argc, char **argv)
     const DesksRun four = runDesks(remote.path(), bank, 4, desksSaves, "M", false);
     const DesksRun aloneSpread = runDesks(remote.path(), bank, 1, desksSaves, "T", true);
     const DesksRun fourSpread = runDesks(remote.path(), bank, 4, desksSaves, "N", true);
+    const DesksRun again = runDesks(remote.path(), bank, 1, desksSaves, "U", false);
     std::printf("%-44s %9s %9s %9s %9s %9s %9s\n", "receipts into one activity and account", "in all", "median",
                 "95th pct", "slowest", "run again", "given up");
-    for (const DesksRun *r : {&alone, &four, &aloneSpread, &fourSpread})
+    for (const DesksRun *r : {&alone, &four, &aloneSpread, &fourSpread, &again})
         std::printf("%d desk(s) x %d, %-26s %6.0f ms %6.1f ms %6.1f ms %6.1f ms %9d %9d\n", r->desks, desksSaves,
-                    r == &alone || r == &four ? "dated the year's last day" : "dates spread over the year", r->total,
+                    r == &again ? "the last day, once more" : r == &alone || r == &four ? "dated the year's last day" : "dates spread over the year", r->total,
                     median(r->saves), percentile(r->saves, 95), percentile(r->saves, 100), r->conflicts, r->givenUp);
     {
         TDatFrm dat(remote.path(), QStringLiteral(QUILLO_PROGRAM_DIR));

@@ -289,6 +289,10 @@ public:
     // it comes free, and one of them takes it, not always the one that waited longest):
     // the desk waits on, up to kQueueWaits waits in all. A wait in which no desk committed
     // anything is a desk that hangs with the turn: the save gives up.
+    // A desk waits in slices of a second, and between them, while it holds no turn yet,
+    // ends its waiting transaction: a transaction left open all through a wait would keep
+    // the engine from collecting the old versions the saves ahead of it leave, and every
+    // later save would wade through more of them.
     void take(const std::set<int> &turns, int seconds)
     {
         qint64 seen = -1;   // the count of committed changes when the desk began to wait
@@ -300,16 +304,24 @@ public:
                 ISC_STATUS_ARRAY status;
                 if (!counted) {
                     counted = true;
-                    if (!start(m_waiting, true, seconds, status) || !committedChanges(m_waiting, seen, status))
+                    if (!start(m_waiting, true, kSliceSeconds, status) || !committedChanges(m_waiting, seen, status))
                         seen = -1;
                 }
-                if (lock(m_waiting, true, seconds, turn, status))
+                bool taken = false;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+                for (;;) {
+                    taken = lock(m_waiting, true, kSliceSeconds, turn, status);
+                    if (taken || !ranOut(status) || std::chrono::steady_clock::now() >= until)
+                        break;
+                    if (m_held.empty())
+                        endWaiting();
+                }
+                if (taken)
                     break;
-                // A read-committed lock never meets an update conflict: the engine reports
-                // a wait that ran out as a deadlock with one.
-                if (has(status, isc_lock_timeout) || has(status, isc_deadlock) || has(status, isc_update_conflict)) {
+                if (ranOut(status)) {
                     qint64 now = -1;
-                    if (wait < kQueueWaits && seen >= 0 && committedChanges(m_waiting, now, status) && now != seen) {
+                    if (wait < kQueueWaits && seen >= 0 && start(m_waiting, true, kSliceSeconds, status) &&
+                        committedChanges(m_waiting, now, status) && now != seen) {
                         seen = now;
                         continue;
                     }
@@ -350,6 +362,7 @@ public:
 
     static constexpr int kTurnRange = 100000000;   // IDs of one kind of turn
     static constexpr int kQueueWaits = 6;           // waits for a turn while the queue moves
+    static constexpr int kSliceSeconds = 1;         // a desk's wait between two looks
 
 private:
     bool start(isc_tr_handle &tr, bool wait, int seconds, ISC_STATUS *status)
@@ -400,27 +413,36 @@ private:
                                               "SUSPEND; END")
                                    .arg(turn)
                                    .toLatin1();
-        alignas(XSQLDA) char buffer[XSQLDA_LENGTH(1)] = {};
-        XSQLDA *out = reinterpret_cast<XSQLDA *>(buffer);
-        out->version = SQLDA_VERSION1;
-        out->sqln = 1;
-        out->sqld = 1;
-        ISC_LONG value = 0;
-        short null = 0;
-        out->sqlvar[0].sqltype = SQL_LONG + 1;
-        out->sqlvar[0].sqllen = sizeof(ISC_LONG);
-        out->sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR *>(&value);
-        out->sqlvar[0].sqlind = &null;
-        if (isc_dsql_exec_immed2(status, &m_handle, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr, out) != 0)
+        qint64 value = 0;
+        if (!number(tr, sql.constData(), value, status))
             return false;
-        changed = null ? 0 : int(value);
+        changed = int(value);
         return true;
+    }
+    // A read-committed lock never meets an update conflict: the engine reports a wait
+    // that ran out as a deadlock with one.
+    static bool ranOut(const ISC_STATUS *status)
+    {
+        return has(status, isc_lock_timeout) || has(status, isc_deadlock) || has(status, isc_update_conflict);
+    }
+    // Ends the waiting transaction, which holds no turn.
+    void endWaiting()
+    {
+        if (m_waiting) {
+            ISC_STATUS_ARRAY status;
+            if (isc_rollback_transaction(status, &m_waiting) != 0)
+                m_waiting = 0;
+        }
     }
     // The count of changes the desks of the year have committed (false when it cannot be
     // read: an older year without the counter).
     bool committedChanges(isc_tr_handle &tr, qint64 &count, ISC_STATUS *status)
     {
-        static const char sql[] = "SELECT GEN_ID(G_CHANGE, 0) FROM RDB$DATABASE";
+        return number(tr, "SELECT GEN_ID(G_CHANGE, 0) FROM RDB$DATABASE", count, status);
+    }
+    // Runs a statement of one row and one number in `tr` (a null reads as 0).
+    bool number(isc_tr_handle &tr, const char *sql, qint64 &result, ISC_STATUS *status)
+    {
         alignas(XSQLDA) char buffer[XSQLDA_LENGTH(1)] = {};
         XSQLDA *out = reinterpret_cast<XSQLDA *>(buffer);
         out->version = SQLDA_VERSION1;
@@ -434,7 +456,7 @@ private:
         out->sqlvar[0].sqlind = &null;
         if (isc_dsql_exec_immed2(status, &m_handle, &tr, 0, sql, SQL_DIALECT_V6, nullptr, out) != 0)
             return false;
-        count = null ? 0 : qint64(value);
+        result = null ? 0 : qint64(value);
         return true;
     }
     // Makes the turn's row, committed at once (a row another desk made meanwhile will do).
