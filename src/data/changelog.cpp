@@ -136,28 +136,27 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
     // lock no other desk can take the same ID (and a generator would cost a page written
     // at every commit).
     db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::ChangeLog, 1)});
+    // The last row is taken by a change of nothing (the lock a desk appending at the same
+    // time meets): as a statement that returns its figures when it runs, not as rows are
+    // fetched, so that a wait for another desk's lock is the statement's, which the wait
+    // limit bounds.
+    bool empty = true;
     {
-        QSqlQuery q = db.OpenQuery(
-            QStringLiteral("SELECT FIRST 1 ID, ROWHASH, CURRENT_TIMESTAMP FROM TB_CHANGELOG ORDER BY ID DESC WITH LOCK"));
-        if (q.next()) {
+        QSqlQuery q = db.OpenQuery(QStringLiteral("UPDATE TB_CHANGELOG SET ID=ID WHERE ID=(SELECT MAX(ID) FROM TB_CHANGELOG) "
+                                                  "RETURNING ID, ROWHASH, CURRENT_TIMESTAMP"));
+        if (q.next() && !q.value(0).isNull()) {
+            empty = false;
             r.id = q.value(0).toLongLong() + 1;
             r.prevHash = q.value(1).toString();
             r.at = q.value(2).toDateTime();
-        } else if (q.lastError().isValid()) {
-            // the lock is taken as the row is fetched: a row another desk changed meanwhile
-            // ends the fetch, not the statement
-            const QString text = q.lastError().text();
-            if (IsConcurrentUpdate(text))
-                throw ConcurrentUpdate();
-            throw DbError(QStringLiteral("<AppendChangeLog>: %1").arg(text));
         }
     }
-    if (!r.at.isValid()) {
+    if (empty) {
         // the year's first row opens the chain, always as row 0: two desks starting it at
         // once meet on its ID
+        r.at = db.Scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
         ChangeLogRow start = r;
         start.id = 0;
-        start.at = db.Scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
         start.operation = ChangeLogStartName();
         // the entries the year held before this operation, which may have added some
         static const QRegularExpression added(QStringLiteral("^B\\d+ เพิ่ม$"), QRegularExpression::MultilineOption);

@@ -158,8 +158,10 @@ TEST(Upgrade, AnOlderYearsChangeLogStartsWithTheEntriesItHeld)
     ASSERT_TRUE(db.TableExists("TB_CHANGELOG"));
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='TB_CHANGELOG_LAST'"), 1);
     EXPECT_EQ(ScalarInt(db, "SELECT COUNT(*) FROM TB_CHANGELOG"), 0);
-    // the first operation after the upgrade opens the chain with what the year held
-    AppendChangeLog(y.dat(), QStringLiteral("บันทึกรับเงิน"), QStringLiteral("B4"), QStringLiteral("B4 เพิ่ม"));
+    // the first operation after the upgrade, which adds an entry, opens the chain with what
+    // the year held before it
+    const int added = InsertEntry(db, TestEntry{});
+    AppendChangeLog(y.dat(), QStringLiteral("บันทึกรับเงิน"), QStringLiteral("B%1").arg(added), QStringLiteral("B%1 เพิ่ม").arg(added));
     const auto log = ReadChangeLog(db);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].operation, ChangeLogStartName());

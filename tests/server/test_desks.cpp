@@ -349,6 +349,36 @@ TEST(ServerDesks, ASaveWaitingOnAHeldChangeGivesUpWithTheMessageAndWritesNothing
     ASSERT_TRUE(ended);
     EXPECT_EQ(waiting.get(), ConcurrentUpdate::Message());
     EXPECT_EQ(ScalarInt(holder, "SELECT COUNT(*) FROM TB_BUDGET WHERE BILLNO='W-1'"), 0);
+
+    // a desk that hangs holding the change log's last row, met by an operation that names
+    // no turn of its own (a payee's save) when it appends its row: bounded as well
+    ReceiptInput first;
+    first.billNo = "H-1";
+    first.date = QDate(2024, 11, 1);
+    first.amountText = "100";
+    first.script = QStringLiteral("รับเงิน");
+    ASSERT_TRUE(ReceiptEntry(*year.dat, {-1, 1, 0}).Save(first).ok);
+    held = std::make_unique<TDataUtil::Transaction>(holder);
+    holder.QueryExecSQL("UPDATE TB_CHANGELOG SET ID=ID WHERE ID=(SELECT MAX(ID) FROM TB_CHANGELOG)");
+    auto payee = std::async(std::launch::async, [&] {
+        TDatFrm dat(year.app.path(), TempYear::programDir());
+        dat.OpenYear(2568);
+        dat.Util().SetLockWait(300);
+        Payee p;
+        p.name = QStringLiteral("ร้านค้า ก");
+        try {
+            const SaveResult r = PayeeRegister(dat).Save(p);
+            return r.ok ? QStringLiteral("saved") : r.refusal.message;
+        } catch (const ConcurrentUpdate &e) {
+            return e.lockWaitRanOut() ? e.message() : QStringLiteral("conflict without a wait");
+        }
+    });
+    const bool payeeEnded = payee.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    held.reset();
+    ASSERT_TRUE(payeeEnded);
+    EXPECT_EQ(payee.get(), ConcurrentUpdate::Message());
+    EXPECT_EQ(ScalarInt(holder, "SELECT COUNT(*) FROM TB_VENDOR WHERE NAME=?", {QStringLiteral("ร้านค้า ก")}), 0);
+    EXPECT_TRUE(CheckChangeLog(holder).isEmpty());
 }
 
 // With a limit so short that the cancel often goes out just as a read ends, each read
@@ -481,14 +511,14 @@ void ensureApplication()
         new QCoreApplication(argc, argv);
 }
 
-// A committed change that other desks hear of but that takes no turn, so that it can be
-// made while another desk's save is open: a payee of the tax certificates, announced.
+// A committed change that other desks hear of but that neither takes a turn nor appends
+// to the change log, so that it can be made while another desk's save is open: every
+// operation of the program queues behind an open save, so it is made here by hand.
 void changeNamingNoTurn(TDatFrm &dat, const QString &payeeName)
 {
     TDataUtil::Transaction tx(dat.Util());
-    Payee payee;
-    payee.name = payeeName;
-    EXPECT_TRUE(PayeeRegister(dat).Save(payee).ok);
+    dat.Util().QueryExecSQL(QStringLiteral("INSERT INTO TB_VENDOR (NAME, ADDRESS, TAXID, TYPES, FLAGS) VALUES (?, '', '', 0, 0)"),
+                            {payeeName});
     dat.NoteChange(-1);
     tx.commit();
 }
@@ -542,8 +572,8 @@ TEST(ServerDesks, EachDeskHearsOfTheOthersChangesOnly)
 
 // Desk B's amount-only edit is committed by a transaction older than desk A's own latest
 // change, which A made while B's edit was open: A still hears of B's edit. (A's change is
-// a payee of the tax certificates: a save of money would queue behind B's edit for the
-// change log and could not commit first.)
+// made by hand: an operation of the program would queue behind B's edit for the change
+// log and could not commit first.)
 TEST(ServerDesks, AnEditCommittedByAnOlderTransactionStillReachesTheOtherDesk)
 {
     REQUIRE_FB_SERVER(server);
@@ -579,7 +609,7 @@ TEST(ServerDesks, AnEditCommittedByAnOlderTransactionStillReachesTheOtherDesk)
 
 // Desk C's change is on its way to its commit when desk B saves and desk A, hearing of
 // B, looks at the change counter: A still hears of C's change once C has committed. (B's
-// change is a payee of the tax certificates, which does not queue behind C's save.)
+// change is made by hand, so that it does not queue behind C's save.)
 TEST(ServerDesks, AChangeCommittedAfterAnotherDesksLookStillReachesIt)
 {
     REQUIRE_FB_SERVER(server);

@@ -143,6 +143,9 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
     const auto pc = composed();
     // an entry edited eight times, each change as long as a payment's with its movement
     const int entry = dat.Util().Scalar(QStringLiteral("SELECT MAX(ID) FROM TB_BUDGET")).toInt();
+    EntryHistory saved(dat.Util(), entry);
+    saved.Load();
+    const size_t before = saved.Lines().size();   // the sample year's own row of the entry
     for (int i = 0; i < 8; ++i) {
         QStringList lines{QStringLiteral("B%1 แก้ไข").arg(entry)};
         for (int c = 0; c < 20; ++c)
@@ -151,7 +154,7 @@ TEST(ScreenFit, MainWindowAndEveryDialogFitAnOldScreen)
     }
     EntryHistory history(dat.Util(), entry);
     history.Load();
-    ASSERT_EQ(history.Lines().size(), 8u);
+    ASSERT_EQ(history.Lines().size(), before + 8);
     const std::vector<std::pair<std::string, std::function<std::unique_ptr<QWidget>()>>> dialogs = {
         {"sign-in", [&] { return std::make_unique<TLogFrm>(store, &w); }},
         {"password", [&] { return std::make_unique<TPasFrm>(store, &w); }},
