@@ -396,7 +396,7 @@ SaveResult RevenueRegister::Receive(int currentId, const RevenueReceiptInput &in
                 throw Refused(RevenueText::RowGone, Field::None);
             if (old.opening())
                 throw Refused(RevenueText::OpeningRow, Field::None);
-            if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND FLAGS=12 AND RESERV2=1"), {old.entry}))
+            if (!m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND %1 AND RESERV2=1").arg(KindIsSql(EntryKind::RevenueMovement)), {old.entry}))
                 throw Refused(RevenueText::NotReceipt, Field::None);
             types.insert(old.rid);
             entry = old.entry;
@@ -591,7 +591,7 @@ SaveResult RevenueRegister::Delete(int id)
             // the row's own entry and every bank movement of it go with it
             for (int mid : movements)
                 changes.write.deleteMovement(mid);
-            if (row.entry > 0 && m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND FLAGS=12"), {row.entry}))
+            if (row.entry > 0 && m_db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=? AND %1").arg(KindIsSql(EntryKind::RevenueMovement)), {row.entry}))
                 changes.write.deleteEntry(row.entry);
         } else {
             // one type's part of an entry other types share: the entry and its movement
