@@ -26,7 +26,8 @@ struct ChangeLogRow {
     QString touched;       // the rows it touched: "B12 D7" (B: ledger row, D: bank movement,
                            // A: main activity, S: sub-activity, K: bank account, M: expense
                            // category, R: state revenue type, C: setting of the year, V: payee,
-                           // T: withholding-tax certificate, L: loan contract form)
+                           // T: withholding-tax certificate, L: loan contract form,
+                           // Q: item of a bank reconciliation)
     QString changes;       // per row and changed column: the value before and after
     QString prevHash;
     QString hash;

@@ -6,6 +6,7 @@
 #include "format.h"
 #include "inputrules.h"
 #include "operation.h"
+#include "operationlog.h"
 
 #include <QSqlQuery>
 
@@ -321,9 +322,27 @@ SaveResult Reconciliation::Load(const ReconcileKey &key, ReconcileView *view)
     return SaveResult::saved(r.id);
 }
 
+namespace {
+
+// What the change log calls an item of a reconciliation.
+QString ReconcileLogNoun()
+{
+    return QStringLiteral("รายการกระทบยอดเงินฝากธนาคาร");
+}
+
+// The items of a reconciliation (tag Q) as the change log shows them.
+ChangeLogRows chequeLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('Q'), QStringLiteral("TB_CHEQUE"),
+                         {"BKID", "XMONTH", "XYEAR", "BILLNO", "BILLDATE", "CHEQUENO", "SCRIPT", "PRICE", "ACCEPT", "XFLAGS", "FLAGS"});
+}
+
+}  // namespace
+
 SaveResult Reconciliation::Save(const ReconcileKey &key, int currentId, const ChequeInput &in)
 {
     return RunOperation(m_db, [&] {
+        ChangeLogRows items = chequeLogRows(m_db), moves = MovementLogRows(m_db);
         const SaveResult ok = checkKey(key);
         if (!ok.ok)
             throw Refused(ok.refusal);
@@ -344,8 +363,11 @@ SaveResult Reconciliation::Save(const ReconcileKey &key, int currentId, const Ch
             const QVariant dpid = m_db.Scalar(QStringLiteral("SELECT DPID FROM TB_CHEQUE WHERE ID=?"), {currentId});
             if (!dpid.isValid())
                 throw Refused(ReconcileText::ItemGone(), Field::None);
-            if (dpid.toInt() > 0)
+            items.before(currentId);
+            if (dpid.toInt() > 0) {
+                moves.before(dpid.toInt());
                 MarkChequeCleared(m_db, dpid.toInt(), xflags == int(Recorded::Both));
+            }
         }
         m_db.AddFieldInt(QStringLiteral("BKID"), key.accountId);
         m_db.AddField(QStringLiteral("BILLNO"), in.billNo.trimmed());
@@ -361,9 +383,12 @@ SaveResult Reconciliation::Save(const ReconcileKey &key, int currentId, const Ch
         if (currentId == -1) {
             m_db.AddFieldInt(QStringLiteral("DPID"), 0);
             id = m_db.ExecuteData(QStringLiteral("TB_CHEQUE"), QString());
+            items.inserted(id);
         } else {
             m_db.ExecuteData(QStringLiteral("TB_CHEQUE"), QStringLiteral("ID=?"), {currentId});
         }
+        AppendRowsLog(m_dat, (currentId == -1 ? QStringLiteral("เพิ่ม") : QStringLiteral("แก้ไข")) + ReconcileLogNoun(),
+                      {&items, &moves});
         return id;
     });
 }
@@ -374,10 +399,13 @@ SaveResult Reconciliation::Delete(int id)
         const QVariant dpid = m_db.Scalar(QStringLiteral("SELECT DPID FROM TB_CHEQUE WHERE ID=?"), {id});
         if (!dpid.isValid())
             throw Refused(ReconcileText::ItemGone(), Field::None);
+        ChangeLogRows items = chequeLogRows(m_db);
+        items.before(id);
         if (dpid.toInt() > 0)
             m_db.QueryExecSQL(QStringLiteral("UPDATE TB_CHEQUE SET ACCEPT=? WHERE ID=?"), {kDismissed, id});
         else
             m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_CHEQUE WHERE ID=?"), {id});
+        AppendRowsLog(m_dat, QStringLiteral("ลบ") + ReconcileLogNoun(), {&items});
         return id;
     });
 }
@@ -388,8 +416,16 @@ SaveResult Reconciliation::Reset(const ReconcileKey &key, ReconcileView *view)
         const SaveResult ok = checkKey(key);
         if (!ok.ok)
             throw Refused(ok.refusal);
+        ChangeLogRows items = chequeLogRows(m_db);
+        {
+            QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID FROM TB_CHEQUE WHERE BKID=? AND XYEAR=? AND XMONTH=? ORDER BY ID"),
+                                         {key.accountId, key.year, key.month});
+            while (q.next())
+                items.before(q.value(0).toInt());
+        }
         m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_CHEQUE WHERE BKID=? AND XYEAR=? AND XMONTH=?"),
                           {key.accountId, key.year, key.month});
+        AppendRowsLog(m_dat, QStringLiteral("ล้าง") + ReconcileLogNoun(), {&items});
         return 0;
     });
     if (!r.ok)

@@ -11,6 +11,7 @@
 #include "maintenance.h"
 #include "masterlists.h"
 #include "passwordstore.h"
+#include "reconciliation.h"
 #include "tempyear.h"
 #include "yearclosing.h"
 
@@ -100,6 +101,16 @@ TEST(ChangeLogOperations, EachOperationAppendsOneChainedRowWithItsFigures)
         {"a state revenue type deleted",
          [](Year &y) { return QVariant(CategoryList(y.dat, 2).Save(-1, {U("ค่าเช่า"), "10"}).id); },
          [](Year &y, QVariant id) { CategoryList(y.dat, 2).Delete(id.toInt()); }, "ลบประเภทรายได้แผ่นดิน", "  BALANCE: 10 → "},
+        {"a reconciliation's item added", [](Year &y) { return QVariant(y.addBank("5000")); },
+         [](Year &y, QVariant bank) {
+             ChequeInput in;
+             in.billNo = QStringLiteral("ฝ01");
+             in.date = QDate(2024, 12, 28);
+             in.chequeNo = QStringLiteral("1234567");
+             in.amountText = QStringLiteral("350.50");
+             EXPECT_TRUE(Reconciliation(y.dat).Save({bank.toInt(), 12, 2567}, -1, in).ok);
+         },
+         "เพิ่มรายการกระทบยอดเงินฝากธนาคาร", "  PRICE:  → 350.5"},
         {"a payee added", none,
          [](Year &y, QVariant) {
              Payee p{-1, U("ร้านทดสอบ"), U("ที่อยู่"), "0105500000001", 1};
