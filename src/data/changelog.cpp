@@ -3,8 +3,11 @@
 #include "amount.h"
 #include "datautil.h"
 #include "datfrm.h"
+#include "programfolders.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -120,6 +123,11 @@ QString ChangeLogStartName()
     return QStringLiteral("เริ่มบันทึกการเปลี่ยนแปลง");
 }
 
+QString ChangeLogGapName()
+{
+    return QStringLiteral("พบบันทึกการเปลี่ยนแปลงไม่ครบ");
+}
+
 qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &touched, const QString &changes)
 {
     if (!kept())
@@ -176,10 +184,32 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
         r.prevHash = start.hash;
         r.at = start.at;
     }
+    if (!empty) {
+        // Rows this desk committed and the log no longer holds (cut off its end, or the year
+        // put back from an older copy) are recorded before the operation's row: its append
+        // moves the remembered last row on, and the gap must stay visible in the chain.
+        const ChangeLogTip tip = RememberedChangeLogTip(db);
+        const qint64 last = r.id - 1;
+        if (tip.valid() && (tip.id > last || (tip.id == last && tip.hash != r.prevHash))) {
+            ChangeLogRow gap = r;
+            gap.operation = ChangeLogGapName();
+            gap.changes = tip.id > last ? QStringLiteral("บันทึกลำดับที่ %1 ถึง %2 ที่เครื่องนี้บันทึกไว้ไม่อยู่ในข้อมูลแล้ว "
+                                                         "(บันทึกสุดท้ายที่พบคือลำดับที่ %3)")
+                                                .arg(last + 1)
+                                                .arg(tip.id)
+                                                .arg(last)
+                                        : QStringLiteral("บันทึกลำดับที่ %1 ไม่ตรงกับที่เครื่องนี้บันทึกไว้").arg(last);
+            gap.changes += QStringLiteral(": บันทึกท้ายถูกลบจากภายนอกโปรแกรม หรือข้อมูลปีนี้ถูกนำกลับมาจากสำเนาที่เก่ากว่า");
+            insertRow(db, gap);
+            r.id = gap.id + 1;
+            r.prevHash = gap.hash;
+        }
+    }
     r.operation = operation.left(100);
     r.touched = touched.left(2000);
     r.changes = changes.size() > kChangesLength ? changes.left(kChangesLength - 1) + QChar(0x2026) : changes;
     const qint64 id = insertRow(db, r);
+    dat.NoteChangeLogTip({r.id, r.hash});
     tx.commit();
     return id;
 }
@@ -221,6 +251,7 @@ void AppendChangeLogRows(TDatFrm &dat, const std::vector<ChangeLogOperation> &op
             db.Exec(insert, "AppendChangeLogRows");
             previous = std::move(r);
         }
+        dat.NoteChangeLogTip({previous.id, previous.hash});
     }
     tx.commit();
 }
@@ -249,6 +280,54 @@ std::vector<ChangeLogRow> ReadChangeLog(TDataUtil &db, const ChangeLogFilter &fi
     return rows;
 }
 
+namespace {
+
+// The file keeping a year's tip: named by a hash of where the year is (the server's
+// address and the path it knows the year by, or the year file's full path).
+QString tipFile(TDataUtil &db, QString *where)
+{
+    const QString host = db.Database().hostName();
+    *where = host.isEmpty() ? db.DatabasePath() : host + QLatin1Char(':') + db.DatabasePath();
+    const QByteArray name = QCryptographicHash::hash(where->toUtf8(), QCryptographicHash::Sha1).toHex();
+    return UserDataFolder() + QStringLiteral("/changelog/") + QString::fromLatin1(name);
+}
+
+}  // namespace
+
+void RememberChangeLogTip(TDataUtil &db, const ChangeLogTip &tip)
+{
+    if (!tip.valid() || db.DatabasePath().isEmpty())
+        return;
+    QString where;
+    const QString file = tipFile(db, &where);
+    if (!QDir().mkpath(QFileInfo(file).path()))
+        return;
+    // not synced to disk: a tip lost with the machine's power is one row behind, never ahead
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QStringLiteral("%1\n%2\n%3\n").arg(where).arg(tip.id).arg(tip.hash).toUtf8());
+}
+
+ChangeLogTip RememberedChangeLogTip(TDataUtil &db)
+{
+    ChangeLogTip tip;
+    if (db.DatabasePath().isEmpty())
+        return tip;
+    QString where;
+    QFile f(tipFile(db, &where));
+    if (!f.open(QIODevice::ReadOnly))
+        return tip;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    bool ok = false;
+    const qint64 id = lines.value(1).toLongLong(&ok);
+    // a file cut short, or another year's whose name met this one's, says nothing
+    if (lines.size() < 3 || lines[0] != where || !ok || id < 0 || lines[2].size() != 64)
+        return tip;
+    tip.id = id;
+    tip.hash = lines[2];
+    return tip;
+}
+
 QStringList CheckChangeLog(TDataUtil &db)
 {
     QStringList faults;
@@ -267,6 +346,17 @@ QStringList CheckChangeLog(TDataUtil &db)
                           .arg(r.id);
         previous = r.hash;
         first = false;
+    }
+    q.finish();
+    // the last row this desk committed: still there, and still the same
+    if (const ChangeLogTip tip = RememberedChangeLogTip(db); tip.valid()) {
+        QSqlQuery t = db.OpenQuery(QStringLiteral("SELECT ROWHASH FROM TB_CHANGELOG WHERE ID=?"), {tip.id});
+        const bool there = t.next();
+        if (!there || t.value(0).toString() != tip.hash)
+            faults << QStringLiteral("บันทึกการเปลี่ยนแปลงลำดับที่ %1 ที่เครื่องนี้บันทึกไว้%2: บันทึกท้ายถูกลบจากภายนอกโปรแกรม "
+                                     "หรือข้อมูลปีนี้ถูกนำกลับมาจากสำเนาที่เก่ากว่านอกโปรแกรม")
+                          .arg(tip.id)
+                          .arg(there ? QStringLiteral("ไม่ตรงกับที่บันทึกไว้") : QStringLiteral("หายไป"));
     }
     return faults;
 }

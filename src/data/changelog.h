@@ -48,10 +48,13 @@ bool ChangeLogKept();
 
 // The name of the operation that starts the chain of a year.
 QString ChangeLogStartName();
+// The name of the row an append writes before its own when rows this desk committed are
+// no longer in the log (see ChangeLogTip).
+QString ChangeLogGapName();
 
 // Appends a row in the caller's transaction and returns its ID. A year whose log is empty
 // gets its first row (ChangeLogStartName, saying how many entries the year held already)
-// before it.
+// before it; a log missing rows this desk committed, a row saying so (ChangeLogGapName).
 qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &touched, const QString &changes);
 
 // The rows of several operations run in one transaction by a writer of many of them at
@@ -62,6 +65,19 @@ struct ChangeLogOperation {
 };
 void AppendChangeLogRows(TDatFrm &dat, const std::vector<ChangeLogOperation> &operations);
 
+// The last row this desk has committed to a year's log, kept outside the year (in the
+// user's data folder, one small file per year file, or per year on a server): rows cut
+// off the end of the log leave the chain whole, and only this finds them. Written after
+// the commit of every operation that appended rows, so a program's own later appends (a
+// restore's, a year made again by a closing) move it on with the log.
+struct ChangeLogTip {
+    qint64 id = -1;
+    QString hash;
+    bool valid() const { return id >= 0; }
+};
+void RememberChangeLogTip(TDataUtil &db, const ChangeLogTip &tip);
+ChangeLogTip RememberedChangeLogTip(TDataUtil &db);
+
 struct ChangeLogFilter {
     QDate from, to;        // invalid: open
     int entryId = 0;       // 0: every row; else rows that touched ledger row entryId
@@ -69,8 +85,10 @@ struct ChangeLogFilter {
 std::vector<ChangeLogRow> ReadChangeLog(TDataUtil &db, const ChangeLogFilter &filter = {});
 
 // The faults of the chain in Thai: rows changed or slipped in (their hash does not match
-// their content) and rows removed or slipped in before a row (its link does not match
-// the row before it). Empty when the chain holds.
+// their content), rows removed or slipped in before a row (its link does not match the
+// row before it), and the last row this desk committed missing or changed (rows cut off
+// the end, or the year put back from an older copy outside the program). Empty when the
+// chain holds.
 QStringList CheckChangeLog(TDataUtil &db);
 
 // The rows of one table an operation touches, as they were before its first change and

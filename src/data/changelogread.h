@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TDataUtil;
@@ -58,8 +59,18 @@ QString ChangeLogDateText(const QDateTime &at);
 QString ChangeLogTimeText(const QDateTime &at);
 // The desk, the system user and how the officer signed in, one a line.
 QStringList ChangeLogWhoLines(const ChangeLogRow &row);
-// The change lines, each column's line without its indent under its row's line.
-QStringList ChangeLogDetailLines(const ChangeLogRow &row);
+// What the letter of a row's name stands for ("B": "รายการบัญชี"), and all of them in one
+// line, for a register's note under its table.
+QString ChangeLogTagName(QChar tag);
+QString ChangeLogTagLegend();
+// The name of an entry kind (TB_BUDGET.FLAGS) as the log's reader shows it.
+using ChangeLogKindNames = std::function<QString(int kind)>;
+// The change text as an auditor reads it: one line per row the operation touched, its name
+// and what happened to it, then each changed column with a Thai label, dates as the
+// reports write them and amounts in baht and satang ("B12 แก้ไข: รับ 500.00 → 750.00;
+// วันที่ 1 ต.ค.67 → 2 ต.ค.67"); a column the reader has no label for keeps its name. Lines
+// of the operation itself (the year's totals, a count) stand on their own, figures in baht.
+QStringList ChangeLogDetailLines(const ChangeLogRow &row, const ChangeLogKindNames &kindName = {});
 
 // ---- the history of one entry ----------------------------------------------------------
 
@@ -75,7 +86,7 @@ public:
         QString details;       // the before → after lines
     };
 
-    EntryHistory(TDataUtil &db, int entryId);
+    EntryHistory(TDataUtil &db, int entryId, ChangeLogKindNames kindName = {});
     // Reads the log; throws DbError.
     void Load();
     int EntryId() const { return m_entryId; }
@@ -86,6 +97,7 @@ public:
 private:
     TDataUtil &m_db;
     int m_entryId;
+    ChangeLogKindNames m_kindName;
     QString m_caption;
     std::vector<Line> m_lines;
 };

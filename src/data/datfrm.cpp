@@ -43,8 +43,18 @@ void TDatFrm::NoteChange(int selectId)
         transactionEnded(true);
 }
 
+void TDatFrm::NoteChangeLogTip(const ChangeLogTip &tip)
+{
+    m_logTip = tip;
+}
+
 void TDatFrm::transactionEnded(bool committed)
 {
+    if (m_logTip.valid() && !m_util->InTransaction()) {
+        if (committed)
+            RememberChangeLogTip(*m_util, m_logTip);
+        m_logTip = ChangeLogTip();
+    }
     if (m_announcing)
         return;
     if (m_changePending) {

@@ -4,6 +4,7 @@
 // callbacks; nothing here knows a window.
 
 #include "amount.h"
+#include "changelog.h"
 #include "config.h"
 #include "datautil.h"
 #include "schema.h"
@@ -72,6 +73,9 @@ public:
     // its rollback; outside one it is delivered at once. selectId: the entry the window
     // should select (-1: keep its place); a later specific ID wins over an earlier one.
     void NoteChange(int selectId = -1);
+    // The last change-log row the running operation appended: remembered outside the year
+    // once the operation commits (see ChangeLogTip), forgotten if it rolls back.
+    void NoteChangeLogTip(const ChangeLogTip &tip);
     // On a server: run when another desk has committed a change to the open year (the
     // main window's refresh); never for this program's own changes.
     std::function<void()> OtherDeskChanged;
@@ -123,6 +127,7 @@ private:
     bool m_creating = false;
     bool m_seed = true;   // whether this opening seeds the default lists
     bool m_changePending = false;
+    ChangeLogTip m_logTip;
     ChangeNotice m_pending;
     qint64 m_knownCount = 0;     // the change counter as this program last knew it (server only)
     bool m_announcing = false;

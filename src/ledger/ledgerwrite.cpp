@@ -123,6 +123,13 @@ QString KindLogName(EntryKind kind)
     return QStringLiteral("รายการ");
 }
 
+QString KindLogNameOf(int flags)
+{
+    if (const EntryKindInfo *info = FindKind(flags))
+        return KindLogName(info->kind);
+    return QStringLiteral("รายการประเภท %1").arg(flags);
+}
+
 QString SaveLogName(const EntryContext &ctx, EntryKind kind)
 {
     return (ctx.isNew() ? QStringLiteral("บันทึก") : QStringLiteral("แก้ไข")) + KindLogName(kind);

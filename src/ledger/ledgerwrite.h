@@ -176,6 +176,8 @@ private:
 // entry, "แก้ไข..." for an edit).
 QString KindLogName(EntryKind kind);
 QString SaveLogName(const EntryContext &ctx, EntryKind kind);
+// The kind names for reading the log (a stored FLAGS value).
+QString KindLogNameOf(int flags);
 // The log lines of a ledger row or a bank movement written whole ("B12 เพิ่ม" and each
 // column it holds), the same as EntryLogRows / MovementLogRows give for the row read back:
 // for a writer that inserts rows in bulk without reading them (the sample year).

@@ -2,6 +2,7 @@
 
 #include "changelogread.h"
 #include "datfrm.h"
+#include "ledgerwrite.h"
 #include "reportparts.h"
 
 #include <QTextBoundaryFinder>
@@ -87,7 +88,7 @@ Row rowOf(const TPrintControl &pc, const ChangeLogRow &r)
     row.cells.push_back(wrapAll(pc, ChangeLogWhoLines(r), 3));
     row.cells.push_back(wrapAll(pc, {r.operation}, 4));
     row.cells.push_back(wrapAll(pc, {r.touched}, 5));
-    row.cells.push_back(wrapAll(pc, ChangeLogDetailLines(r), 6));
+    row.cells.push_back(wrapAll(pc, ChangeLogDetailLines(r, KindLogNameOf), 6));
     return row;
 }
 
@@ -225,7 +226,7 @@ void BuildChangeLogReport(TPrintControl &pc, const ReportParams &params, TDatFrm
     StartReportProgress(progress, title, rows.size());
 
     ReportHeader(pc, params, dat, title, true);
-    CreateFittedColumns(pc, {0.6, 1.1, 1.6, 1.7, 1.3, 4.4});
+    CreateFittedColumns(pc, {0.55, 1.05, 1.3, 1.7, 1.1, 5.0});
     LogTable table(pc, dat);
     table.Start();
     if (rows.empty()) {
@@ -246,6 +247,7 @@ void BuildChangeLogReport(TPrintControl &pc, const ReportParams &params, TDatFrm
         closing << QStringLiteral("ตรวจสอบความต่อเนื่องของบันทึกการเปลี่ยนแปลงทั้งปีแล้ว ไม่พบการแก้ไข ลบ หรือเพิ่มจากภายนอกโปรแกรม");
     else
         closing << QStringLiteral("ตรวจสอบความต่อเนื่องของบันทึกการเปลี่ยนแปลงทั้งปีแล้ว พบ %1 จุดที่ผิดปกติ:").arg(faults.size()) << faults;
+    closing << ChangeLogTagLegend();
     const double width = pc.RightLimit() - pc.LeftMargin() - 0.1;
     QStringList lines;
     for (const QString &c : closing)

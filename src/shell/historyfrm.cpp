@@ -2,6 +2,7 @@
 
 #include "changelogread.h"
 #include "datfrm.h"
+#include "ledgerwrite.h"
 #include "uihelpers.h"
 
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ THistoryFrm::THistoryFrm(const EntryHistory &history, QWidget *parent) : QDialog
 
 void ShowEntryHistory(QWidget *parent, TDatFrm &dat, int entryId)
 {
-    EntryHistory history(dat.Util(), entryId);
+    EntryHistory history(dat.Util(), entryId, KindLogNameOf);
     history.Load();
     THistoryFrm f(history, parent);
     f.exec();

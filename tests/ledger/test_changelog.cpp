@@ -1,6 +1,7 @@
 // The change log: one chained row per committed operation, and `check` finding rows
 // changed, removed or slipped in from outside the program.
 #include "changelog.h"
+#include "changelogread.h"
 #include "deletion.h"
 #include "ledgerwrite.h"
 #include "maintenance.h"
@@ -174,6 +175,19 @@ TEST(ChangeLog, CheckFindsRowsChangedRemovedOrInsertedOutsideTheProgram)
                              {log.back().id + 1, log.back().hash, QString(64, QLatin1Char('0'))});
          },
          "บันทึกการเปลี่ยนแปลงลำดับที่ %1 ถูกแก้ไขหรือเพิ่ม", -2},
+        // the chain holds, but this desk remembers a later row
+        {"the last row deleted",
+         [](TDataUtil &db, const std::vector<ChangeLogRow> &log) {
+             db.QueryExecSQL("DELETE FROM TB_CHANGELOG WHERE ID=?", {log.back().id});
+         },
+         "บันทึกการเปลี่ยนแปลงลำดับที่ %1 ที่เครื่องนี้บันทึกไว้หายไป", 3},
+        {"the last row put back changed, its hash made anew",
+         [](TDataUtil &db, const std::vector<ChangeLogRow> &log) {
+             ChangeLogRow r = log.back();
+             r.changes.replace(QStringLiteral("900"), QStringLiteral("90"));
+             db.QueryExecSQL("UPDATE TB_CHANGELOG SET CHANGES=?, ROWHASH=? WHERE ID=?", {r.changes, r.computeHash(), r.id});
+         },
+         "บันทึกการเปลี่ยนแปลงลำดับที่ %1 ที่เครื่องนี้บันทึกไว้ไม่ตรง", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,5 +209,69 @@ TEST(ChangeLog, CheckFindsRowsChangedRemovedOrInsertedOutsideTheProgram)
         const YearCheck check = CheckYear(b.y.dat());
         EXPECT_FALSE(check.clean());
         EXPECT_TRUE(check.faults.contains(faults.first()));
+    }
+}
+
+// Rows cut off the end and the work going on: the next append records the gap in the
+// chain before its own row, so it stays visible once the remembered row has moved on.
+TEST(ChangeLog, RowsCutOffTheEndAreRecordedByTheNextAppend)
+{
+    Books b;
+    for (double amount : {100, 400, 900}) {
+        EntryContext ctx;
+        ctx.r1id = 1;
+        b.save(ctx, amount);
+    }
+    const auto log = b.log();
+    ASSERT_EQ(log.size(), 4u);
+    b.db.QueryExecSQL("DELETE FROM TB_CHANGELOG WHERE ID>=?", {log[2].id});
+    EntryContext ctx;
+    ctx.r1id = 1;
+    b.save(ctx, 50);
+    const auto after = b.log();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[2].operation, ChangeLogGapName());
+    EXPECT_TRUE(after[2].changes.startsWith(QStringLiteral("บันทึกลำดับที่ %1 ถึง %2 ที่เครื่องนี้บันทึกไว้ไม่อยู่ในข้อมูลแล้ว")
+                                                .arg(log[2].id)
+                                                .arg(log[3].id)))
+        << after[2].changes.toStdString();
+    EXPECT_EQ(after[3].operation, QStringLiteral("บันทึกรับเงิน"));
+    EXPECT_TRUE(b.faults().isEmpty()) << b.faults().join('\n').toStdString();
+    // a save with nothing cut writes no such row
+    EntryContext next;
+    next.r1id = 1;
+    b.save(next, 60);
+    EXPECT_EQ(b.log().size(), 5u);
+}
+
+// The change text as the register and the history window show it: one line per row
+// touched, Thai labels, dates and baht, references by the log's own names; what the
+// reader has no label for keeps its name, and the operation's own lines stand alone.
+TEST(ChangeLogText, ReadsAsAnAuditorReadsIt)
+{
+    const struct {
+        const char *stored;
+        QStringList shown;
+    } cases[] = {
+        {"B12 เพิ่ม\n  R1ID:  → 3\n  BILLNO:  → ร001\n  BILLDATE:  → 25671001\n  RECEIVE:  → 1500.5\n  RESERV2:  → 7\n"
+         "  FLAGS:  → 1\n  RESERV1:  → 2",
+         {"B12 เพิ่ม: กิจกรรม A3; เลขที่ ร001; วันที่ 1 ต.ค.67; รับ 1,500.50; รายการเงินฝาก D7; ประเภท รับเงิน; RESERV1 2"}},
+        {"B12 แก้ไข\n  BILLDATE: 25671001 → 25671102\n  MATCH: 0 → 20\n  SCRIPT: ค่าไฟ → \nD7 ลบ\n  BKID: 2 → \n  PAY: 20 → ",
+         {"B12 แก้ไข: วันที่ 1 ต.ค.67 → 2 พ.ย.67; จ่าย 0.00 → 20.00; รายการ ค่าไฟ → -", "D7 ลบ: บัญชีธนาคาร K2; ถอน 20.00"}},
+        {"C4 แก้ไข\n  TaxID: 3 → 5\nC9 แก้ไข", {"C4 แก้ไข: TaxID 3 → 5", "C9 แก้ไข"}},
+        {"ยอดคงเหลือที่เปลี่ยน 4 แถว (TB_BUDGET)\n  เงินสดของกิจกรรมรวม: 100 → 1250.25",
+         {"ยอดคงเหลือที่เปลี่ยน 4 แถว (TB_BUDGET)", "เงินสดของกิจกรรมรวม: 100.00 → 1,250.25"}},
+        {"B1 เพิ่ม\n  BILLDATE:  → 25671399\n  FLAGS:  → 99\n  เงินสดของกิจกรรมรวม: 0 → 5",
+         {"B1 เพิ่ม: วันที่ 25671399; ประเภท รายการประเภท 99", "เงินสดของกิจกรรมรวม: 0.00 → 5.00"}},
+    };
+    for (const auto &c : cases) {
+        ChangeLogRow row;
+        row.changes = QString::fromUtf8(c.stored);
+        EXPECT_EQ(ChangeLogDetailLines(row, KindLogNameOf), c.shown) << c.stored;
+    }
+    // every letter a row is named by has its table's name in the legend
+    for (const char tag : {'B', 'D', 'N', 'A', 'S', 'K', 'M', 'R', 'C', 'V', 'T', 'L', 'Q'}) {
+        EXPECT_FALSE(ChangeLogTagName(QLatin1Char(tag)).isEmpty()) << tag;
+        EXPECT_TRUE(ChangeLogTagLegend().contains(QStringLiteral("%1 = ").arg(QLatin1Char(tag)))) << tag;
     }
 }

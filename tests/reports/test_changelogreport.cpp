@@ -1,8 +1,9 @@
 // The register of changes (kind 22): the head and period, each log row with its operation
-// and its columns before and after, long change texts wrapped within their cell, rows kept
-// whole on a page and one taller than a page continued line by line; the PDF holds the
-// figures.
+// and, one line per row it touched, its columns before and after as an auditor reads them
+// (Thai labels, dates, baht); long change texts wrapped within their cell, rows kept whole
+// on a page and one taller than a page continued line by line; the PDF holds the figures.
 #include "changelog.h"
+#include "changelogread.h"
 #include "changelogreport.h"
 #include "datfrm.h"
 #include "format.h"
@@ -68,21 +69,34 @@ TEST(ChangeLogReport, ListsEachChangeWithItsColumnsBeforeAndAfter)
                              QStringLiteral("วันเวลา"), QStringLiteral("เครื่อง/ผู้ใช้"), QStringLiteral("การดำเนินการ"),
                              QStringLiteral("รายการที่เกี่ยวข้อง"), QStringLiteral("รายละเอียด"),
                              ChangeLogStartName(), QStringLiteral("บันทึกรับเงิน"), QStringLiteral("แก้ไขรับเงิน"),
-                             QStringLiteral("  RECEIVE:  → 500"), QStringLiteral("  RECEIVE: 500 → 750"),
                              QStringLiteral("รวมการเปลี่ยนแปลง %1 รายการ").arg(ReadChangeLog(y.db()).size())})
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+    // the new entry: one line of what it holds, wrapped in its cell, with a Thai date,
+    // amounts in baht and its kind by name, no raw column
+    const QString entry = QStringLiteral("B%1").arg(y.db().Scalar("SELECT MAX(ID) FROM TB_BUDGET").toInt());
+    const int added = int(texts.indexOf(QRegularExpression(QStringLiteral("%1 เพิ่ม: .*").arg(entry))));
+    ASSERT_GE(added, 0) << texts.join('\n').toStdString();
+    QString cell = texts[added];
+    for (int i = added + 1; i < texts.size() && !texts[i].startsWith(QStringLiteral("รวมการเปลี่ยนแปลง")); ++i)
+        if (texts[i].startsWith(QStringLiteral("    ")) && !texts.mid(added + 1, i - added - 1).contains(QStringLiteral("แก้ไขรับเงิน")))
+            cell += QLatin1Char(' ') + texts[i].trimmed();
+    for (const QString &t : {QStringLiteral("กิจกรรม A1; เลขที่ ร001; วันที่ 1 ต.ค.67;"), QStringLiteral("รับ 500.00;"),
+                             QStringLiteral("จำนวนเงิน 500.00"), QStringLiteral("ประเภท รับเงิน")})
+        EXPECT_TRUE(cell.contains(t)) << t.toStdString() << "\n" << cell.toStdString();
+    const QString all = texts.join(' ');
+    for (const QString &raw : {QStringLiteral("RECEIVE"), QStringLiteral("BILLDATE"), QStringLiteral("25671001")})
+        EXPECT_FALSE(all.contains(raw)) << raw.toStdString();
     // the edit's row: its number, operation, the row it touched and what changed, in that order
     const int edit = int(texts.indexOf(QStringLiteral("แก้ไขรับเงิน")));
     ASSERT_GT(edit, 0);
-    const QString entry = QStringLiteral("B%1").arg(y.db().Scalar("SELECT MAX(ID) FROM TB_BUDGET").toInt());
-    EXPECT_EQ(texts.mid(edit, 3), (QStringList{QStringLiteral("แก้ไขรับเงิน"), entry, entry + QStringLiteral(" แก้ไข")}));
-    EXPECT_TRUE(texts.mid(edit).contains(QStringLiteral("  RECEIVE: 500 → 750")));
+    EXPECT_EQ(texts.mid(edit, 3),
+              (QStringList{QStringLiteral("แก้ไขรับเงิน"), entry, entry + QStringLiteral(" แก้ไข: รับ 500.00 → 750.00")}));
     EXPECT_FALSE(texts.join('\n').contains(QStringLiteral("ถูกแก้ไขหรือเพิ่มจากภายนอกโปรแกรม")));
 
     // the log altered behind the program's back: the register says so under the table
     y.db().QueryExecSQL("UPDATE TB_CHANGELOG SET CHANGES=REPLACE(CHANGES, '750', '600') WHERE ID=(SELECT MAX(ID) FROM TB_CHANGELOG)");
     const QStringList altered = PageTexts(ComposeReport(y.dat(), 22, today()).pages);
-    EXPECT_TRUE(altered.contains(QStringLiteral("  RECEIVE: 500 → 600")));
+    EXPECT_TRUE(altered.contains(entry + QStringLiteral(" แก้ไข: รับ 500.00 → 600.00")));
     EXPECT_TRUE(altered.join('\n').contains(QStringLiteral("ถูกแก้ไขหรือเพิ่มจากภายนอกโปรแกรม"))) << altered.join('\n').toStdString();
 
     // a period before the log began lists nothing
@@ -101,7 +115,8 @@ TEST(ChangeLogReport, ListsEachChangeWithItsColumnsBeforeAndAfter)
     const QString text = PdfText(pdf);
     EXPECT_TRUE(ThaiConsonants(text).contains(ThaiConsonants(QStringLiteral("ทะเบียนคุมการเปลี่ยนแปลงข้อมูล"))));
     EXPECT_TRUE(ThaiConsonants(text).contains(ThaiConsonants(QStringLiteral("แก้ไขรับเงิน"))));
-    EXPECT_TRUE(text.contains(QStringLiteral("RECEIVE: 500 → 750"))) << text.toStdString();
+    EXPECT_TRUE(ThaiConsonants(text).contains(ThaiConsonants(QStringLiteral("อักษรหน้ารหัสรายการ"))));
+    EXPECT_TRUE(text.contains(entry + QStringLiteral(" ")) && text.contains(QStringLiteral("500.00 → 750.00"))) << text.toStdString();
 }
 
 // Rows of 1 to 13 lines over several pages: no row of a page's height or less is split; a
@@ -110,26 +125,37 @@ TEST(ChangeLogReport, ListsEachChangeWithItsColumnsBeforeAndAfter)
 TEST(ChangeLogReport, RowsStayWholeOnAPageAndLongOnesContinueLineByLine)
 {
     TempYear y;
-    const auto lines = [](int row, int count) {
-        QStringList l{QStringLiteral("B%1 แก้ไข").arg(row)};
-        for (int i = 1; i < count; ++i)
-            l << QStringLiteral("  COL%1X%2: %3 → %4").arg(row).arg(i).arg(i * 100).arg(i * 100 + row);
-        return l;
+    // a log row touching `count` ledger rows: one printed line each
+    const auto changes = [](int row, int count) {
+        QStringList l;
+        for (int i = 0; i < count; ++i)
+            l << QStringLiteral("B%1 แก้ไข\n  RECEIVE: %2 → %3").arg(row * 100 + i).arg(i * 100).arg(i * 100 + row);
+        return l.join('\n');
+    };
+    const auto printed = [](const QString &text) {
+        ChangeLogRow r;
+        r.changes = text;
+        return ChangeLogDetailLines(r);
     };
     std::vector<QStringList> rows;
     for (int row = 1; row <= 40; ++row) {
-        rows.push_back(lines(row, 1 + (row * 7) % 13));
-        AppendChangeLog(y.dat(), QStringLiteral("แก้ไขรับเงิน"), QStringLiteral("B%1").arg(row), rows.back().join('\n'));
+        const QString text = changes(row, 1 + (row * 7) % 13);
+        rows.push_back(printed(text));
+        AppendChangeLog(y.dat(), QStringLiteral("แก้ไขรับเงิน"), QStringLiteral("B%1").arg(row), text);
     }
-    const QStringList tall = lines(41, 70);
-    const qint64 tallId = AppendChangeLog(y.dat(), QStringLiteral("แก้ไขจ่ายเงิน"), QStringLiteral("B41"), tall.join('\n'));
+    const QString tallText = changes(41, 70);
+    const QStringList tall = printed(tallText);
+    ASSERT_EQ(tall.size(), 70);
+    EXPECT_EQ(tall[1], QStringLiteral("B4101 แก้ไข: รับ 100.00 → 141.00"));
+    const qint64 tallId = AppendChangeLog(y.dat(), QStringLiteral("แก้ไขจ่ายเงิน"), QStringLiteral("B41"), tallText);
     // a description of a hundred Thai words, then the row after it
     QString words;
     for (int i = 0; i < 100; ++i)
         words += QStringLiteral("ค่าวัสดุสำนักงาน%1 ").arg(i);
-    const QString wide = QStringLiteral("  SCRIPT: ") + words.trimmed() + QStringLiteral(" → จ่ายค่าวัสดุ");
-    AppendChangeLog(y.dat(), QStringLiteral("แก้ไขจ่ายเงิน"), QStringLiteral("B42"),
-                    QStringLiteral("B42 แก้ไข\n") + wide + QStringLiteral("\n  RECEIVE: 1 → 2"));
+    const QString wideText = QStringLiteral("B42 แก้ไข\n  SCRIPT: ") + words.trimmed() + QStringLiteral(" → จ่ายค่าวัสดุ\n  RECEIVE: 1 → 2");
+    const QString wide = printed(wideText).value(0);
+    EXPECT_TRUE(wide.endsWith(QStringLiteral(" → จ่ายค่าวัสดุ; รับ 1.00 → 2.00"))) << wide.toStdString();
+    AppendChangeLog(y.dat(), QStringLiteral("แก้ไขจ่ายเงิน"), QStringLiteral("B42"), wideText);
 
     for (const char *paper : {"A4", "Letter"}) {
         SCOPED_TRACE(paper);
@@ -171,18 +197,19 @@ TEST(ChangeLogReport, RowsStayWholeOnAPageAndLongOnesContinueLineByLine)
         for (int page : tallPages)
             EXPECT_EQ(CountText(c.pages, page, QString::number(tallId)), 1) << "page " << page;
 
-        // the wide line: several lines under the same indent, nothing lost but the spaces
-        // it broke at, and the row's next line after them
-        const int first = int(all.indexOf(QRegularExpression(QStringLiteral("  SCRIPT: .*"))));
+        // the wide line: several lines, those going on further in, nothing lost but the
+        // spaces it broke at
+        const int first = int(all.indexOf(QRegularExpression(QStringLiteral("^B42 แก้ไข: .*"))));
         ASSERT_GE(first, 0);
-        QString joined;
-        int i = first;
-        for (; i < all.size() && all[i] != QStringLiteral("  RECEIVE: 1 → 2"); ++i) {
-            if (!all[i].startsWith(QStringLiteral("  ")))
+        QString joined = all[first];
+        int lines = 1;
+        for (int i = first + 1; i < all.size() && !all[i].startsWith(QStringLiteral("รวมการเปลี่ยนแปลง")); ++i) {
+            if (!all[i].startsWith(QStringLiteral("    ")))
                 continue;   // the cells of other columns drawn beside it
             joined += all[i].trimmed();
+            ++lines;
         }
-        EXPECT_GE(i - first, 4) << "it wraps";
+        EXPECT_GE(lines, 4) << "it wraps";
         EXPECT_EQ(joined.remove(' '), QString(wide).remove(' ')) << joined.toStdString();
     }
 }

@@ -435,13 +435,13 @@ TEST(Keys, CtrlHShowsTheEntrysHistoryOldestFirst)
         ASSERT_EQ(rows->rowCount(), 2);
         EXPECT_EQ(rows->item(0, 2)->text(), QStringLiteral("บันทึกรับเงิน"));
         EXPECT_EQ(rows->item(1, 2)->text(), QStringLiteral("แก้ไขรับเงิน"));
-        EXPECT_TRUE(rows->item(0, 3)->text().contains(QStringLiteral("RECEIVE:  → 150"))) << rows->item(0, 3)->text().toStdString();
-        EXPECT_TRUE(rows->item(1, 3)->text().contains(QStringLiteral("RECEIVE: 150 → 275"))) << rows->item(1, 3)->text().toStdString();
-        EXPECT_FALSE(rows->item(1, 3)->text().contains(QStringLiteral("BILLNO"))) << "only what the edit changed";
+        EXPECT_TRUE(rows->item(0, 3)->text().contains(QStringLiteral("รับ 150.00;"))) << rows->item(0, 3)->text().toStdString();
+        EXPECT_TRUE(rows->item(1, 3)->text().contains(QStringLiteral("รับ 150.00 → 275.00"))) << rows->item(1, 3)->text().toStdString();
+        EXPECT_FALSE(rows->item(1, 3)->text().contains(QStringLiteral("เลขที่"))) << "only what the edit changed";
         EXPECT_EQ(rows->currentRow(), 1) << "the newest row is the current one";
         // read-only: typing changes nothing
         QTest::keyClicks(rows, QStringLiteral("999"));
-        EXPECT_TRUE(rows->item(1, 3)->text().contains(QStringLiteral("150 → 275")));
+        EXPECT_TRUE(rows->item(1, 3)->text().contains(QStringLiteral("150.00 → 275.00")));
         seen = true;
     };
     QTimer::singleShot(0, [&] {
