@@ -12,8 +12,11 @@
 
 namespace Opening {
 
-const char *const kOpeningLoanSql =
-    "RESERV=7 AND NOT EXISTS (SELECT 1 FROM TB_BUDGET B WHERE B.ID=7 AND B.FLAGS=2 AND B.RESERV3=TB_DEBT.ID)";
+QString OpeningLoanSql()
+{
+    return QStringLiteral("RESERV=7 AND NOT EXISTS (SELECT 1 FROM TB_BUDGET B WHERE B.ID=7 AND %1 AND B.RESERV3=TB_DEBT.ID)")
+        .arg(KindIsSql(EntryKind::Payment, QStringLiteral("B")));
+}
 
 namespace {
 QString labelOf(const QStringList &labels, int n)
@@ -343,7 +346,7 @@ OpeningData OpeningEntries::Load()
     }
     {
         QSqlQuery q = m_db.OpenQuery(QStringLiteral("SELECT ID, BILLDATE, BILLNO, SCRIPT, RECEIVE, R1ID, R2ID FROM TB_DEBT WHERE %1 "
-                                                    "ORDER BY ID ASC").arg(QLatin1String(kOpeningLoanSql)));
+                                                    "ORDER BY ID ASC").arg(OpeningLoanSql()));
         while (q.next())
             d.loans.push_back({q.value(0).toInt(), rowDate(q, 1), textAt(q, 2), textAt(q, 3), amountAt(q, 4), q.value(5).toInt(),
                                q.value(6).toInt()});
@@ -617,7 +620,7 @@ int OpeningEntries::write(const OpeningData &data)
 
     // ---- loans ---------------------------------------------------------------------
     {
-        std::set<int> old = idsOf(m_db, QStringLiteral("SELECT ID FROM TB_DEBT WHERE %1").arg(QLatin1String(kOpeningLoanSql)));
+        std::set<int> old = idsOf(m_db, QStringLiteral("SELECT ID FROM TB_DEBT WHERE %1").arg(OpeningLoanSql()));
         for (const OpeningLoanRow &r : data.loans) {
             if (!r.date.isValid() || r.billNo.trimmed().isEmpty())
                 continue;

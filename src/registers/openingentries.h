@@ -42,7 +42,7 @@ QString Description(const QString &billNo, const QDate &date);
 
 // SQL condition that picks the loans carried into the year (RESERV 7) and not a loan
 // paid out by the entry whose ID happens to be 7.
-extern const char *const kOpeningLoanSql;
+QString OpeningLoanSql();
 
 }  // namespace Opening
 
