@@ -6,6 +6,9 @@
 #include "opefrm.h"
 #include "datfrm.h"
 #include "generate.h"
+#include "historyfrm.h"
+#include "changelogread.h"
+#include "ledgerwrite.h"
 #include "logfrm.h"
 #include "mainfrm.h"
 #include "masterfrm.h"
@@ -100,6 +103,15 @@ int main(int argc, char *argv[])
         save(&form, out, QStringLiteral("loanform"));
         TVenFrm certificate(w.Dat(), {-1, -1, 1, 0, Amount::fromBaht(107), Amount::fromBaht(10700), QDate(2024, 11, 5)}, &w);
         save(&certificate, out, QStringLiteral("certificate"));
+    }
+    {
+        // the history of a payment of the sample year
+        const int entry = w.Dat().Util().Scalar(QStringLiteral("SELECT MAX(ID) FROM TB_BUDGET WHERE FLAGS=2")).toInt();
+        EntryHistory history(w.Dat().Util(), entry, KindLogNameOf);
+        history.Load();
+        THistoryFrm f(history, &w);
+        f.resize(900, 420);
+        save(&f, out, QStringLiteral("history"));
     }
     {
         TRegFrm f(w.Dat(), 11, 0, &w);

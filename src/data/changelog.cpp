@@ -149,14 +149,17 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
     // fetched, so that a wait for another desk's lock is the statement's, which the wait
     // limit bounds.
     bool empty = true;
+    QString first;   // the chain's first row's hash
     {
         QSqlQuery q = db.OpenQuery(QStringLiteral("UPDATE TB_CHANGELOG SET ID=ID WHERE ID=(SELECT MAX(ID) FROM TB_CHANGELOG) "
-                                                  "RETURNING ID, ROWHASH, CURRENT_TIMESTAMP"));
+                                                  "RETURNING ID, ROWHASH, CURRENT_TIMESTAMP, "
+                                                  "(SELECT ROWHASH FROM TB_CHANGELOG WHERE ID=0)"));
         if (q.next() && !q.value(0).isNull()) {
             empty = false;
             r.id = q.value(0).toLongLong() + 1;
             r.prevHash = q.value(1).toString();
             r.at = q.value(2).toDateTime();
+            first = q.value(3).toString();
         }
     }
     if (empty) {
@@ -183,6 +186,7 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
         r.id = 1;
         r.prevHash = start.hash;
         r.at = start.at;
+        first = start.hash;
     }
     if (!empty) {
         // Rows this desk committed and the log no longer holds (cut off its end, or the year
@@ -190,7 +194,7 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
         // moves the remembered last row on, and the gap must stay visible in the chain.
         const ChangeLogTip tip = RememberedChangeLogTip(db);
         const qint64 last = r.id - 1;
-        if (tip.valid() && (tip.id > last || (tip.id == last && tip.hash != r.prevHash))) {
+        if (tip.valid() && tip.first == first && (tip.id > last || (tip.id == last && tip.hash != r.prevHash))) {
             ChangeLogRow gap = r;
             gap.operation = ChangeLogGapName();
             gap.changes = tip.id > last ? QStringLiteral("บันทึกลำดับที่ %1 ถึง %2 ที่เครื่องนี้บันทึกไว้ไม่อยู่ในข้อมูลแล้ว "
@@ -209,7 +213,7 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
     r.touched = touched.left(2000);
     r.changes = changes.size() > kChangesLength ? changes.left(kChangesLength - 1) + QChar(0x2026) : changes;
     const qint64 id = insertRow(db, r);
-    dat.NoteChangeLogTip({r.id, r.hash});
+    dat.NoteChangeLogTip({r.id, r.hash, first});
     tx.commit();
     return id;
 }
@@ -251,7 +255,8 @@ void AppendChangeLogRows(TDatFrm &dat, const std::vector<ChangeLogOperation> &op
             db.Exec(insert, "AppendChangeLogRows");
             previous = std::move(r);
         }
-        dat.NoteChangeLogTip({previous.id, previous.hash});
+        dat.NoteChangeLogTip({previous.id, previous.hash,
+                              db.Scalar(QStringLiteral("SELECT ROWHASH FROM TB_CHANGELOG WHERE ID=0")).toString()});
     }
     tx.commit();
 }
@@ -305,7 +310,7 @@ void RememberChangeLogTip(TDataUtil &db, const ChangeLogTip &tip)
     // not synced to disk: a tip lost with the machine's power is one row behind, never ahead
     QFile f(file);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QStringLiteral("%1\n%2\n%3\n").arg(where).arg(tip.id).arg(tip.hash).toUtf8());
+        f.write(QStringLiteral("%1\n%2\n%3\n%4\n").arg(where).arg(tip.id).arg(tip.hash, tip.first).toUtf8());
 }
 
 ChangeLogTip RememberedChangeLogTip(TDataUtil &db)
@@ -321,10 +326,11 @@ ChangeLogTip RememberedChangeLogTip(TDataUtil &db)
     bool ok = false;
     const qint64 id = lines.value(1).toLongLong(&ok);
     // a file cut short, or another year's whose name met this one's, says nothing
-    if (lines.size() < 3 || lines[0] != where || !ok || id < 0 || lines[2].size() != 64)
+    if (lines.size() < 4 || lines[0] != where || !ok || id < 0 || lines[2].size() != 64 || lines[3].size() != 64)
         return tip;
     tip.id = id;
     tip.hash = lines[2];
+    tip.first = lines[3];
     return tip;
 }
 
@@ -334,10 +340,13 @@ QStringList CheckChangeLog(TDataUtil &db)
     if (!db.TableExists(QStringLiteral("TB_CHANGELOG")))
         return faults;
     QString previous;
+    QString chainStart;   // the hash of row 0
     bool first = true;
     QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT %1 FROM TB_CHANGELOG ORDER BY ID").arg(kColumns));
     while (q.next()) {
         const ChangeLogRow r = rowAt(q);
+        if (r.id == 0)
+            chainStart = r.hash;
         if (r.hash != r.computeHash())
             faults << QStringLiteral("บันทึกการเปลี่ยนแปลงลำดับที่ %1 ถูกแก้ไขหรือเพิ่มจากภายนอกโปรแกรม (ค่าตรวจสอบไม่ตรงกับข้อมูล)")
                           .arg(r.id);
@@ -348,8 +357,8 @@ QStringList CheckChangeLog(TDataUtil &db)
         first = false;
     }
     q.finish();
-    // the last row this desk committed: still there, and still the same
-    if (const ChangeLogTip tip = RememberedChangeLogTip(db); tip.valid()) {
+    // the last row this desk committed to this chain: still there, and still the same
+    if (const ChangeLogTip tip = RememberedChangeLogTip(db); tip.valid() && tip.first == chainStart) {
         QSqlQuery t = db.OpenQuery(QStringLiteral("SELECT ROWHASH FROM TB_CHANGELOG WHERE ID=?"), {tip.id});
         const bool there = t.next();
         if (!there || t.value(0).toString() != tip.hash)
@@ -357,6 +366,10 @@ QStringList CheckChangeLog(TDataUtil &db)
                                      "หรือข้อมูลปีนี้ถูกนำกลับมาจากสำเนาที่เก่ากว่านอกโปรแกรม")
                           .arg(tip.id)
                           .arg(there ? QStringLiteral("ไม่ตรงกับที่บันทึกไว้") : QStringLiteral("หายไป"));
+    } else if (first && RememberedChangeLogTip(db).valid() && db.HasRows(QStringLiteral("SELECT FIRST 1 1 FROM TB_BUDGET"))) {
+        // no row at all, in a year with entries where this desk has written rows
+        faults << QStringLiteral("บันทึกการเปลี่ยนแปลงทั้งหมดที่เครื่องนี้บันทึกไว้หายไป: ถูกลบจากภายนอกโปรแกรม "
+                                 "หรือข้อมูลปีนี้ถูกนำกลับมาจากสำเนาที่เก่ากว่านอกโปรแกรม");
     }
     return faults;
 }

@@ -73,6 +73,8 @@ void AppendChangeLogRows(TDatFrm &dat, const std::vector<ChangeLogOperation> &op
 struct ChangeLogTip {
     qint64 id = -1;
     QString hash;
+    QString first;   // the hash of the chain's first row: another chain (a year made anew in
+                     // the same place) is not held against this one
     bool valid() const { return id >= 0; }
 };
 void RememberChangeLogTip(TDataUtil &db, const ChangeLogTip &tip);

@@ -188,6 +188,9 @@ TEST(ChangeLog, CheckFindsRowsChangedRemovedOrInsertedOutsideTheProgram)
              db.QueryExecSQL("UPDATE TB_CHANGELOG SET CHANGES=?, ROWHASH=? WHERE ID=?", {r.changes, r.computeHash(), r.id});
          },
          "บันทึกการเปลี่ยนแปลงลำดับที่ %1 ที่เครื่องนี้บันทึกไว้ไม่ตรง", 3},
+        {"every row deleted",
+         [](TDataUtil &db, const std::vector<ChangeLogRow> &) { db.QueryExecSQL("DELETE FROM TB_CHANGELOG"); },
+         "บันทึกการเปลี่ยนแปลงทั้งหมดที่เครื่องนี้บันทึกไว้หายไป", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,6 +245,20 @@ TEST(ChangeLog, RowsCutOffTheEndAreRecordedByTheNextAppend)
     next.r1id = 1;
     b.save(next, 60);
     EXPECT_EQ(b.log().size(), 5u);
+
+    // a year made anew in the same place (another chain, no entries yet) is not held
+    // against the old one, neither by check nor by its first saves
+    b.db.QueryExecSQL("DELETE FROM TB_CHANGELOG");
+    b.db.QueryExecSQL("DELETE FROM TB_DEPOSIT WHERE RESERV>0");
+    b.db.QueryExecSQL("DELETE FROM TB_BUDGET");
+    EXPECT_TRUE(b.faults().isEmpty()) << b.faults().join('\n').toStdString();
+    for (double amount : {70, 80}) {
+        EntryContext fresh;
+        fresh.r1id = 1;
+        b.save(fresh, amount);
+    }
+    EXPECT_EQ(b.log().size(), 3u) << "the start of the new chain and the two saves, no gap";
+    EXPECT_TRUE(b.faults().isEmpty()) << b.faults().join('\n').toStdString();
 }
 
 // The change text as the register and the history window show it: one line per row
