@@ -303,22 +303,31 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
         int loanId = m_ctx.isNew() ? 0 : old.reserv3;
         if (loanId > 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEBT WHERE ID=?"), {loanId}))
             loanId = 0;
+        LoanRegisterRow row;
+        row.r1id = r1;
+        row.r2id = r2;
+        row.billNo = in.billNo;
+        row.loanNo = in.loanNo.trimmed();
+        row.billDate = date;
+        row.borrower = in.borrower.trimmed();
+        row.amount = net;
+        row.reserv = id;
         if (loanId > 0) {
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_DEBT SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, BILLNO2=? WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {in.billNo, date, in.borrower.trimmed(), AmountParam(net), in.loanNo.trimmed(), loanId});
+            write.updateLoan(loanId, row);
         } else {
-            loanId = db.InsertReturningId(QStringLiteral("INSERT INTO TB_DEBT (R1ID, R2ID, BILLNO, BILLNO2, BILLDATE, SCRIPT, RECEIVE, CASH, CNUMB, CDATE, "
-                                           "DOCU, DNUMB, DDATE, RESERV) VALUES (?, ?, ?, ?, ?, ?, %1, 0, '', '', 0, '', '', ?) RETURNING ID")
-                                .arg(QLatin1String(kAmountSql)),
-                            {r1, r2, in.billNo, in.loanNo.trimmed(), date, in.borrower.trimmed(), AmountParam(net), id});
+            loanId = write.insertLoan(row);
             payment.reserv3 = loanId;
             write.updateEntry(id, payment, ColReserv3);
         }
-        if (in.formId > 0)
+        if (in.formId > 0) {
+            write.formBefore(in.formId);
             db.QueryExecSQL(QStringLiteral("UPDATE TB_8500 SET BDID=?, R1ID=?, R2ID=? WHERE ID=?"), {id, r1, r2, in.formId});
+        }
     } else {
         // an expense has no loan contract form, neither one linked nor one saved just now
+        for (int form : SelectIds(db, QStringLiteral("SELECT ID FROM TB_8500 WHERE BDID=?"), {id}))
+            write.formBefore(form);
+        write.formBefore(in.formId);
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {id});
         if (in.formId > 0)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE ID=? AND BDID<=0"), {in.formId});
@@ -330,6 +339,7 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
         RemovePaymentTaxRows(m_dat, id, rows, accounts);
         payment.flagx = 0;
         write.updateEntry(id, payment, ColFlagx);
+        write.certificateBefore(in.certificateId);
         if (in.certificateId > 0)
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_TAX WHERE ID=? AND BDID<=0"), {in.certificateId});
     } else {
@@ -388,10 +398,12 @@ SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
             taxHolder = in.holdR1;
             // the activity holding withheld tax is remembered with the payment: a run
             // again after a conflict writes it again, a refusal leaves it as it was
+            write.settingBefore(QStringLiteral("System"), QStringLiteral("TaxID"));
             m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("TaxID"), taxHolder);
         } else {
             write.deleteEntry(rows.holding);
         }
+        write.certificateBefore(in.certificateId);
         if (in.certificateId > 0)
             db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET BDID=?, R1ID=?, R2ID=? WHERE ID=?"), {id, r1, r2, in.certificateId});
     }

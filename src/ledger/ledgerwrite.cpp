@@ -138,9 +138,28 @@ ChangeLogRows MovementLogRows(TDataUtil &db)
     return ChangeLogRows(db, QLatin1Char('D'), QStringLiteral("TB_DEPOSIT"), loggedMovementColumns());
 }
 
+ChangeLogRows LoanLogRows(TDataUtil &db)
+{
+    // what the payment wrote; the settled totals follow from the repayment documents
+    return ChangeLogRows(db, QLatin1Char('N'), QStringLiteral("TB_DEBT"),
+                         {"R1ID", "R2ID", "BILLNO", "BILLNO2", "BILLDATE", "SCRIPT", "RECEIVE", "RESERV"});
+}
+
+ChangeLogRows LoanFormLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('L'), QStringLiteral("TB_8500"),
+                         {"BDID", "BLNO", "XDATE", "EDATE", "NAME", "PURPOSE", "FORTHAT", "PRICE", "XDAY"});
+}
+
+ChangeLogRows CertificateLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('T'), QStringLiteral("TB_TAX"), {"BDID", "VEID", "PRICE", "TAX", "XDATE"});
+}
+
 LedgerWrite::LedgerWrite(TDatFrm &dat, const QString &operation)
     : m_dat(dat), m_db(dat.Util()), m_ledger(dat), m_entries(m_db), m_moves(m_db), m_operation(operation),
-      m_logEntries(EntryLogRows(m_db)), m_logMoves(MovementLogRows(m_db))
+      m_logEntries(EntryLogRows(m_db)), m_logMoves(MovementLogRows(m_db)), m_logLoans(LoanLogRows(m_db)),
+      m_logForms(LoanFormLogRows(m_db)), m_logCertificates(CertificateLogRows(m_db)), m_logSettings(m_db)
 {
 }
 
@@ -375,12 +394,62 @@ void LedgerWrite::chargeCategory(int mcode, Amount amount)
         m_ledger.PostCategoryAmount(mcode, amount);
 }
 
+int LedgerWrite::insertLoan(const LoanRegisterRow &r)
+{
+    const int id = m_db.InsertReturningId(
+        QStringLiteral("INSERT INTO TB_DEBT (R1ID, R2ID, BILLNO, BILLNO2, BILLDATE, SCRIPT, RECEIVE, CASH, CNUMB, CDATE, DOCU, DNUMB, DDATE, "
+                       "RESERV) VALUES (?, ?, ?, ?, ?, ?, %1, 0, '', '', 0, '', '', ?) RETURNING ID")
+            .arg(kAmount),
+        {r.r1id, r.r2id, r.billNo, r.loanNo, r.billDate, r.borrower, AmountParam(r.amount), r.reserv});
+    m_logLoans.inserted(id);
+    return id;
+}
+
+void LedgerWrite::updateLoan(int id, const LoanRegisterRow &r)
+{
+    if (id <= 0)
+        return;
+    m_logLoans.before(id);
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEBT SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, BILLNO2=? WHERE ID=?").arg(kAmount),
+                      {r.billNo, r.billDate, r.borrower, AmountParam(r.amount), r.loanNo, id});
+}
+
+void LedgerWrite::deleteLoan(int id)
+{
+    if (id <= 0)
+        return;
+    m_logLoans.before(id);
+    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEBT WHERE ID=?"), {id});
+}
+
+void LedgerWrite::formBefore(int id)
+{
+    m_logForms.before(id);
+}
+
+void LedgerWrite::certificateBefore(int id)
+{
+    m_logCertificates.before(id);
+}
+
+void LedgerWrite::settingBefore(const QString &sector, const QString &item)
+{
+    m_logSettings.before(sector, item);
+}
+
 void LedgerWrite::describeChanges()
 {
     m_logEntries.describe(m_logTouched, m_logLines);
     m_logMoves.describe(m_logTouched, m_logLines);
+    m_logLoans.describe(m_logTouched, m_logLines);
+    m_logForms.describe(m_logTouched, m_logLines);
+    m_logCertificates.describe(m_logTouched, m_logLines);
+    m_logSettings.describe(m_logTouched, m_logLines);
     m_logEntries.clear();
     m_logMoves.clear();
+    m_logLoans.clear();
+    m_logForms.clear();
+    m_logCertificates.clear();
 }
 
 void LedgerWrite::appendLog()
