@@ -92,8 +92,9 @@ public:
     const EntryContext &Context() const { return m_ctx; }
 
 private:
-    // One attempt of Save in its own transaction; leaves the program's state alone and
-    // names the tax holding activity to remember once the save is committed.
+    // One attempt of Save in its own transaction (SavePayment, with what was typed checked
+    // against the rows it reads); leaves the program's state alone and names the tax
+    // holding activity to remember once the save is committed.
     SaveResult saveOnce(const PaymentInput &input, int &taxHolder);
 
     TDatFrm &m_dat;
