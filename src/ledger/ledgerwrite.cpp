@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "operation.h"
+#include "rowinsert.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -179,14 +180,8 @@ void LedgerWrite::movementBefore(int id)
 
 int LedgerWrite::insertEntry(const EntryRow &r)
 {
-    const int id = m_db.InsertReturningId(
-        QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
-                       "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                       "VALUES (?, ?, ?, ?, ?, %1, %1, ?, %1, %1, %1, %1, ?, ?, ?, %1, ?, 0, ?, ?) RETURNING ID")
-            .arg(kAmount),
-        {r.r1id, r.r2id, r.billNo, r.billDate, r.script, AmountParam(r.receive), AmountParam(r.debt), r.mcode,
-         AmountParam(r.match), AmountParam(r.cash), AmountParam(r.bank), AmountParam(r.goven), r.reserv1, r.reserv2,
-         r.reserv3, AmountParam(r.reserv4), r.matName, r.flagx, int(r.kind)});
+    const RowInsert ins = EntryInsert(r);
+    const int id = m_db.InsertReturningId(ins.sql, ins.binds);
     m_entries.written(id);
     m_newEntries.insert(id);
     m_logEntries.inserted(id);
@@ -275,12 +270,8 @@ void LedgerWrite::addToEntry(int id, unsigned columns, Amount delta)
 
 int LedgerWrite::insertMovement(const MovementRow &r)
 {
-    const int id = m_db.InsertReturningId(
-        QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, CHECKNO, USECHECK, "
-                       "PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0) RETURNING ID")
-            .arg(kAmount),
-        {r.bankId, r.r1id, r.r2id, r.billNo, r.billDate, r.script, AmountParam(r.receive), AmountParam(r.pay), r.reserv, r.chequeNo,
-         r.chequeNo.trimmed().isEmpty() ? 0 : 1});
+    const RowInsert ins = MovementInsert(r);
+    const int id = m_db.InsertReturningId(ins.sql, ins.binds);
     m_moves.written(id);
     m_newMoves.insert(id);
     m_logMoves.inserted(id);
@@ -359,12 +350,20 @@ int LedgerWrite::syncMovement(int existing, const WantedMovement &want, int r1id
         binds << existing;
         m_db.QueryExecSQL(sql, binds);
     } else {
-        existing = m_db.InsertReturningId(
-            QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, "
-                           "CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0) RETURNING ID")
-                .arg(kAmount),
-            {want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive), AmountParam(want.pay),
-             reserv, want.writeCheque ? want.chequeNo : QStringLiteral(" "), useCheck});
+        MovementRow row;
+        row.bankId = want.bankId;
+        row.r1id = r1id;
+        row.r2id = r2id;
+        row.billNo = want.billNo;
+        row.billDate = want.billDate;
+        row.script = want.script;
+        row.receive = want.receive;
+        row.pay = want.pay;
+        row.reserv = reserv;
+        if (want.writeCheque)
+            row.chequeNo = want.chequeNo;
+        const RowInsert ins = MovementInsert(row);
+        existing = m_db.InsertReturningId(ins.sql, ins.binds);
         m_newMoves.insert(existing);
         m_logMoves.inserted(existing);
     }
