@@ -4,6 +4,7 @@
 #include "format.h"
 #include "inputrules.h"
 #include "operation.h"
+#include "operationlog.h"
 #include "paymentrows.h"
 #include "posting.h"
 #include "receiptentry.h"
@@ -282,9 +283,14 @@ void PaymentEntry::DiscardUnlinked(int formId, int certificateId)
 {
     TDataUtil &db = m_dat.Util();
     TDataUtil::Transaction tx(db);
+    ChangeLogRows forms = LoanFormLogRows(db), certificates = CertificateLogRows(db);
+    forms.before(formId);
+    certificates.before(certificateId);
     if (formId > 0)
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE ID=? AND BDID<=0"), {formId});
     if (certificateId > 0)
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_TAX WHERE ID=? AND BDID<=0"), {certificateId});
+    // a row only when something went: a form or certificate a payment took stays
+    AppendRowsLog(m_dat, PaymentText::DiscardLogName, {&forms, &certificates});
     tx.commit();
 }

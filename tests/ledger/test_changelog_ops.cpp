@@ -198,6 +198,16 @@ TEST(ChangeLogOperations, EachOperationAppendsOneChainedRowWithItsFigures)
              EXPECT_TRUE(r.ok) << r.refusal.message.toStdString();
          },
          "บันทึกใบยืมเงิน", "  PRICE:  → 1200"},
+        {"a loan contract form and a certificate of a payment dialog cancelled",
+         [](Year &y) {
+             y.db.QueryExecSQL("INSERT INTO TB_8500 (R1ID, R2ID, BDID, BLNO, NAME, PRICE) VALUES (1, 0, 0, 7, 'x', 1000)");
+             y.db.QueryExecSQL("INSERT INTO TB_TAX (BDID, R1ID, R2ID, VEID, PRICE, TAX, XDATE) VALUES (-1, 1, 0, 1, 1000, 10, '20241105')");
+             return QVariant(QVariantList{int(y.db.LastID("TB_8500")), int(y.db.LastID("TB_TAX"))});
+         },
+         [](Year &y, QVariant ids) {
+             PaymentEntry(y.dat, {-1, 1, 0}).DiscardUnlinked(ids.toList()[0].toInt(), ids.toList()[1].toInt());
+         },
+         "ลบใบยืมเงินและหนังสือรับรองที่ไม่ได้ใช้", "  TAX: 10 → "},
         {"the whole year recalculated",
          [](Year &y) {
              y.db.QueryExecSQL("UPDATE TB_REGIS1 SET CASH=25 WHERE ID=1");
