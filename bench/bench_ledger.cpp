@@ -268,12 +268,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int entries = 50000;
     bool literalFull = true;
+    bool generateOnly = false;   // times the creation of the year and its sample only
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--entries") && i + 1 < args.size())
             entries = args[++i].toInt();
         else if (args[i] == QLatin1String("--skip-literal-full"))
             literalFull = false;
+        else if (args[i] == QLatin1String("--generate-only"))
+            generateOnly = true;
     }
     QTemporaryDir dir;
     TDatFrm dat(dir.path(), QStringLiteral(QUILLO_PROGRAM_DIR));
@@ -302,6 +305,8 @@ int main(int argc, char **argv)
     std::printf("generated %d entries (%d on activity %d), %d bank movements on %d accounts (%d on the busiest), %d revenue "
                 "movements in %.0f ms\n\n",
                 r.entries, bigCount, big, r.bankMovements, r.bankAccounts, busiestCount, r.revenueMovements, ms(t).wall);
+    if (generateOnly)
+        return 0;
 
     Ledger ledger(dat);
     const int fy = dat.FiscalYear;

@@ -27,7 +27,7 @@ struct ChangeLogRow {
                            // A: main activity, S: sub-activity, K: bank account, M: expense
                            // category, R: state revenue type, C: setting of the year, V: payee,
                            // T: withholding-tax certificate, L: loan contract form,
-                           // Q: item of a bank reconciliation)
+                           // Q: item of a bank reconciliation, N: loan to a borrower)
     QString changes;       // per row and changed column: the value before and after
     QString prevHash;
     QString hash;

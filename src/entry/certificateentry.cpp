@@ -13,15 +13,10 @@
 namespace {
 const QString kSystem = QStringLiteral("System");
 
-// The payees (V) and the certificates (T) as the change log shows them.
+// The payees (V) as the change log shows them (the certificates, T: CertificateLogRows).
 ChangeLogRows payeeLogRows(TDataUtil &db)
 {
     return ChangeLogRows(db, QLatin1Char('V'), QStringLiteral("TB_VENDOR"), {"NAME", "ADDRESS", "TAXID", "TYPES"});
-}
-
-ChangeLogRows certificateLogRows(TDataUtil &db)
-{
-    return ChangeLogRows(db, QLatin1Char('T'), QStringLiteral("TB_TAX"), {"BDID", "VEID", "PRICE", "TAX", "XDATE"});
 }
 }
 
@@ -154,7 +149,7 @@ SaveResult CertificateEntry::Save(const CertificateInput &in)
         const QString date = in.date.isValid() ? in.date.toString(QStringLiteral("yyyyMMdd")) : QString();
         int id = existing();
         const bool edited = id > 0;
-        ChangeLogRows logged = certificateLogRows(db);
+        ChangeLogRows logged = CertificateLogRows(db);
         logged.before(id);
         if (id > 0) {
             db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET VEID=?, PRICE=%1, TAX=%1, XDATE=? WHERE ID=?").arg(QLatin1String(kAmountSql)),

@@ -78,8 +78,7 @@ SaveResult LoanFormEntry::Save(LoanFormRow &row)
                                                "PRICE=CAST(? AS BIGINT)*0.0001, DETAIL=?, XDAY=?");
         int id = row.id;
         // the form as the change log shows it (L)
-        ChangeLogRows logged(db, QLatin1Char('L'), QStringLiteral("TB_8500"),
-                             {"BDID", "BLNO", "XDATE", "EDATE", "NAME", "PURPOSE", "FORTHAT", "PRICE", "XDAY"});
+        ChangeLogRows logged = LoanFormLogRows(db);
         const bool edited = row.id > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_8500 WHERE ID=?"), {row.id});
         if (edited) {
             logged.before(row.id);

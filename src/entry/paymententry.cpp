@@ -4,13 +4,12 @@
 #include "format.h"
 #include "inputrules.h"
 #include "operation.h"
+#include "operationlog.h"
 #include "paymentrows.h"
 #include "posting.h"
 #include "receiptentry.h"
 
 #include <QSqlQuery>
-#include <map>
-#include <set>
 
 namespace {
 
@@ -28,33 +27,6 @@ WantedMovement chequeOut(bool wanted, int bankId, const QString &billNo, const Q
     want.writeCheque = true;
     want.chequeNo = chequeNo.trimmed();
     return want;
-}
-
-// The stored payment as the save needs it.
-struct StoredPayment {
-    int mode = 0;
-    int mcode = 0;
-    Amount match;
-    int reserv2 = 0;
-    int reserv3 = 0;
-    int flagx = 0;
-    bool loan = false;
-};
-
-StoredPayment readStored(TDataUtil &db, int id)
-{
-    QSqlQuery q = OpenEntryRow(db, id, QStringLiteral("RESERV1, MCODE, MATCH, RESERV2, RESERV3, FLAGX, DEBT, FLAGS"));
-    StoredPayment s;
-    s.mode = q.value(0).toInt();
-    s.mcode = q.value(1).toInt();
-    s.match = AmountFromDb(q.value(2));
-    s.reserv2 = q.value(3).toInt();
-    s.reserv3 = q.value(4).toInt();
-    s.flagx = q.value(5).toInt();
-    s.loan = s.reserv3 != 0 || !AmountFromDb(q.value(6)).isZero();
-    if (q.value(7).toInt() != int(EntryKind::Payment))
-        throw DbError(QStringLiteral("รายการรหัส %1 ไม่ใช่รายการจ่ายเงิน").arg(id));
-    return s;
 }
 
 SaveResult checkLength(const QString &what, const QString &text, int limit, Field field)
@@ -130,6 +102,69 @@ SaveResult checkPayment(TDatFrm &dat, const EntryContext &ctx, const PaymentInpu
                                 checkLength(QStringLiteral("เลขเช็คภาษี"), in.taxChequeNo.trimmed(), 20, Field::TaxCheque)})
         if (!r.ok)
             return r;
+    return SaveResult::saved(0);
+}
+
+// The payment and the rows it owns as the checked input wants them, from the stored
+// payment of an edit (null: a new one), or the refusal of what was typed. An edit keeps
+// what the payment is and how it was paid.
+SaveResult describePayment(TDatFrm &dat, const EntryContext &ctx, const PaymentInput &input, const StoredPayment *stored,
+                           WantedPayment &want)
+{
+    PaymentInput in = input;
+    if (stored) {
+        in.type = stored->loan ? PayLoan : PayExpense;
+        in.mode = stored->mode == PayCheque ? PayCheque : PayCash;
+    }
+    CheckedPayment p;
+    if (const SaveResult checked = checkPayment(dat, ctx, in, p); !checked.ok)
+        return checked;
+    const QString date = DateToKey(in.date);
+
+    EntryRow &payment = want.payment;
+    payment.billNo = in.billNo;
+    payment.billDate = date;
+    payment.script = in.script;
+    payment.debt = p.loan ? p.net : Amount();
+    payment.match = p.loan ? Amount() : p.net;
+    payment.mcode = in.categoryId;
+    payment.matName = p.matName;
+    payment.reserv1 = in.mode;
+    payment.reserv4 = p.net;
+    want.cheque = chequeOut(p.cheque, in.bankId, in.billNo, date, in.script, p.net, in.chequeNo);
+
+    want.loan = p.loan;
+    want.loanRow.billNo = in.billNo;
+    want.loanRow.loanNo = in.loanNo.trimmed();
+    want.loanRow.billDate = date;
+    want.loanRow.borrower = in.borrower.trimmed();
+    want.loanRow.amount = p.net;
+    want.formId = in.formId;
+
+    want.withTax = p.withTax;
+    EntryRow &remittance = want.remittance;
+    remittance.billNo = in.billNo;
+    remittance.billDate = date;
+    remittance.script = PaymentText::RemitScript;
+    remittance.match = p.tax;
+    remittance.mcode = in.categoryId;
+    remittance.matName = p.matName;
+    remittance.reserv1 = in.mode;
+    remittance.reserv4 = p.tax;
+    want.taxCheque = chequeOut(p.cheque && !p.holding, in.bankId, in.billNo, date, PaymentText::TaxChequeScript, p.tax, in.taxChequeNo);
+
+    want.holding = p.holding;
+    EntryRow &held = want.held;
+    held.r1id = in.holdR1;
+    held.r2id = in.holdR2;
+    held.billNo = in.billNo;
+    held.billDate = date;
+    held.script = PaymentText::HoldScript;
+    held.receive = p.tax;
+    held.reserv1 = in.mode;
+    held.reserv4 = p.tax;
+    want.taxHolder = p.holding ? in.holdR1 : 0;
+    want.certificateId = in.certificateId;
     return SaveResult::saved(0);
 }
 
@@ -236,178 +271,26 @@ SaveResult PaymentEntry::Save(const PaymentInput &input)
 
 SaveResult PaymentEntry::saveOnce(const PaymentInput &input, int &taxHolder)
 {
-    TDataUtil &db = m_dat.Util();
-    PaymentInput in = input;
-    TDataUtil::Transaction tx(db);
-    // waits here, before anything is read, for a desk posting into the same rows
-    db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::Activity, m_ctx.r1id),
-                  TDataUtil::Turn(TDataUtil::TurnOn::BankAccount, in.bankId),
-                  TDataUtil::Turn(TDataUtil::TurnOn::Category, in.categoryId),
-                  in.holding ? TDataUtil::Turn(TDataUtil::TurnOn::Activity, in.holdR1) : 0});
-
-    StoredPayment old;
-    if (!m_ctx.isNew()) {
-        // an edit keeps what the payment is and how it was paid
-        old = readStored(db, m_ctx.entryId);
-        in.type = old.loan ? PayLoan : PayExpense;
-        in.mode = old.mode == PayCheque ? PayCheque : PayCash;
-    }
-    CheckedPayment p;
-    if (const SaveResult checked = checkPayment(m_dat, m_ctx, in, p); !checked.ok)
-        return checked;
-    const bool loan = p.loan, cheque = p.cheque, withTax = p.withTax, holding = p.holding;
-    const Amount tax = p.tax, net = p.net;
-    const QString &matName = p.matName;
-
-    const QString date = DateToKey(in.date);
-    const int r1 = m_ctx.r1id, r2 = m_ctx.r2id;
-    LedgerWrite write(m_dat, SaveLogName(m_ctx, EntryKind::Payment));
-    // the rows as they were, so that the save posts by difference
-    const PaymentTaxRows rows = FindPaymentTaxRows(db, m_ctx.entryId, m_ctx.isNew() ? 0 : old.flagx);
-    write.entryBefore(m_ctx.entryId);
-    write.entryBefore(rows.remittance);
-    write.entryBefore(rows.holding);
-    write.movementBefore(rows.taxMovement);
-
-    // the payment row, and the category it is charged to
-    EntryRow payment;
-    payment.r1id = r1;
-    payment.r2id = r2;
-    payment.kind = EntryKind::Payment;
-    payment.billNo = in.billNo;
-    payment.billDate = date;
-    payment.script = in.script;
-    payment.debt = loan ? net : Amount();
-    payment.match = loan ? Amount() : net;
-    payment.mcode = in.categoryId;
-    payment.matName = matName;
-    payment.reserv1 = in.mode;
-    payment.reserv4 = net;
-    int id = m_ctx.entryId;
-    if (id < 0) {
-        id = write.insertEntry(payment);
-    } else {
-        write.chargeCategory(old.mcode, -old.match);
-        write.updateEntry(id, payment, ColBill | ColDebt | ColMatch | ColCategory | ColReserv1 | ColReserv4);
-    }
-    if (!loan)
-        write.chargeCategory(in.categoryId, net);
-
-    // the cheque
-    payment.reserv2 = write.syncMovement(m_ctx.isNew() ? 0 : old.reserv2,
-                                         chequeOut(cheque, in.bankId, in.billNo, date, in.script, net, in.chequeNo), r1, r2, id);
-    write.updateEntry(id, payment, ColReserv2);
-
-    // the loan
-    if (loan) {
-        int loanId = m_ctx.isNew() ? 0 : old.reserv3;
-        if (loanId > 0 && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_DEBT WHERE ID=?"), {loanId}))
-            loanId = 0;
-        if (loanId > 0) {
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_DEBT SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, BILLNO2=? WHERE ID=?")
-                                .arg(QLatin1String(kAmountSql)),
-                            {in.billNo, date, in.borrower.trimmed(), AmountParam(net), in.loanNo.trimmed(), loanId});
-        } else {
-            loanId = db.InsertReturningId(QStringLiteral("INSERT INTO TB_DEBT (R1ID, R2ID, BILLNO, BILLNO2, BILLDATE, SCRIPT, RECEIVE, CASH, CNUMB, CDATE, "
-                                           "DOCU, DNUMB, DDATE, RESERV) VALUES (?, ?, ?, ?, ?, ?, %1, 0, '', '', 0, '', '', ?) RETURNING ID")
-                                .arg(QLatin1String(kAmountSql)),
-                            {r1, r2, in.billNo, in.loanNo.trimmed(), date, in.borrower.trimmed(), AmountParam(net), id});
-            payment.reserv3 = loanId;
-            write.updateEntry(id, payment, ColReserv3);
-        }
-        if (in.formId > 0)
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_8500 SET BDID=?, R1ID=?, R2ID=? WHERE ID=?"), {id, r1, r2, in.formId});
-    } else {
-        // an expense has no loan contract form, neither one linked nor one saved just now
-        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {id});
-        if (in.formId > 0)
-            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE ID=? AND BDID<=0"), {in.formId});
-    }
-
-    // the tax: one remittance, one tax cheque or one holding receipt
-    if (!withTax) {
-        std::map<int, Amount> accounts;   // the writer posts them
-        RemovePaymentTaxRows(m_dat, id, rows, accounts);
-        payment.flagx = 0;
-        write.updateEntry(id, payment, ColFlagx);
-        if (in.certificateId > 0)
-            db.QueryExecSQL(QStringLiteral("DELETE FROM TB_TAX WHERE ID=? AND BDID<=0"), {in.certificateId});
-    } else {
-        EntryRow remittance;
-        remittance.r1id = r1;
-        remittance.r2id = r2;
-        remittance.kind = EntryKind::Payment;
-        remittance.billNo = in.billNo;
-        remittance.billDate = date;
-        remittance.script = PaymentText::RemitScript;
-        remittance.match = tax;
-        remittance.mcode = in.categoryId;
-        remittance.matName = matName;
-        remittance.reserv1 = in.mode;
-        remittance.reserv4 = tax;
-        remittance.flagx = id;
-        int remit = rows.remittance;
-        if (remit > 0) {
-            QSqlQuery t = db.OpenQuery(QStringLiteral("SELECT MCODE, MATCH FROM TB_BUDGET WHERE ID=?"), {remit});
-            t.next();
-            const int mcode = t.value(0).toInt();
-            const Amount match = AmountFromDb(t.value(1));
-            t.finish();
-            write.chargeCategory(mcode, -match);
-            write.updateEntry(remit, remittance, ColActivity | ColBill | ColMatch | ColCategory | ColReserv1 | ColReserv4 | ColFlagx);
-        } else {
-            remit = write.insertEntry(remittance);
-        }
-        payment.flagx = remit;
-        write.updateEntry(id, payment, ColFlagx);
-        // the remittance is charged to the category as the rebuild counts it
-        write.chargeCategory(in.categoryId, tax);
-
-        remittance.reserv2 = write.syncMovement(rows.taxMovement,
-                                                chequeOut(cheque && !holding, in.bankId, in.billNo, date, PaymentText::TaxChequeScript,
-                                                          tax, in.taxChequeNo),
-                                                r1, r2, id);
-        write.updateEntry(remit, remittance, ColReserv2);
-
-        if (holding) {
-            EntryRow held;
-            held.r1id = in.holdR1;
-            held.r2id = in.holdR2;
-            held.kind = EntryKind::Receipt;
-            held.billNo = in.billNo;
-            held.billDate = date;
-            held.script = PaymentText::HoldScript;
-            held.receive = tax;
-            held.reserv1 = in.mode;
-            held.reserv4 = tax;
-            held.flagx = id;
-            if (rows.holding > 0)
-                write.updateEntry(rows.holding, held, ColActivity | ColBill | ColReceive | ColReserv1 | ColReserv4);
-            else
-                write.insertEntry(held);
-            taxHolder = in.holdR1;
-            // the activity holding withheld tax is remembered with the payment: a run
-            // again after a conflict writes it again, a refusal leaves it as it was
-            m_dat.Config().WriteInteger(QStringLiteral("System"), QStringLiteral("TaxID"), taxHolder);
-        } else {
-            write.deleteEntry(rows.holding);
-        }
-        if (in.certificateId > 0)
-            db.QueryExecSQL(QStringLiteral("UPDATE TB_TAX SET BDID=?, R1ID=?, R2ID=? WHERE ID=?"), {id, r1, r2, in.certificateId});
-    }
-
-    write.post(id);
-    tx.commit();
-    return SaveResult::saved(id);
+    const PaymentTurns turns{input.bankId, input.categoryId, input.holding ? input.holdR1 : 0};
+    return SavePayment(m_dat, m_ctx, turns, [&](const StoredPayment *stored, WantedPayment &want) {
+        const SaveResult described = describePayment(m_dat, m_ctx, input, stored, want);
+        taxHolder = want.taxHolder;
+        return described;
+    });
 }
 
 void PaymentEntry::DiscardUnlinked(int formId, int certificateId)
 {
     TDataUtil &db = m_dat.Util();
     TDataUtil::Transaction tx(db);
+    ChangeLogRows forms = LoanFormLogRows(db), certificates = CertificateLogRows(db);
+    forms.before(formId);
+    certificates.before(certificateId);
     if (formId > 0)
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE ID=? AND BDID<=0"), {formId});
     if (certificateId > 0)
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_TAX WHERE ID=? AND BDID<=0"), {certificateId});
+    // a row only when something went: a form or certificate a payment took stays
+    AppendRowsLog(m_dat, PaymentText::DiscardLogName, {&forms, &certificates});
     tx.commit();
 }

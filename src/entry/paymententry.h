@@ -60,6 +60,8 @@ inline const QString HoldingSub = QStringLiteral("เลือกกิจกร
 inline const QString RemitScript = QStringLiteral("จ่ายภาษีหัก ณ ที่จ่ายให้กรมสรรพากร");
 inline const QString HoldScript = QStringLiteral("ภาษีหัก ณ ที่จ่ายรอนำส่งสรรพากร");
 inline const QString TaxChequeScript = QStringLiteral("นำส่งภาษีหัก ณ ที่จ่ายให้กรมสรรพากร");
+// the change log's name of DiscardUnlinked
+inline const QString DiscardLogName = QStringLiteral("ลบใบยืมเงินและหนังสือรับรองที่ไม่ได้ใช้");
 }
 
 class PaymentEntry {
@@ -86,14 +88,15 @@ public:
     SaveResult Save(const PaymentInput &input);
 
     // Removes a loan contract form and a certificate saved from a dialog that was then
-    // cancelled, when no payment took them.
+    // cancelled, when no payment took them, as one operation in the change log.
     void DiscardUnlinked(int formId, int certificateId);
 
     const EntryContext &Context() const { return m_ctx; }
 
 private:
-    // One attempt of Save in its own transaction; leaves the program's state alone and
-    // names the tax holding activity to remember once the save is committed.
+    // One attempt of Save in its own transaction (SavePayment, with what was typed checked
+    // against the rows it reads); leaves the program's state alone and names the tax
+    // holding activity to remember once the save is committed.
     SaveResult saveOnce(const PaymentInput &input, int &taxHolder);
 
     TDatFrm &m_dat;

@@ -255,7 +255,7 @@ SaveResult LoanRepaymentEntry::DeleteLoan(int loanId)
             write.deleteEntry(d.entry);
         }
         db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DOCUMENT WHERE DID=?"), {loanId});
-        db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEBT WHERE ID=?"), {loanId});
+        write.deleteLoan(loanId);
         write.post(-1);
         return loanId;
     });

@@ -48,6 +48,7 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
     Ledger ledger(dat);
     EntryChangeSet gone(db);   // the ledger rows the deletion removes, posted together by difference
     ChangeLogRows loggedEntries = EntryLogRows(db), loggedMoves = MovementLogRows(db);
+    ChangeLogRows loggedLoans = LoanLogRows(db), loggedForms = LoanFormLogRows(db), loggedCertificates = CertificateLogRows(db);
     auto note = [&](int id) {
         gone.before(id);
         loggedEntries.before(id);
@@ -55,6 +56,11 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
     auto noteEach = [&](const QString &sql, const QVariantList &binds) {
         for (int id : SelectIds(db, sql, binds))
             note(id);
+    };
+    // the loan contract forms (or certificates) linked to a ledger row or borrowing
+    auto noteLinked = [&](ChangeLogRows &rows, const QString &table, int bdid) {
+        for (int id : SelectIds(db, QStringLiteral("SELECT ID FROM %1 WHERE BDID=?").arg(table), {bdid}))
+            rows.before(id);
     };
     {
         TDataUtil::Transaction tx(db);
@@ -90,6 +96,7 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
             if (carriedRepayment) {
                 db.QueryExecSQL(QStringLiteral("UPDATE TB_BDDEBT SET FLAGS=0, PAYNO='', PAYDATE='', BD3ID=0, BD4ID=0 WHERE ID=?"), {bdid});
             } else {
+                noteLinked(loggedForms, QStringLiteral("TB_8500"), bdid);
                 db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {bdid});
                 db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BDDEBT WHERE ID=?"), {bdid});
             }
@@ -103,6 +110,7 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
                 // the whole ledger and joining each row to its partner by key)
                 noteEach(QStringLiteral("SELECT b.ID FROM TB_BUDGET p JOIN TB_BUDGET b ON b.FLAGX=p.ID+0 WHERE b.FLAGS=1 AND p.FLAGX=?"),
                          {entryId});
+                noteLinked(loggedCertificates, QStringLiteral("TB_TAX"), entryId);
                 std::set<std::pair<int, int>> holdingActivities;
                 RemovePaymentOwnedRows(dat, entryId, holdingActivities);
             }
@@ -137,6 +145,7 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
                     db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {doc.bid});
                 }
                 db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DOCUMENT WHERE DID=?"), {l});
+                loggedLoans.before(l);
                 db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEBT WHERE ID=?"), {l});
             } else {
                 // 4. or the repayment document it stands for
@@ -172,12 +181,15 @@ void deleteEntryOnce(TDatFrm &dat, int entryId)
                 }
             }
             // 6, 7
+            noteLinked(loggedForms, QStringLiteral("TB_8500"), entryId);
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_8500 WHERE BDID=?"), {entryId});
             db.QueryExecSQL(QStringLiteral("DELETE FROM TB_BUDGET WHERE ID=?"), {entryId});
         }
         QStringList touched, lines;
         loggedEntries.describe(touched, lines);
         loggedMoves.describe(touched, lines);
+        for (ChangeLogRows *rows : {&loggedLoans, &loggedForms, &loggedCertificates})
+            rows->describe(touched, lines);
         gone.post(ledger, -1);
         // appended last: the log's last row is locked only until the commit
         AppendChangeLog(dat, QStringLiteral("ลบ") + KindLogName(kind), touched.join(QLatin1Char(' ')), lines.join(QLatin1Char('\n')));

@@ -7,6 +7,7 @@
 #include "maintenance.h"
 #include "posting.h"
 #include "progress.h"
+#include "rowinsert.h"
 
 #include <QSqlQuery>
 #include <map>
@@ -129,6 +130,8 @@ private:
         Amount reserv4;
     };
     int entry(const Activity &a, const Entry &e);
+    // writes a whole ledger row under the next ID, noted for the operation's log row
+    int writeEntry(const EntryRow &row);
     // the school's own income of the day, in cash
     void receiveCash(const Activity &a, Entry &e, int &receiptNo)
     {
@@ -172,69 +175,70 @@ private:
 int SampleYear::deposit(int bk, const Activity &a, const QString &no, const QString &date, const QString &script, Amount in,
                         Amount out, int reserv, const QString &cheque)
 {
-    if (m_insDeposit.lastQuery().isEmpty())
-        m_insDeposit = m_db.Prepare(QStringLiteral(
-            "INSERT INTO TB_DEPOSIT (ID, BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, CHECKNO, USECHECK, PAYCHECK) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, %1, %1, %1, ?, ?, ?, 0)").arg(QLatin1String(kAmountSql)));
     Amount &balance = m_accountBalance[bk];
     balance += in - out;
-    for (const QVariant &v : {QVariant(++m_depositId), QVariant(bk), QVariant(a.r1), QVariant(a.r2), QVariant(no), QVariant(date),
-                              QVariant(script), QVariant(AmountParam(in)), QVariant(AmountParam(out)), QVariant(AmountParam(balance)),
-                              QVariant(reserv),
-                              QVariant(cheque.isEmpty() ? QStringLiteral(" ") : cheque), QVariant(cheque.isEmpty() ? 0 : 1)})
+    MovementRow row;
+    row.bankId = bk;
+    row.r1id = a.r1;
+    row.r2id = a.r2;
+    row.billNo = no;
+    row.billDate = date;
+    row.script = script;
+    row.receive = in;
+    row.pay = out;
+    row.reserv = reserv;
+    if (!cheque.isEmpty())
+        row.chequeNo = cheque;
+    const RowInsert ins = MovementInsert(row, ++m_depositId, balance);
+    if (m_insDeposit.lastQuery().isEmpty())
+        m_insDeposit = m_db.Prepare(ins.sql);
+    for (const QVariant &v : ins.binds)
         m_insDeposit.addBindValue(v);
     m_db.Exec(m_insDeposit, "GenerateSampleYear");
     ++result.bankMovements;
-    MovementRow logged;
-    logged.bankId = bk;
-    logged.r1id = a.r1;
-    logged.r2id = a.r2;
-    logged.billNo = no;
-    logged.billDate = date;
-    logged.script = script;
-    logged.receive = in;
-    logged.pay = out;
-    logged.reserv = reserv;
-    logged.chequeNo = cheque;
-    DescribeNewMovement(m_depositId, logged, m_opTouched, m_opLines);
+    DescribeNewMovement(m_depositId, row, m_opTouched, m_opLines);
     return m_depositId;
 }
 
 int SampleYear::entry(const Activity &a, const Entry &e)
 {
-    if (m_insEntry.lastQuery().isEmpty())
-        m_insEntry = m_db.Prepare(QStringLiteral(
-            "INSERT INTO TB_BUDGET (ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
-            "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-            "VALUES (?, ?, ?, ?, ?, ?, %1, 0, ?, %1, %1, %1, %1, ?, ?, ?, %1, ?, 0, 0, ?)").arg(QLatin1String(kAmountSql)));
     const EntryEffect effect{e.flags, e.reserv1, e.reserv2, e.reserv4, e.receive, Amount(), e.match, 0};
     Funds &f = m_running[{a.r1, a.r2}];
     ApplyEntry(f, effect);
-    for (const QVariant &v : {QVariant(++m_entryId), QVariant(a.r1), QVariant(a.r2), QVariant(e.no), QVariant(e.date),
-                              QVariant(e.script), QVariant(AmountParam(e.receive)), QVariant(e.mcode), QVariant(AmountParam(e.match)),
-                              QVariant(AmountParam(f.cash)), QVariant(AmountParam(f.bank)), QVariant(AmountParam(f.goven)),
-                              QVariant(e.reserv1), QVariant(e.reserv2), QVariant(e.reserv3), QVariant(AmountParam(e.reserv4)),
-                              QVariant(e.matName.isEmpty() ? QStringLiteral(" ") : e.matName), QVariant(e.flags)})
+    EntryRow row;
+    row.r1id = a.r1;
+    row.r2id = a.r2;
+    row.kind = EntryKind(e.flags);
+    row.billNo = e.no;
+    row.billDate = e.date;
+    row.script = e.script;
+    row.receive = e.receive;
+    row.match = e.match;
+    row.mcode = e.mcode;
+    if (!e.matName.isEmpty())
+        row.matName = e.matName;
+    // the activity's running balances after the entry, as posting leaves them
+    row.cash = f.cash;
+    row.bank = f.bank;
+    row.goven = f.goven;
+    row.reserv1 = e.reserv1;
+    row.reserv2 = e.reserv2;
+    row.reserv3 = e.reserv3;
+    row.reserv4 = e.reserv4;
+    ++result.entries;
+    m_opName = QStringLiteral("บันทึก") + KindLogName(row.kind);
+    return writeEntry(row);
+}
+
+int SampleYear::writeEntry(const EntryRow &row)
+{
+    const RowInsert ins = EntryInsert(row, ++m_entryId);
+    if (m_insEntry.lastQuery().isEmpty())
+        m_insEntry = m_db.Prepare(ins.sql);
+    for (const QVariant &v : ins.binds)
         m_insEntry.addBindValue(v);
     m_db.Exec(m_insEntry, "GenerateSampleYear");
-    ++result.entries;
-    EntryRow logged;
-    logged.r1id = a.r1;
-    logged.r2id = a.r2;
-    logged.kind = EntryKind(e.flags);
-    logged.billNo = e.no;
-    logged.billDate = e.date;
-    logged.script = e.script;
-    logged.receive = e.receive;
-    logged.match = e.match;
-    logged.mcode = e.mcode;
-    logged.matName = e.matName;
-    logged.reserv1 = e.reserv1;
-    logged.reserv2 = e.reserv2;
-    logged.reserv3 = e.reserv3;
-    logged.reserv4 = e.reserv4;
-    m_opName = QStringLiteral("บันทึก") + KindLogName(logged.kind);
-    DescribeNewEntry(m_entryId, logged, m_opTouched, m_opLines);
+    DescribeNewEntry(m_entryId, row, m_opTouched, m_opLines);
     return m_entryId;
 }
 
@@ -304,10 +308,6 @@ Activity SampleYear::pickActivity()
 // that names the entry.
 void SampleYear::openingBalances()
 {
-    QSqlQuery ins = m_db.Prepare(QStringLiteral(
-        "INSERT INTO TB_BUDGET (ID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
-        "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-        "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, 0, %1, %1, 0, 0, 0, 0, 0, ' ', 0, 0, 7)").arg(QLatin1String(kAmountSql)));
     const QString date = openingDate();
     const QString no = QStringLiteral("ยกมา");
     const QString script = QStringLiteral("บันทึกยอดยกมา");
@@ -317,21 +317,17 @@ void SampleYear::openingBalances()
         const Amount bank = first ? money(300000, 900000) : money(5000, 100000);
         m_cash[{a.r1, a.r2}] = cash;
         m_running[{a.r1, a.r2}] = {cash, bank, Amount()};
-        for (const QVariant &v : {QVariant(++m_entryId), QVariant(a.r1), QVariant(a.r2), QVariant(no), QVariant(date), QVariant(script),
-                                  QVariant(AmountParam(cash)), QVariant(AmountParam(bank))})
-            ins.addBindValue(v);
-        m_db.Exec(ins, "GenerateSampleYear");
-        EntryRow logged;
-        logged.r1id = a.r1;
-        logged.r2id = a.r2;
-        logged.kind = EntryKind::OpeningEntry;
-        logged.billNo = no;
-        logged.billDate = date;
-        logged.script = script;
-        logged.cash = cash;
-        logged.bank = bank;
+        EntryRow row;
+        row.r1id = a.r1;
+        row.r2id = a.r2;
+        row.kind = EntryKind::OpeningEntry;
+        row.billNo = no;
+        row.billDate = date;
+        row.script = script;
+        row.cash = cash;
+        row.bank = bank;
         m_opName = QStringLiteral("บันทึกยอดยกมา");
-        DescribeNewEntry(m_entryId, logged, m_opTouched, m_opLines);
+        writeEntry(row);
         deposit(m_bankIds[size_t(uniform(0, int(m_bankIds.size()) - 1))], a, no, date, script, bank, Amount(), m_entryId);
         endOperation();
         first = false;

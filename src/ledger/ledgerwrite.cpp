@@ -2,6 +2,7 @@
 
 #include "datfrm.h"
 #include "operation.h"
+#include "rowinsert.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -145,9 +146,28 @@ ChangeLogRows MovementLogRows(TDataUtil &db)
     return ChangeLogRows(db, QLatin1Char('D'), QStringLiteral("TB_DEPOSIT"), loggedMovementColumns());
 }
 
+ChangeLogRows LoanLogRows(TDataUtil &db)
+{
+    // what the payment wrote; the settled totals follow from the repayment documents
+    return ChangeLogRows(db, QLatin1Char('N'), QStringLiteral("TB_DEBT"),
+                         {"R1ID", "R2ID", "BILLNO", "BILLNO2", "BILLDATE", "SCRIPT", "RECEIVE", "RESERV"});
+}
+
+ChangeLogRows LoanFormLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('L'), QStringLiteral("TB_8500"),
+                         {"BDID", "BLNO", "XDATE", "EDATE", "NAME", "PURPOSE", "FORTHAT", "PRICE", "XDAY"});
+}
+
+ChangeLogRows CertificateLogRows(TDataUtil &db)
+{
+    return ChangeLogRows(db, QLatin1Char('T'), QStringLiteral("TB_TAX"), {"BDID", "VEID", "PRICE", "TAX", "XDATE"});
+}
+
 LedgerWrite::LedgerWrite(TDatFrm &dat, const QString &operation)
     : m_dat(dat), m_db(dat.Util()), m_ledger(dat), m_entries(m_db), m_moves(m_db), m_operation(operation),
-      m_logEntries(EntryLogRows(m_db)), m_logMoves(MovementLogRows(m_db))
+      m_logEntries(EntryLogRows(m_db)), m_logMoves(MovementLogRows(m_db)), m_logLoans(LoanLogRows(m_db)),
+      m_logForms(LoanFormLogRows(m_db)), m_logCertificates(CertificateLogRows(m_db)), m_logSettings(m_db)
 {
 }
 
@@ -167,14 +187,8 @@ void LedgerWrite::movementBefore(int id)
 
 int LedgerWrite::insertEntry(const EntryRow &r)
 {
-    const int id = m_db.InsertReturningId(
-        QStringLiteral("INSERT INTO TB_BUDGET (R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, DEBT, MCODE, MATCH, CASH, BANK, GOVEN, "
-                       "RESERV1, RESERV2, RESERV3, RESERV4, MATNAME, TID, FLAGX, FLAGS) "
-                       "VALUES (?, ?, ?, ?, ?, %1, %1, ?, %1, %1, %1, %1, ?, ?, ?, %1, ?, 0, ?, ?) RETURNING ID")
-            .arg(kAmount),
-        {r.r1id, r.r2id, r.billNo, r.billDate, r.script, AmountParam(r.receive), AmountParam(r.debt), r.mcode,
-         AmountParam(r.match), AmountParam(r.cash), AmountParam(r.bank), AmountParam(r.goven), r.reserv1, r.reserv2,
-         r.reserv3, AmountParam(r.reserv4), r.matName, r.flagx, int(r.kind)});
+    const RowInsert ins = EntryInsert(r);
+    const int id = m_db.InsertReturningId(ins.sql, ins.binds);
     m_entries.written(id);
     m_newEntries.insert(id);
     m_logEntries.inserted(id);
@@ -263,12 +277,8 @@ void LedgerWrite::addToEntry(int id, unsigned columns, Amount delta)
 
 int LedgerWrite::insertMovement(const MovementRow &r)
 {
-    const int id = m_db.InsertReturningId(
-        QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, CHECKNO, USECHECK, "
-                       "PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0) RETURNING ID")
-            .arg(kAmount),
-        {r.bankId, r.r1id, r.r2id, r.billNo, r.billDate, r.script, AmountParam(r.receive), AmountParam(r.pay), r.reserv, r.chequeNo,
-         r.chequeNo.trimmed().isEmpty() ? 0 : 1});
+    const RowInsert ins = MovementInsert(r);
+    const int id = m_db.InsertReturningId(ins.sql, ins.binds);
     m_moves.written(id);
     m_newMoves.insert(id);
     m_logMoves.inserted(id);
@@ -347,12 +357,20 @@ int LedgerWrite::syncMovement(int existing, const WantedMovement &want, int r1id
         binds << existing;
         m_db.QueryExecSQL(sql, binds);
     } else {
-        existing = m_db.InsertReturningId(
-            QStringLiteral("INSERT INTO TB_DEPOSIT (BKID, R1ID, R2ID, BILLNO, BILLDATE, SCRIPT, RECEIVE, PAY, BALANCE, RESERV, "
-                           "CHECKNO, USECHECK, PAYCHECK) VALUES (?, ?, ?, ?, ?, ?, %1, %1, 0, ?, ?, ?, 0) RETURNING ID")
-                .arg(kAmount),
-            {want.bankId, r1id, r2id, want.billNo, want.billDate, want.script, AmountParam(want.receive), AmountParam(want.pay),
-             reserv, want.writeCheque ? want.chequeNo : QStringLiteral(" "), useCheck});
+        MovementRow row;
+        row.bankId = want.bankId;
+        row.r1id = r1id;
+        row.r2id = r2id;
+        row.billNo = want.billNo;
+        row.billDate = want.billDate;
+        row.script = want.script;
+        row.receive = want.receive;
+        row.pay = want.pay;
+        row.reserv = reserv;
+        if (want.writeCheque)
+            row.chequeNo = want.chequeNo;
+        const RowInsert ins = MovementInsert(row);
+        existing = m_db.InsertReturningId(ins.sql, ins.binds);
         m_newMoves.insert(existing);
         m_logMoves.inserted(existing);
     }
@@ -382,12 +400,62 @@ void LedgerWrite::chargeCategory(int mcode, Amount amount)
         m_ledger.PostCategoryAmount(mcode, amount);
 }
 
+int LedgerWrite::insertLoan(const LoanRegisterRow &r)
+{
+    const int id = m_db.InsertReturningId(
+        QStringLiteral("INSERT INTO TB_DEBT (R1ID, R2ID, BILLNO, BILLNO2, BILLDATE, SCRIPT, RECEIVE, CASH, CNUMB, CDATE, DOCU, DNUMB, DDATE, "
+                       "RESERV) VALUES (?, ?, ?, ?, ?, ?, %1, 0, '', '', 0, '', '', ?) RETURNING ID")
+            .arg(kAmount),
+        {r.r1id, r.r2id, r.billNo, r.loanNo, r.billDate, r.borrower, AmountParam(r.amount), r.reserv});
+    m_logLoans.inserted(id);
+    return id;
+}
+
+void LedgerWrite::updateLoan(int id, const LoanRegisterRow &r)
+{
+    if (id <= 0)
+        return;
+    m_logLoans.before(id);
+    m_db.QueryExecSQL(QStringLiteral("UPDATE TB_DEBT SET BILLNO=?, BILLDATE=?, SCRIPT=?, RECEIVE=%1, BILLNO2=? WHERE ID=?").arg(kAmount),
+                      {r.billNo, r.billDate, r.borrower, AmountParam(r.amount), r.loanNo, id});
+}
+
+void LedgerWrite::deleteLoan(int id)
+{
+    if (id <= 0)
+        return;
+    m_logLoans.before(id);
+    m_db.QueryExecSQL(QStringLiteral("DELETE FROM TB_DEBT WHERE ID=?"), {id});
+}
+
+void LedgerWrite::formBefore(int id)
+{
+    m_logForms.before(id);
+}
+
+void LedgerWrite::certificateBefore(int id)
+{
+    m_logCertificates.before(id);
+}
+
+void LedgerWrite::settingBefore(const QString &sector, const QString &item)
+{
+    m_logSettings.before(sector, item);
+}
+
 void LedgerWrite::describeChanges()
 {
     m_logEntries.describe(m_logTouched, m_logLines);
     m_logMoves.describe(m_logTouched, m_logLines);
+    m_logLoans.describe(m_logTouched, m_logLines);
+    m_logForms.describe(m_logTouched, m_logLines);
+    m_logCertificates.describe(m_logTouched, m_logLines);
+    m_logSettings.describe(m_logTouched, m_logLines);
     m_logEntries.clear();
     m_logMoves.clear();
+    m_logLoans.clear();
+    m_logForms.clear();
+    m_logCertificates.clear();
 }
 
 void LedgerWrite::appendLog()

@@ -8,6 +8,7 @@
 #include "amount.h"
 #include "changelog.h"
 #include "entrykinds.h"
+#include "operationlog.h"
 #include "posting.h"
 #include "refusal.h"
 
@@ -97,10 +98,23 @@ enum MovementColumn : unsigned {
     MoveEntry = 1u << 3,     // RESERV
 };
 
+// The loan register row (TB_DEBT) a loan payment makes, as the payment wants it: the
+// borrower in SCRIPT, the loan's own number in BILLNO2, RESERV the payment.
+struct LoanRegisterRow {
+    int r1id = 0;
+    int r2id = 0;
+    QString billNo;
+    QString loanNo;
+    QString billDate;   // DateToKey
+    QString borrower;
+    Amount amount;
+    int reserv = 0;
+};
+
 // The writes of one operation. It joins the caller's transaction; post() brings the
 // balances in line with everything written and appends the operation's row to the change
-// log (TB_CHANGELOG), named `operation`, with every ledger row and movement it touched and
-// their columns before and after.
+// log (TB_CHANGELOG), named `operation`, with every ledger row, movement, loan, loan
+// contract form, certificate and setting it touched and their columns before and after.
 class LedgerWrite {
 public:
     explicit LedgerWrite(TDatFrm &dat, const QString &operation = DefaultOperation());
@@ -145,6 +159,19 @@ public:
     // Spending charged to (or, negative, taken off) an expense category.
     void chargeCategory(int mcode, Amount amount);
 
+    // The loan register row of a loan payment: a new one (its ID), the named columns an
+    // edit writes (number, date, borrower, amount, loan number), or one removed.
+    int insertLoan(const LoanRegisterRow &row);
+    void updateLoan(int id, const LoanRegisterRow &row);
+    void deleteLoan(int id);
+
+    // Rows of the side registers and settings of the year the operation changes with its
+    // own statements, noted as they are now for its log row: a loan contract form
+    // (TB_8500), a withholding-tax certificate (TB_TAX), a setting (TB_CONFIG).
+    void formBefore(int id);
+    void certificateBefore(int id);
+    void settingBefore(const QString &sector, const QString &item);
+
     // Posts the balances of every movement and ledger row written; `selectId` is the row
     // the window shows afterwards. Each appends the log row of what was written since the
     // last one (none when nothing changed).
@@ -165,6 +192,10 @@ private:
     QString m_operation;
     ChangeLogRows m_logEntries;
     ChangeLogRows m_logMoves;
+    ChangeLogRows m_logLoans;
+    ChangeLogRows m_logForms;
+    ChangeLogRows m_logCertificates;
+    SettingLogRows m_logSettings;
     QStringList m_logTouched;
     QStringList m_logLines;
 
@@ -186,6 +217,11 @@ void DescribeNewMovement(int id, const MovementRow &row, QStringList &touched, Q
 // The ledger rows and the bank movements of an operation, with the columns the log shows.
 ChangeLogRows EntryLogRows(TDataUtil &db);
 ChangeLogRows MovementLogRows(TDataUtil &db);
+// The same for loans (N, TB_DEBT), loan contract forms (L, TB_8500) and withholding-tax
+// certificates (T, TB_TAX).
+ChangeLogRows LoanLogRows(TDataUtil &db);
+ChangeLogRows LoanFormLogRows(TDataUtil &db);
+ChangeLogRows CertificateLogRows(TDataUtil &db);
 
 // One save of a simple entry and its bank movement, as one operation: the account of a
 // wanted movement must still exist (else a refusal pointing at the bank input), an edited

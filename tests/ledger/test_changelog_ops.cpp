@@ -5,12 +5,14 @@
 #include "backuprestore.h"
 #include "certificateentry.h"
 #include "changelog.h"
+#include "deletion.h"
 #include "generate.h"
 #include "ledgerwrite.h"
 #include "loanformentry.h"
 #include "maintenance.h"
 #include "masterlists.h"
 #include "passwordstore.h"
+#include "paymententry.h"
 #include "reconciliation.h"
 #include "tempyear.h"
 #include "yearclosing.h"
@@ -51,6 +53,55 @@ QString U(const char *s)
 {
     return QString::fromUtf8(s);
 }
+
+// A payment of 1,000 in cash from activity 1, charged to category 4: an expense with 10
+// withheld and held in activity `holder`, or a loan to a borrower.
+PaymentInput cashPayment(int type, int holder = 0)
+{
+    PaymentInput in;
+    in.billNo = QStringLiteral("P1");
+    in.date = QDate(2024, 11, 5);
+    in.amountText = QStringLiteral("1000");
+    in.categoryId = 4;
+    in.type = type;
+    in.loanNo = QStringLiteral("7");
+    in.borrower = type == PayLoan ? U("ครูสมศรี") : QString();
+    in.taxWithheld = in.holding = holder > 0;
+    in.taxText = QStringLiteral("10");
+    in.holdR1 = holder;
+    in.script = PaymentEntry::Description(type, PayCash, in.billNo, in.date);
+    return in;
+}
+
+// The rows a payment case works on, as the case finds them.
+struct PaymentRows {
+    int payment = -1, loan = 0, form = 0, certificate = 0, holder = 0, setting = 0;
+    QString taxBefore;   // the tax-holding setting before the operation
+};
+
+struct PaymentYear : Year {
+    int save(PaymentRows &r, const PaymentInput &in)
+    {
+        const SaveResult s = PaymentEntry(dat, {r.payment, 1, 0}).Save(in);
+        EXPECT_TRUE(s.ok) << s.refusal.message.toStdString();
+        r.payment = s.id;
+        r.loan = int(ScalarInt(db, "SELECT RESERV3 FROM TB_BUDGET WHERE ID=?", {s.id}));
+        r.setting = int(ScalarInt(db, "SELECT COALESCE(MAX(ID), 0) FROM TB_CONFIG WHERE SECTOR='System' AND ITEMS='TaxID'"));
+        return s.id;
+    }
+    // a loan contract form and a certificate saved from the dialog before the payment
+    int form()
+    {
+        db.QueryExecSQL("INSERT INTO TB_8500 (R1ID, R2ID, BDID, BLNO, NAME, PRICE) VALUES (1, 0, 0, 7, 'x', 1000)");
+        return int(db.LastID("TB_8500"));
+    }
+    int certificate()
+    {
+        db.QueryExecSQL("INSERT INTO TB_TAX (BDID, R1ID, R2ID, VEID, PRICE, TAX, XDATE) VALUES (-1, 1, 0, 1, 1000, 10, '20241105')");
+        return int(db.LastID("TB_TAX"));
+    }
+    QString taxHolder() { return ScalarText(db, "SELECT VALS FROM TB_CONFIG WHERE SECTOR='System' AND ITEMS='TaxID'").trimmed(); }
+};
 
 }  // namespace
 
@@ -147,6 +198,16 @@ TEST(ChangeLogOperations, EachOperationAppendsOneChainedRowWithItsFigures)
              EXPECT_TRUE(r.ok) << r.refusal.message.toStdString();
          },
          "บันทึกใบยืมเงิน", "  PRICE:  → 1200"},
+        {"a loan contract form and a certificate of a payment dialog cancelled",
+         [](Year &y) {
+             y.db.QueryExecSQL("INSERT INTO TB_8500 (R1ID, R2ID, BDID, BLNO, NAME, PRICE) VALUES (1, 0, 0, 7, 'x', 1000)");
+             y.db.QueryExecSQL("INSERT INTO TB_TAX (BDID, R1ID, R2ID, VEID, PRICE, TAX, XDATE) VALUES (-1, 1, 0, 1, 1000, 10, '20241105')");
+             return QVariant(QVariantList{int(y.db.LastID("TB_8500")), int(y.db.LastID("TB_TAX"))});
+         },
+         [](Year &y, QVariant ids) {
+             PaymentEntry(y.dat, {-1, 1, 0}).DiscardUnlinked(ids.toList()[0].toInt(), ids.toList()[1].toInt());
+         },
+         "ลบใบยืมเงินและหนังสือรับรองที่ไม่ได้ใช้", "  TAX: 10 → "},
         {"the whole year recalculated",
          [](Year &y) {
              y.db.QueryExecSQL("UPDATE TB_REGIS1 SET CASH=25 WHERE ID=1");
@@ -197,6 +258,122 @@ TEST(ChangeLogOperations, EachOperationAppendsOneChainedRowWithItsFigures)
     }
 }
 
+// A payment's one row names every row its save or deletion writes besides its ledger rows
+// and movements: its loan (N), loan contract form (L), certificate (T) and the setting of
+// the activity holding withheld tax (C).
+TEST(ChangeLogOperations, APaymentLogsItsLoanFormCertificateAndTaxHolder)
+{
+    struct Case {
+        const char *what;
+        std::function<void(PaymentYear &, PaymentRows &)> setup;
+        std::function<void(PaymentYear &, PaymentRows &)> run;
+        const char *operation;
+        std::function<QStringList(const PaymentRows &)> lines;   // a line naming a row: the row is touched
+        const char *untouched;                                  // letters of rows it must not touch
+    };
+    const auto nothing = [](PaymentYear &, PaymentRows &) {};
+    const auto savedLoan = [](PaymentYear &y, PaymentRows &r) {
+        PaymentInput in = cashPayment(PayLoan);
+        in.formId = r.form = y.form();
+        y.save(r, in);
+    };
+    const auto savedHeldTax = [](PaymentYear &y, PaymentRows &r) {
+        PaymentInput in = cashPayment(PayExpense, 10);
+        in.certificateId = r.certificate = y.certificate();
+        y.save(r, in);
+        r.taxBefore = y.taxHolder();
+    };
+    const std::vector<Case> cases = {
+        {"a loan paid with its contract form", nothing, savedLoan, "บันทึกจ่ายเงิน",
+         [](const PaymentRows &r) {
+             return QStringList{QStringLiteral("B%1 เพิ่ม").arg(r.payment), QStringLiteral("N%1 เพิ่ม").arg(r.loan), "  BILLNO2:  → 7",
+                                "  RECEIVE:  → 1000", QStringLiteral("  RESERV:  → %1").arg(r.payment),
+                                QStringLiteral("L%1 แก้ไข").arg(r.form), QStringLiteral("  BDID: 0 → %1").arg(r.payment)};
+         },
+         "TC"},
+        {"tax held in another activity, with its certificate",
+         [](PaymentYear &y, PaymentRows &r) {
+             r.holder = y.addActivity(U("ภาษีหัก ณ ที่จ่ายทดสอบ"), "0");
+             r.certificate = y.certificate();
+             r.taxBefore = y.taxHolder();
+         },
+         [](PaymentYear &y, PaymentRows &r) {
+             PaymentInput in = cashPayment(PayExpense, r.holder);
+             in.certificateId = r.certificate;
+             y.save(r, in);
+         },
+         "บันทึกจ่ายเงิน",
+         [](const PaymentRows &r) {
+             return QStringList{QStringLiteral("T%1 แก้ไข").arg(r.certificate), QStringLiteral("  BDID: -1 → %1").arg(r.payment),
+                                QStringLiteral("C%1 %2").arg(r.setting).arg(r.taxBefore.isEmpty() ? U("เพิ่ม") : U("แก้ไข")),
+                                QStringLiteral("  TaxID: %1 → %2").arg(r.taxBefore).arg(r.holder)};
+         },
+         "NL"},
+        {"a loan's amount edited", savedLoan,
+         [](PaymentYear &y, PaymentRows &r) {
+             PaymentInput in = cashPayment(PayLoan);
+             in.amountText = QStringLiteral("1500");
+             y.save(r, in);
+         },
+         "แก้ไขจ่ายเงิน",
+         [](const PaymentRows &r) {
+             return QStringList{QStringLiteral("B%1 แก้ไข").arg(r.payment), "  DEBT: 1000 → 1500", QStringLiteral("N%1 แก้ไข").arg(r.loan),
+                                "  RECEIVE: 1000 → 1500"};
+         },
+         "LTC"},
+        {"a loan paid as an expense after all: its form goes",
+         [](PaymentYear &y, PaymentRows &r) { r.form = y.form(); },
+         [](PaymentYear &y, PaymentRows &r) {
+             PaymentInput in = cashPayment(PayExpense);
+             in.formId = r.form;
+             y.save(r, in);
+         },
+         "บันทึกจ่ายเงิน", [](const PaymentRows &r) { return QStringList{QStringLiteral("L%1 ลบ").arg(r.form), "  PRICE: 1000 → "}; },
+         "N"},
+        {"a loan payment deleted", savedLoan, [](PaymentYear &y, PaymentRows &r) { DeleteEntry(y.dat, r.payment); }, "ลบจ่ายเงิน",
+         [](const PaymentRows &r) {
+             return QStringList{QStringLiteral("B%1 ลบ").arg(r.payment), QStringLiteral("N%1 ลบ").arg(r.loan), "  BILLNO2: 7 → ",
+                                QStringLiteral("L%1 ลบ").arg(r.form), QStringLiteral("  BDID: %1 → ").arg(r.payment)};
+         },
+         "TC"},
+        {"a payment with held tax deleted", savedHeldTax, [](PaymentYear &y, PaymentRows &r) { DeleteEntry(y.dat, r.payment); },
+         "ลบจ่ายเงิน",
+         [](const PaymentRows &r) {
+             return QStringList{QStringLiteral("B%1 ลบ").arg(r.payment), QStringLiteral("T%1 ลบ").arg(r.certificate), "  TAX: 10 → "};
+         },
+         "NLC"},
+        {"held tax saved again in the same activity", savedHeldTax,
+         [](PaymentYear &y, PaymentRows &r) {
+             PaymentInput in = cashPayment(PayExpense, 10);
+             in.amountText = QStringLiteral("2000");
+             y.save(r, in);
+         },
+         "แก้ไขจ่ายเงิน", [](const PaymentRows &r) { return QStringList{QStringLiteral("B%1 แก้ไข").arg(r.payment), "  RESERV4: 990 → 1990"}; },
+         "NLTC"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PaymentYear y;
+        PaymentRows r;
+        c.setup(y, r);
+        const auto before = y.log();
+        c.run(y, r);
+        const auto after = y.log();
+        ASSERT_EQ(after.size(), before.size() + 1 + (before.empty() ? 1 : 0));
+        const ChangeLogRow &row = after.back();
+        EXPECT_EQ(row.operation, U(c.operation));
+        const QStringList touched = row.touched.split(QLatin1Char(' '));
+        for (const QString &line : c.lines(r)) {
+            EXPECT_TRUE(lines(row).contains(line)) << line.toStdString() << "\n" << row.changes.toStdString();
+            if (!line.startsWith(QLatin1Char(' ')))
+                EXPECT_TRUE(touched.contains(line.section(QLatin1Char(' '), 0, 0))) << row.touched.toStdString();
+        }
+        for (const QString &name : touched)
+            EXPECT_FALSE(QString::fromLatin1(c.untouched).contains(name.at(0))) << row.touched.toStdString();
+        EXPECT_TRUE(CheckChangeLog(y.db).isEmpty()) << CheckChangeLog(y.db).join('\n').toStdString();
+    }
+}
+
 TEST(ChangeLogOperations, MasterListRowsShowTheirLetterAndTheOpeningMovement)
 {
     Year y;
@@ -215,7 +392,7 @@ TEST(ChangeLogOperations, MasterListRowsShowTheirLetterAndTheOpeningMovement)
 
 TEST(ChangeLogOperations, RefusedOrRolledBackOperationsLeaveNoRow)
 {
-    Year y;
+    PaymentYear y;
     const int main = y.addActivity(U("กิจกรรมทดสอบ"), "0");
     InsertEntry(y.db, {main, 0, 1, "25671001", "R1", Baht(10), {}, {}, Baht(10)});
     const auto before = y.log();
@@ -227,9 +404,26 @@ TEST(ChangeLogOperations, RefusedOrRolledBackOperationsLeaveNoRow)
     EXPECT_FALSE(tooLong.ok);
     // a sample year is not written over entries
     EXPECT_THROW(GenerateSampleYear(y.dat, GenerateOptions()), DbError);
+    // a payment refused once its turns are taken and the year is read: its form and
+    // certificate stay unlinked
+    PaymentInput held = cashPayment(PayExpense, 999);
+    held.formId = y.form();
+    held.certificateId = y.certificate();
+    EXPECT_EQ(PaymentEntry(y.dat, {-1, main, 0}).Save(held).refusal.field, Field::Holding);
     const auto after = y.log();
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.back().hash, before.back().hash);
+    // an edit of a loan refused: neither its loan nor the log change
+    PaymentInput loan = cashPayment(PayLoan);
+    const SaveResult saved = PaymentEntry(y.dat, {-1, main, 0}).Save(loan);
+    ASSERT_TRUE(saved.ok) << saved.refusal.message.toStdString();
+    const auto beforeEdit = y.log();
+    loan.borrower.clear();
+    loan.amountText = QStringLiteral("2500");
+    EXPECT_EQ(PaymentEntry(y.dat, {saved.id, main, 0}).Save(loan).refusal.field, Field::Borrower);
+    EXPECT_EQ(y.log().size(), beforeEdit.size());
+    EXPECT_EQ(y.log().back().hash, beforeEdit.back().hash);
+    EXPECT_EQ(ScalarAmount(y.db, "SELECT RECEIVE FROM TB_DEBT"), Baht(1000));
     EXPECT_TRUE(CheckChangeLog(y.db).isEmpty());
 }
 
