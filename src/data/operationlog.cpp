@@ -1,5 +1,8 @@
 #include "operationlog.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "datautil.h"
 #include "datfrm.h"
 
@@ -84,4 +87,19 @@ QStringList YearTotals::Lines(const YearTotals &before, const YearTotals &after)
             LogFigure(QStringLiteral("เงินฝากธนาคารของกิจกรรมรวม"), before.bank, after.bank),
             LogFigure(QStringLiteral("เงินต้นสังกัดของกิจกรรมรวม"), before.goven, after.goven),
             LogFigure(QStringLiteral("ยอดคงเหลือบัญชีธนาคารรวม"), before.accounts, after.accounts)};
+}
+
+QString RestoreLogName()
+{
+    return QStringLiteral("นำข้อมูลสำรองกลับ");
+}
+
+void AppendRestoreLog(TDatFrm &dat, const QString &source, const QString &replacedCopy)
+{
+    TDataUtil &db = dat.Util();
+    QStringList lines{QStringLiteral("แฟ้มสำรอง: %1").arg(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()))};
+    if (!replacedCopy.isEmpty())
+        lines << QStringLiteral("ข้อมูลเดิมเก็บไว้ที่: %1").arg(QDir::toNativeSeparators(replacedCopy));
+    lines << QStringLiteral("ข้อมูลที่นำกลับมีรายการ %1 รายการ").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET")).toInt());
+    AppendChangeLog(dat, RestoreLogName(), QString(), lines.join(QLatin1Char('\n')));
 }

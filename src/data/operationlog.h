@@ -53,3 +53,9 @@ struct YearTotals {
     // one figure line per total, before → after
     static QStringList Lines(const YearTotals &before, const YearTotals &after);
 };
+
+// The restore's row: the backup file the year came from, where the year it replaced was
+// kept and how many entries came back; appended in the caller's transaction, chained onto
+// the rows the backup brought.
+QString RestoreLogName();
+void AppendRestoreLog(TDatFrm &dat, const QString &source, const QString &replacedCopy);

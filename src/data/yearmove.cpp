@@ -3,6 +3,7 @@
 #include "datautil.h"
 #include "datfrm.h"
 #include "operation.h"
+#include "operationlog.h"
 #include "progress.h"
 #include "schema.h"
 #include "dberror.h"
@@ -351,7 +352,11 @@ void RestoreServerYear(TDatFrm &dat, const QString &localFile, const QString &ke
 
     // the year as it stands is kept before anything of it changes
     BackupServerYear(db.Record(), db.DatabasePath(), keptCopy);
-    replaceAll(source, db, progress, [&] { dat.NoteChange(-1); });
+    // the restore's own row of the change log goes in with the rows, chained onto the backup's
+    replaceAll(source, db, progress, [&] {
+        dat.NoteChange(-1);
+        AppendRestoreLog(dat, localFile, keptCopy);
+    });
 }
 
 bool YearBeingWritten(TDataUtil &db)

@@ -1,5 +1,7 @@
 #include "backuprestore.h"
 
+#include "operationlog.h"
+
 #include "changelog.h"
 #include "datfrm.h"
 #include "format.h"
@@ -50,18 +52,13 @@ void copyKeepingTime(const QString &source, const QString &target)
     }
 }
 
-// The restored year's change log row, chained onto the rows the backup brought: the file
-// it came from and where the year it replaced was kept.
+// The restored year's change log row, chained onto the rows the backup brought.
 void logRestored(TDatFrm &dat, const QString &source, const QString &replacedCopy)
 {
     TDataUtil &db = dat.Util();
     RunRetried(db, [&] {
         TDataUtil::Transaction tx(db);
-        QStringList lines{QStringLiteral("แฟ้มสำรอง: %1").arg(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()))};
-        if (!replacedCopy.isEmpty())
-            lines << QStringLiteral("ข้อมูลเดิมเก็บไว้ที่: %1").arg(QDir::toNativeSeparators(replacedCopy));
-        lines << QStringLiteral("ข้อมูลที่นำกลับมีรายการ %1 รายการ").arg(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM TB_BUDGET")).toInt());
-        AppendChangeLog(dat, BackupRestore::RestoreLogName(), QString(), lines.join(QLatin1Char('\n')));
+        AppendRestoreLog(dat, source, replacedCopy);
         tx.commit();
     });
 }
@@ -178,9 +175,9 @@ RestoreResult Restore(TDatFrm &dat, const QString &source, const QDateTime &now)
             throw DbError(QStringLiteral("แฟ้มที่เลือกเป็นข้อมูลปี %1: เปิดปี %1 ก่อน แล้วเรียกข้อมูลใหม่").arg(result.year));
         result.replacedCopy = db.AppDir() + YearDatabaseName(result.year) + QStringLiteral(".FDB.") +
                               now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".bak");
+        // (its change log row goes in with the rows)
         RestoreServerYear(dat, source, result.replacedCopy);
         dat.OpenYear(result.year);
-        logRestored(dat, source, result.replacedCopy);
         result.message = QStringLiteral("เรียกข้อมูลปี \"%1\" เสร็จแล้ว").arg(result.year);
         return result;
     }

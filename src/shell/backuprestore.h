@@ -5,6 +5,8 @@
 // file it replaces as a dated safety copy beside it; a restore that cannot be completed
 // puts the previous file back.
 
+#include "operationlog.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -36,5 +38,5 @@ RestoreResult Restore(TDatFrm &dat, const QString &source, const QDateTime &now 
 QString SameFileMessage();
 // The restored year's change log row (naming the backup file), appended onto the chain
 // the backup brought.
-inline QString RestoreLogName() { return QStringLiteral("นำข้อมูลสำรองกลับ"); }
+inline QString RestoreLogName() { return ::RestoreLogName(); }
 }

@@ -451,6 +451,16 @@ TEST(ServerYear, BackupRestoreAndClosingOfAServerYearSurviveKills)
     r = RunCli({"--app-dir", app.path(), "--year", "2568", "restore", backup});
     ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_EQ(CountOnServer(*server, folder, app.path(), 2568, entries), backedUp);
+    // the restore's row closes the change log, after the row naming the saves the backup
+    // did not hold (this desk had logged them)
+    EXPECT_EQ(CountOnServer(*server, folder, app.path(), 2568,
+                            "SELECT COUNT(*) FROM TB_CHANGELOG WHERE OPERATION='นำข้อมูลสำรองกลับ' "
+                            "AND ID=(SELECT MAX(ID) FROM TB_CHANGELOG)"),
+              1);
+    EXPECT_EQ(CountOnServer(*server, folder, app.path(), 2568,
+                            "SELECT COUNT(*) FROM TB_CHANGELOG WHERE OPERATION='พบบันทึกการเปลี่ยนแปลงไม่ครบ' "
+                            "AND ID=(SELECT MAX(ID) FROM TB_CHANGELOG)-1"),
+              1);
     // (the killed run had kept one too, before it was stopped)
     const QStringList kept = QDir(app.path()).entryList({"VARNOKE2568.FDB.*.bak"}, QDir::Files, QDir::Name);
     ASSERT_EQ(kept.size(), 2) << kept.join(' ').toStdString();
