@@ -197,10 +197,11 @@ qint64 AppendChangeLog(TDatFrm &dat, const QString &operation, const QString &to
         if (tip.valid() && tip.first == first && (tip.id > last || (tip.id == last && tip.hash != r.prevHash))) {
             ChangeLogRow gap = r;
             gap.operation = ChangeLogGapName();
-            gap.changes = tip.id > last ? QStringLiteral("บันทึกลำดับที่ %1 ถึง %2 ที่เครื่องนี้บันทึกไว้ไม่อยู่ในข้อมูลแล้ว "
-                                                         "(บันทึกสุดท้ายที่พบคือลำดับที่ %3)")
-                                                .arg(last + 1)
-                                                .arg(tip.id)
+            const QString missing = tip.id == last + 1 ? QString::number(tip.id)
+                                                       : QStringLiteral("%1 ถึง %2").arg(last + 1).arg(tip.id);
+            gap.changes = tip.id > last ? QStringLiteral("บันทึกลำดับที่ %1 ที่เครื่องนี้บันทึกไว้ไม่อยู่ในข้อมูลแล้ว "
+                                                         "(บันทึกสุดท้ายที่พบคือลำดับที่ %2)")
+                                                .arg(missing)
                                                 .arg(last)
                                         : QStringLiteral("บันทึกลำดับที่ %1 ไม่ตรงกับที่เครื่องนี้บันทึกไว้").arg(last);
             gap.changes += QStringLiteral(": บันทึกท้ายถูกลบจากภายนอกโปรแกรม หรือข้อมูลปีนี้ถูกนำกลับมาจากสำเนาที่เก่ากว่า");

@@ -527,12 +527,19 @@ TEST(ChangeLogOperations, ARestoredYearNamesItsBackupAndItsChainStillHolds)
     const auto saved = y.log();
     // more work after the backup, then the backup is brought back
     y.addBank("50");
+    const qint64 afterBackup = y.log().back().id;
     BackupRestore::Restore(y.dat, backup);
     const auto log = y.log();
-    ASSERT_EQ(log.size(), saved.size() + 1);
+    // the row the backup did not hold is named before the restore's own
+    ASSERT_EQ(log.size(), saved.size() + 2);
+    const ChangeLogRow &gap = log[log.size() - 2];
+    EXPECT_EQ(gap.operation, ChangeLogGapName());
+    EXPECT_EQ(gap.prevHash, saved.back().hash);
+    EXPECT_TRUE(gap.changes.startsWith(QStringLiteral("บันทึกลำดับที่ %1 ที่เครื่องนี้บันทึกไว้ไม่อยู่ในข้อมูลแล้ว").arg(afterBackup)))
+        << gap.changes.toStdString();
     const ChangeLogRow &restored = log.back();
     EXPECT_EQ(restored.operation, BackupRestore::RestoreLogName());
-    EXPECT_EQ(restored.prevHash, saved.back().hash);
+    EXPECT_EQ(restored.prevHash, gap.hash);
     EXPECT_TRUE(lines(restored).contains(QStringLiteral("แฟ้มสำรอง: %1").arg(QFileInfo(backup).absoluteFilePath())))
         << restored.changes.toStdString();
     EXPECT_TRUE(CheckChangeLog(y.db).isEmpty());
