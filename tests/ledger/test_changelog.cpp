@@ -44,6 +44,16 @@ struct Books {
         EXPECT_TRUE(r.ok) << r.refusal.message.toStdString();
         return r.id;
     }
+    // three receipts into main activity 1: with the chain's first row, four log rows
+    std::vector<ChangeLogRow> saveThree()
+    {
+        for (double amount : {100, 400, 900}) {
+            EntryContext ctx;
+            ctx.r1id = 1;
+            save(ctx, amount);
+        }
+        return log();
+    }
     std::vector<ChangeLogRow> log() { return ReadChangeLog(db); }
     QStringList faults() { return CheckChangeLog(db); }
 };
@@ -195,12 +205,7 @@ TEST(ChangeLog, CheckFindsRowsChangedRemovedOrInsertedOutsideTheProgram)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Books b;
-        for (double amount : {100, 400, 900}) {
-            EntryContext ctx;
-            ctx.r1id = 1;
-            b.save(ctx, amount);
-        }
-        const auto log = b.log();
+        const auto log = b.saveThree();
         ASSERT_EQ(log.size(), 4u);
         ASSERT_TRUE(b.faults().isEmpty());
         c.tamper(b.db, log);
@@ -220,12 +225,7 @@ TEST(ChangeLog, CheckFindsRowsChangedRemovedOrInsertedOutsideTheProgram)
 TEST(ChangeLog, RowsCutOffTheEndAreRecordedByTheNextAppend)
 {
     Books b;
-    for (double amount : {100, 400, 900}) {
-        EntryContext ctx;
-        ctx.r1id = 1;
-        b.save(ctx, amount);
-    }
-    const auto log = b.log();
+    const auto log = b.saveThree();
     ASSERT_EQ(log.size(), 4u);
     b.db.QueryExecSQL("DELETE FROM TB_CHANGELOG WHERE ID>=?", {log[2].id});
     EntryContext ctx;
