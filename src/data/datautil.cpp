@@ -282,10 +282,11 @@ public:
     ~Turns()
     {
         release();
-        if (m_allAtOnce) {
-            ISC_STATUS_ARRAY status;
+        ISC_STATUS_ARRAY status;
+        if (m_allAtOnce)
             isc_dsql_free_statement(status, &m_allAtOnce, DSQL_drop);
-        }
+        for (auto &kept : m_kept)
+            isc_dsql_free_statement(status, &kept.second, DSQL_drop);
     }
     bool holds(int turn) const { return m_held.count(turn) > 0; }
     const std::set<int> &held() const { return m_held; }
@@ -423,6 +424,53 @@ public:
             m_allAtOnceRefused = true;   // the desk queues turn by turn, as it always may
             return false;
         }
+        return true;
+    }
+    // Runs a statement of one row and one number in a transaction of its own, committed at
+    // once: the statement is prepared the first time and kept for the connection.
+    bool committedNumber(const QByteArray &sql, qint64 &result, QString &error)
+    {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle tr = 0;
+        if (!start(tr, false, 0, status)) {
+            error = text(status);
+            return false;
+        }
+        isc_stmt_handle &stmt = m_kept[sql];
+        bool ok = true;
+        if (!stmt) {
+            if (isc_dsql_allocate_statement(status, &m_handle, &stmt) != 0) {
+                stmt = 0;
+                ok = false;
+            } else if (isc_dsql_prepare(status, &tr, &stmt, 0, sql.constData(), SQL_DIALECT_V6, nullptr) != 0) {
+                ISC_STATUS_ARRAY ignored;
+                isc_dsql_free_statement(ignored, &stmt, DSQL_drop);
+                stmt = 0;
+                ok = false;
+            }
+        }
+        ISC_INT64 value = 0;
+        short null = 0;
+        alignas(XSQLDA) char buffer[XSQLDA_LENGTH(1)] = {};
+        XSQLDA *out = reinterpret_cast<XSQLDA *>(buffer);
+        out->version = SQLDA_VERSION1;
+        out->sqln = out->sqld = 1;
+        out->sqlvar[0].sqltype = SQL_INT64 + 1;
+        out->sqlvar[0].sqllen = sizeof(ISC_INT64);
+        out->sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR *>(&value);
+        out->sqlvar[0].sqlind = &null;
+        ok = ok && isc_dsql_execute2(status, &tr, &stmt, SQLDA_VERSION1, nullptr, out) == 0 &&
+             isc_commit_transaction(status, &tr) == 0;
+        if (!ok) {
+            error = text(status);
+            ISC_STATUS_ARRAY ignored;
+            if (tr && isc_rollback_transaction(ignored, &tr) != 0)
+                tr = 0;
+            if (!stmt)
+                m_kept.erase(sql);
+            return false;
+        }
+        result = null ? 0 : qint64(value);
         return true;
     }
     // Takes what is free at once.
@@ -610,6 +658,7 @@ private:
                                    // statement, or those named later
     isc_stmt_handle m_allAtOnce = 0;
     bool m_allAtOnceRefused = false;
+    std::map<QByteArray, isc_stmt_handle> m_kept;   // committedNumber's statements
     std::set<int> m_held;
 };
 
@@ -1501,6 +1550,25 @@ bool TDataUtil::HasRows(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = OpenQuery(sql, binds);
     return q.next();
+}
+
+qint64 TDataUtil::CommittedNumber(const QString &sql)
+{
+    if (m_turns && m_txDepth == 0) {
+        qint64 value = 0;
+        QString error;
+        if (!m_turns->committedNumber(sql.toUtf8(), value, error)) {
+            if (IsConcurrentUpdate(error))
+                throw ConcurrentUpdate();
+            throw DbError(QStringLiteral("<CommittedNumber>: %1\n%2").arg(error, sql.left(500)));
+        }
+        ++m_statements;
+        return value;
+    }
+    Transaction tx(*this);
+    const qint64 value = Scalar(sql).toLongLong();
+    tx.commit();
+    return value;
 }
 
 void TDataUtil::DeleteRecord(const QString &table, int id)
