@@ -98,6 +98,7 @@ DesksRun runDesks(const QString &appDir, int bank, int desks, int saves, const c
 
 struct SaveTimes {
     double open = 0, receipt = 0, payment = 0;
+    double receiptStatements = 0, paymentStatements = 0;   // through TDataUtil, per save
 };
 
 // Generates the year in `appDir` and times saves on its busiest activity and account.
@@ -127,9 +128,11 @@ SaveTimes measure(const QString &appDir, int entries, int rounds)
         r.amountText = QStringLiteral("250000");
         r.fund = FundBank;
         r.bankId = bank;
+        qint64 before = db.statementCount();
         t.restart();
         ReceiptEntry(dat, {-1, big, 0}).Save(r);
         receipts.push_back(ms(t));
+        s.receiptStatements = double(db.statementCount() - before);
         PaymentInput p;
         p.billNo = QStringLiteral("P%1").arg(i);
         p.date = QDate(2025, 9, 30);
@@ -142,9 +145,11 @@ SaveTimes measure(const QString &appDir, int entries, int rounds)
         p.taxText = QStringLiteral("107");
         p.taxChequeNo = QStringLiteral("%1").arg(1000001 + 2 * i);
         p.script = QStringLiteral("bench");
+        before = db.statementCount();
         t.restart();
         PaymentEntry(dat, {-1, big, 0}).Save(p);
         payments.push_back(ms(t));
+        s.paymentStatements = double(db.statementCount() - before);
     }
     s.receipt = median(receipts);
     s.payment = median(payments);
@@ -157,6 +162,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int entries = 5000, rounds = 9, desksSaves = 100;
+    bool desks = true;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--entries") && i + 1 < args.size())
@@ -165,6 +171,8 @@ int main(int argc, char **argv)
             rounds = args[++i].toInt();
         else if (args[i] == QLatin1String("--desk-saves") && i + 1 < args.size())
             desksSaves = args[++i].toInt();
+        else if (args[i] == QLatin1String("--no-desks"))
+            desks = false;
     }
     FbServer *server = FbServer::instance();
     if (!server) {
@@ -181,6 +189,11 @@ int main(int argc, char **argv)
     row("open the year", e.open, s.open);
     row("receipt into the bank (one save)", e.receipt, s.receipt);
     row("cheque payment with tax by cheque (one save)", e.payment, s.payment);
+    const auto count = [](const char *what, double a, double b) { std::printf("%-44s %12.0f %12.0f\n", what, a, b); };
+    count("statements of one receipt", e.receiptStatements, s.receiptStatements);
+    count("statements of one cheque payment", e.paymentStatements, s.paymentStatements);
+    if (!desks)
+        return 0;
 
     // desks, each its own connection, saving receipts into one activity and one account
     const int bank = [&] {

@@ -279,7 +279,15 @@ private:
 class TDataUtil::Turns {
 public:
     explicit Turns(isc_db_handle handle) : m_handle(handle) {}
-    ~Turns() { release(); }
+    ~Turns()
+    {
+        release();
+        ISC_STATUS_ARRAY status;
+        if (m_allAtOnce)
+            isc_dsql_free_statement(status, &m_allAtOnce, DSQL_drop);
+        for (auto &kept : m_kept)
+            isc_dsql_free_statement(status, &kept.second, DSQL_drop);
+    }
     bool holds(int turn) const { return m_held.count(turn) > 0; }
     const std::set<int> &held() const { return m_held; }
 
@@ -295,6 +303,11 @@ public:
     // later save would wade through more of them.
     void take(const std::set<int> &turns, int seconds)
     {
+        // No desk holds any of them (the common case): all are taken at once, in one
+        // statement that does not wait. Otherwise, or when a turn's row is still to be
+        // made, nothing of that statement is kept and the desk queues turn by turn below.
+        if (m_held.empty() && !m_trying && takeAllFree(turns))
+            return;
         qint64 seen = -1;   // the count of committed changes when the desk began to wait
         bool counted = false;
         for (int turn : turns) {
@@ -334,6 +347,132 @@ public:
             m_held.insert(turn);
         }
     }
+    // Takes every turn when all are free now and their rows exist; else takes none.
+    bool takeAllFree(const std::set<int> &turns)
+    {
+        if (turns.empty())
+            return true;
+        if (turns.size() > kAllAtOnce)
+            return false;
+        ISC_STATUS_ARRAY status;
+        if (!start(m_trying, false, 0, status))
+            return false;
+        // the turns as the statement's parameters, the last one repeated up to its count
+        ISC_LONG ids[kAllAtOnce];
+        short notNull[kAllAtOnce] = {};
+        size_t n = 0;
+        for (int turn : turns)
+            ids[n++] = turn;
+        for (; n < kAllAtOnce; ++n)
+            ids[n] = ids[n - 1];
+        alignas(XSQLDA) char inBuffer[XSQLDA_LENGTH(kAllAtOnce)] = {};
+        XSQLDA *in = reinterpret_cast<XSQLDA *>(inBuffer);
+        in->version = SQLDA_VERSION1;
+        in->sqln = in->sqld = short(kAllAtOnce);
+        for (size_t i = 0; i < kAllAtOnce; ++i) {
+            in->sqlvar[i].sqltype = SQL_LONG + 1;
+            in->sqlvar[i].sqllen = sizeof(ISC_LONG);
+            in->sqlvar[i].sqldata = reinterpret_cast<ISC_SCHAR *>(&ids[i]);
+            in->sqlvar[i].sqlind = &notNull[i];
+        }
+        ISC_INT64 taken = 0;
+        short takenNull = 0;
+        alignas(XSQLDA) char outBuffer[XSQLDA_LENGTH(1)] = {};
+        XSQLDA *out = reinterpret_cast<XSQLDA *>(outBuffer);
+        out->version = SQLDA_VERSION1;
+        out->sqln = out->sqld = 1;
+        out->sqlvar[0].sqltype = SQL_INT64 + 1;
+        out->sqlvar[0].sqllen = sizeof(ISC_INT64);
+        out->sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR *>(&taken);
+        out->sqlvar[0].sqlind = &takenNull;
+        if (prepareAllAtOnce(status) &&
+            isc_dsql_execute2(status, &m_trying, &m_allAtOnce, SQLDA_VERSION1, in, out) == 0 && !takenNull &&
+            taken == qint64(turns.size())) {
+            m_held.insert(turns.begin(), turns.end());
+            return true;
+        }
+        endTrying();
+        return false;
+    }
+    // The statement that takes up to kAllAtOnce turns without waiting, prepared once per
+    // connection. Without a wait the order of the locks does not matter: no desk waits on
+    // another here.
+    bool prepareAllAtOnce(ISC_STATUS *status)
+    {
+        if (m_allAtOnce)
+            return true;
+        if (m_allAtOnceRefused)
+            return false;
+        QStringList params, names;
+        for (size_t i = 0; i < kAllAtOnce; ++i) {
+            params << QStringLiteral("T%1 INTEGER = ?").arg(i);
+            names << QStringLiteral(":T%1").arg(i);
+        }
+        const QByteArray sql = QStringLiteral("EXECUTE BLOCK (%1) RETURNS (N BIGINT) AS DECLARE I INTEGER; BEGIN N = 0; "
+                                              "FOR SELECT ID FROM TB_TURN WHERE ID IN (%2) WITH LOCK INTO :I DO N = N + 1; "
+                                              "SUSPEND; END")
+                                   .arg(params.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")))
+                                   .toLatin1();
+        if (isc_dsql_allocate_statement(status, &m_handle, &m_allAtOnce) != 0) {
+            m_allAtOnce = 0;
+            return false;
+        }
+        if (isc_dsql_prepare(status, &m_trying, &m_allAtOnce, 0, sql.constData(), SQL_DIALECT_V6, nullptr) != 0) {
+            ISC_STATUS_ARRAY ignored;
+            isc_dsql_free_statement(ignored, &m_allAtOnce, DSQL_drop);
+            m_allAtOnce = 0;
+            m_allAtOnceRefused = true;   // the desk queues turn by turn, as it always may
+            return false;
+        }
+        return true;
+    }
+    // Runs a statement of one row and one number in a transaction of its own, committed at
+    // once: the statement is prepared the first time and kept for the connection.
+    bool committedNumber(const QByteArray &sql, qint64 &result, QString &error)
+    {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle tr = 0;
+        if (!start(tr, false, 0, status)) {
+            error = text(status);
+            return false;
+        }
+        isc_stmt_handle &stmt = m_kept[sql];
+        bool ok = true;
+        if (!stmt) {
+            if (isc_dsql_allocate_statement(status, &m_handle, &stmt) != 0) {
+                stmt = 0;
+                ok = false;
+            } else if (isc_dsql_prepare(status, &tr, &stmt, 0, sql.constData(), SQL_DIALECT_V6, nullptr) != 0) {
+                ISC_STATUS_ARRAY ignored;
+                isc_dsql_free_statement(ignored, &stmt, DSQL_drop);
+                stmt = 0;
+                ok = false;
+            }
+        }
+        ISC_INT64 value = 0;
+        short null = 0;
+        alignas(XSQLDA) char buffer[XSQLDA_LENGTH(1)] = {};
+        XSQLDA *out = reinterpret_cast<XSQLDA *>(buffer);
+        out->version = SQLDA_VERSION1;
+        out->sqln = out->sqld = 1;
+        out->sqlvar[0].sqltype = SQL_INT64 + 1;
+        out->sqlvar[0].sqllen = sizeof(ISC_INT64);
+        out->sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR *>(&value);
+        out->sqlvar[0].sqlind = &null;
+        ok = ok && isc_dsql_execute2(status, &tr, &stmt, SQLDA_VERSION1, nullptr, out) == 0 &&
+             isc_commit_transaction(status, &tr) == 0;
+        if (!ok) {
+            error = text(status);
+            ISC_STATUS_ARRAY ignored;
+            if (tr && isc_rollback_transaction(ignored, &tr) != 0)
+                tr = 0;
+            if (!stmt)
+                m_kept.erase(sql);
+            return false;
+        }
+        result = null ? 0 : qint64(value);
+        return true;
+    }
     // Takes what is free at once.
     void tryTake(const std::set<int> &turns)
     {
@@ -363,6 +502,7 @@ public:
     static constexpr int kTurnRange = 100000000;   // IDs of one kind of turn
     static constexpr int kQueueWaits = 6;           // waits for a turn while the queue moves
     static constexpr int kSliceSeconds = 1;         // a desk's wait between two looks
+    static constexpr size_t kAllAtOnce = 6;         // turns one statement takes when all are free
 
 private:
     bool start(isc_tr_handle &tr, bool wait, int seconds, ISC_STATUS *status)
@@ -424,6 +564,15 @@ private:
     static bool ranOut(const ISC_STATUS *status)
     {
         return has(status, isc_lock_timeout) || has(status, isc_deadlock) || has(status, isc_update_conflict);
+    }
+    // Ends the transaction of turns taken without a wait, which holds none.
+    void endTrying()
+    {
+        if (m_trying) {
+            ISC_STATUS_ARRAY status;
+            if (isc_rollback_transaction(status, &m_trying) != 0)
+                m_trying = 0;
+        }
     }
     // Ends the waiting transaction, which holds no turn.
     void endWaiting()
@@ -505,7 +654,11 @@ private:
 
     isc_db_handle m_handle;
     isc_tr_handle m_waiting = 0;   // turns taken before the operation's first statement
-    isc_tr_handle m_trying = 0;    // turns taken later, when free at once
+    isc_tr_handle m_trying = 0;    // turns taken when free at once: all of them before the first
+                                   // statement, or those named later
+    isc_stmt_handle m_allAtOnce = 0;
+    bool m_allAtOnceRefused = false;
+    std::map<QByteArray, isc_stmt_handle> m_kept;   // committedNumber's statements
     std::set<int> m_held;
 };
 
@@ -1397,6 +1550,25 @@ bool TDataUtil::HasRows(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q = OpenQuery(sql, binds);
     return q.next();
+}
+
+qint64 TDataUtil::CommittedNumber(const QString &sql)
+{
+    if (m_turns && m_txDepth == 0) {
+        qint64 value = 0;
+        QString error;
+        if (!m_turns->committedNumber(sql.toUtf8(), value, error)) {
+            if (IsConcurrentUpdate(error))
+                throw ConcurrentUpdate();
+            throw DbError(QStringLiteral("<CommittedNumber>: %1\n%2").arg(error, sql.left(500)));
+        }
+        ++m_statements;
+        return value;
+    }
+    Transaction tx(*this);
+    const qint64 value = Scalar(sql).toLongLong();
+    tx.commit();
+    return value;
 }
 
 void TDataUtil::DeleteRecord(const QString &table, int id)

@@ -122,6 +122,11 @@ public:
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant Scalar(const QString &sql, const QVariantList &binds = {});
     bool HasRows(const QString &sql, const QVariantList &binds = {});
+    // Runs `sql`, a statement giving one number, in a transaction of its own that commits at
+    // once (outside an operation). On a server the statement is prepared once per connection
+    // and run without the driver: its transaction, the statement and the commit are three
+    // round trips.
+    qint64 CommittedNumber(const QString &sql);
     void DeleteRecord(const QString &table, int id);
     // Rows of table whose column contains text, case-insensitively, ordered by column.
     QSqlQuery Search(const QString &table, const QString &text, const QString &column);

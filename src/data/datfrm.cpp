@@ -85,11 +85,8 @@ void TDatFrm::announceChange()
     qint64 own = 0;
     m_announcing = true;
     try {
-        TDataUtil::Transaction tx(*m_util);
-        own = m_util->Scalar(QStringLiteral("EXECUTE BLOCK RETURNS (N BIGINT) AS BEGIN N = GEN_ID(%1, 1); POST_EVENT '%2'; SUSPEND; END")
-                                 .arg(QLatin1String(ChangeCounter()), QLatin1String(ChangeEvent())))
-                  .toLongLong();
-        tx.commit();
+        own = m_util->CommittedNumber(QStringLiteral("EXECUTE BLOCK RETURNS (N BIGINT) AS BEGIN N = GEN_ID(%1, 1); POST_EVENT '%2'; SUSPEND; END")
+                                          .arg(QLatin1String(ChangeCounter()), QLatin1String(ChangeEvent())));
     } catch (const DbError &) {
         own = 0;   // the change is committed; a lost connection shows at the next operation
     }

@@ -504,11 +504,21 @@ SaveResult SaveEntry(TDatFrm &dat, EntryContext &ctx, const EntryRow &row, unsig
         db.TakeTurns({TDataUtil::Turn(TDataUtil::TurnOn::Activity, ctx.r1id),
                       want.wanted ? TDataUtil::Turn(TDataUtil::TurnOn::BankAccount, want.bankId) : 0});
         int id = ctx.entryId;
-        if (want.wanted && !(want.bankId > 0 && db.HasRows(QStringLiteral("SELECT 1 FROM TB_BANK WHERE ID=?"), {want.bankId})))
+        // the account, the entry edited and the main activity, asked in one query
+        QSqlQuery found = db.OpenQuery(QStringLiteral("SELECT IIF(EXISTS(SELECT 1 FROM TB_BANK WHERE ID=?), 1, 0), "
+                                                      "IIF(EXISTS(SELECT 1 FROM TB_BUDGET WHERE ID=?), 1, 0), "
+                                                      "IIF(EXISTS(SELECT 1 FROM TB_REGIS1 WHERE ID=?), 1, 0) FROM RDB$DATABASE"),
+                                       {want.wanted && want.bankId > 0 ? want.bankId : 0, ctx.isNew() ? 0 : id, ctx.r1id});
+        if (!found.next())
+            throw DbError(QStringLiteral("<SaveEntry>: ไม่ได้ผลการตรวจรายการ"));
+        const bool bankFound = found.value(0).toInt() == 1, entryFound = found.value(1).toInt() == 1,
+                   activityFound = found.value(2).toInt() == 1;
+        found.finish();
+        if (want.wanted && !(want.bankId > 0 && bankFound))
             throw Refused(QStringLiteral("ไม่พบบัญชีธนาคารที่เลือก อาจถูกลบไปแล้ว เลือกบัญชีใหม่"), Field::Bank);
-        if (!ctx.isNew() && !db.HasRows(QStringLiteral("SELECT 1 FROM TB_BUDGET WHERE ID=?"), {id}))
+        if (!ctx.isNew() && !entryFound)
             throw DbError(QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1) อาจถูกลบไปแล้ว").arg(id));
-        if (!db.HasRows(QStringLiteral("SELECT 1 FROM TB_REGIS1 WHERE ID=?"), {ctx.r1id}))
+        if (!activityFound)
             throw DbError(QStringLiteral("ไม่พบกิจกรรมหลัก รหัส %1 (อาจถูกลบไปแล้ว)").arg(ctx.r1id));
         LedgerWrite write(dat, SaveLogName(ctx, row.kind));
         if (ctx.isNew()) {

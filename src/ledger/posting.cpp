@@ -656,11 +656,8 @@ void Ledger::PostMovementChanges(const std::vector<MovementPlace> &before, const
     std::set<int> walk;
     for (const auto &c : changes)
         for (const MovementPlace *p : {&c.was, &c.now})
-            if (p->exists) {
-                requireRow("TB_BANK", p->bkid, QStringLiteral("บัญชีธนาคาร"));
-                if ((c.was.exists && c.was.reserv < 0) || (c.now.exists && c.now.reserv < 0))
-                    walk.insert(p->bkid);
-            }
+            if (p->exists && ((c.was.exists && c.was.reserv < 0) || (c.now.exists && c.now.reserv < 0)))
+                walk.insert(p->bkid);
     auto differs = [&](const MovementPlace &p) { return p.exists && !walk.count(p.bkid); };
 
     std::map<int, Amount> totals, walked;
@@ -680,12 +677,14 @@ void Ledger::PostMovementChanges(const std::vector<MovementPlace> &before, const
     for (const auto &m : marks)
         shiftStretches(m.second, [this](const MovementPlace &from, const MovementPlace *to, Amount by) { shiftMovements(from, to, by); });
     // every account touched has its balance row written, even by nothing, as the activity
-    // totals are (see moveTotals); walked accounts move in postBank
+    // totals are (see moveTotals); walked accounts move in postBank. An account that is
+    // not there fails the operation: nothing of it stays.
     for (int bk : walk)
         totals[bk];
     for (const auto &t : totals)
-        m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
-                          {AmountParam(t.second), t.first});
+        if (m_db.QueryExecSQL(QStringLiteral("UPDATE TB_BANK SET BALANCE=BALANCE+%1 WHERE ID=?").arg(QLatin1String(kAmountSql)),
+                              {AmountParam(t.second), t.first}) != 1)
+            throw DbError(QStringLiteral("ไม่พบบัญชีธนาคาร รหัส %1 (อาจถูกลบไปแล้ว)").arg(t.first));
 
     std::vector<const MovementPlace *> order;
     for (const auto &c : changes)

@@ -95,6 +95,38 @@ TEST(Receipt, RefusalsWriteNothing)
     EXPECT_TRUE(e.Save(receipt("-20", FundCash)).ok);
 }
 
+TEST(Receipt, ASaveIntoRowsThatAreGoneFailsWholeAndNamesWhatIsGone)
+{
+    EntryBooks b;
+    const SaveResult first = ReceiptEntry(b.dat, {-1, 1, 0}).Save(receipt("100", FundBank, 2));
+    ASSERT_TRUE(first.ok);
+    struct Case { EntryContext ctx; int bank; QString named; };
+    const Case cases[] = {
+        {{first.id + 50, 1, 0}, 2, QStringLiteral("ไม่พบรายการที่แก้ไข (รหัส %1)").arg(first.id + 50)},
+        {{-1, 999, 0}, 2, QStringLiteral("ไม่พบกิจกรรมหลัก รหัส 999")},
+        {{first.id, 999, 0}, 3, QStringLiteral("ไม่พบกิจกรรมหลัก รหัส 999")},
+    };
+    for (const Case &c : cases) {
+        EntryContext ctx = c.ctx;
+        try {
+            ReceiptEntry(b.dat, ctx).Save(receipt("10", FundBank, c.bank));
+            ADD_FAILURE() << "saved into " << c.named.toStdString();
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(c.named)) << e.message().toStdString();
+        }
+    }
+    // a gone account is a refusal on its field, whatever else the save names
+    EntryContext edit{first.id, 1, 0};
+    const SaveResult gone = ReceiptEntry(b.dat, edit).Save(receipt("10", FundBank, 99));
+    EXPECT_FALSE(gone.ok);
+    EXPECT_EQ(gone.refusal.field, Field::Bank);
+    EXPECT_EQ(b.count("TB_BUDGET"), 1);
+    EXPECT_EQ(b.count("TB_DEPOSIT"), 1);
+    EXPECT_EQ(b.balance(2), Baht(100));
+    EXPECT_EQ(b.balance(3), Amount());
+    b.expectClean();
+}
+
 TEST(Receipt, EditKeepsOneMovementInTheRightAccount)
 {
     EntryBooks b;
