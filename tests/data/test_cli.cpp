@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,23 @@ QStringList folderState(const QString &path)
     for (const QFileInfo &f : QDir(path).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
         state << QStringLiteral("%1 %2 %3").arg(f.fileName()).arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
     return state;
+}
+
+// Runs SQL on a year file with the engine's own isql, as someone outside the program would;
+// returns its output, or why it could not run.
+QString isql(const QString &file, const QString &sql, bool *ran)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    *ran = false;
+    if (tool.isEmpty())
+        return QStringLiteral("isql-fb is not installed (package firebird3.0-utils; scripts/setup installs it)");
+    QProcess p;
+    p.start(tool, {"-q", "-user", "SYSDBA", file});
+    p.write((sql + QStringLiteral(";\nCOMMIT;\nQUIT;\n")).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    *ran = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
 }  // namespace
@@ -197,12 +215,19 @@ TEST(Cli, AuditPrintsTheChangeLogAndCheckFindsItAltered)
     }
 
     EXPECT_EQ(cli(year + QStringList{"check"}).code, 0);
-    {
-        // the edit's amount rewritten in the log behind the program's back
-        TDatFrm dat(dir.path(), TempYear::programDir());
-        dat.OpenYear(2568);
-        dat.Util().QueryExecSQL("UPDATE TB_CHANGELOG SET CHANGES=REPLACE(CHANGES, '750', '600') WHERE ID=(SELECT MAX(ID) FROM TB_CHANGELOG)");
-    }
+    // with the engine's isql, behind the program's back: the last row cut off (the chain
+    // holds, the desk that wrote it remembers it), then the edit's amount rewritten
+    const QString file = dir.filePath("VARNOKE2568.FDB");
+    bool ran = false;
+    QString said = isql(file, "DELETE FROM TB_CHANGELOG WHERE ID=(SELECT MAX(ID) FROM TB_CHANGELOG)", &ran);
+    ASSERT_TRUE(ran) << said.toStdString();
+    r = cli(year + QStringList{"check"});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("บันทึกการเปลี่ยนแปลงลำดับที่ 2 ที่เครื่องนี้บันทึกไว้หายไป"))) << r.out.toStdString();
+    said = isql(file, "INSERT INTO TB_CHANGELOG (ID, LOGTIME, DESK, OSUSER, APPUSER, OPERATION, TOUCHED, CHANGES, PREVHASH, ROWHASH) "
+                      "SELECT 2, LOGTIME, DESK, OSUSER, APPUSER, 'แก้ไขรับเงิน', TOUCHED, REPLACE(CHANGES, '500', '600'), ROWHASH, "
+                      "'" + QString(64, QLatin1Char('0')) + "' FROM TB_CHANGELOG WHERE ID=1", &ran);
+    ASSERT_TRUE(ran) << said.toStdString();
     r = cli(year + QStringList{"check"});
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("ถูกแก้ไขหรือเพิ่มจากภายนอกโปรแกรม"))) << r.out.toStdString();
