@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -23,9 +24,18 @@ namespace {
 const QString kColumns = QStringLiteral("ID, LOGTIME, DESK, OSUSER, APPUSER, OPERATION, TOUCHED, CHANGES, PREVHASH, ROWHASH");
 constexpr int kChangesLength = 8000;   // TB_CHANGELOG.CHANGES
 
-QString timeText(const QDateTime &at)
+// "yyyy-MM-dd HH:mm:ss.zzz" (written out by hand: a format string is parsed at every call,
+// and `check` hashes every row of the year)
+QByteArray timeText(const QDateTime &at)
 {
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!at.isValid())
+        return QByteArray();
+    const QDate d = at.date();
+    const QTime t = at.time();
+    char text[40];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
+                                t.minute(), t.second(), t.msec());
+    return QByteArray(text, n);
 }
 
 ChangeLogRow rowAt(const QSqlQuery &q)
@@ -93,9 +103,16 @@ qint64 insertRow(TDataUtil &db, ChangeLogRow &r)
 
 QString ChangeLogRow::computeHash() const
 {
-    const QStringList parts{QString::number(id), timeText(at), desk, osUser, appUser, operation, touched, changes, prevHash};
-    return QString::fromLatin1(
-        QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
+    // the parts in UTF-8, one unit separator (U+001F) between each
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(QByteArray::number(id));
+    h.addData(QByteArrayView("\x1f"));
+    h.addData(timeText(at));
+    for (const QString *part : {&desk, &osUser, &appUser, &operation, &touched, &changes, &prevHash}) {
+        h.addData(QByteArrayView("\x1f"));
+        h.addData(part->toUtf8());
+    }
+    return QString::fromLatin1(h.result().toHex());
 }
 
 void SetChangeLogUser(const QString &how)

@@ -8,6 +8,7 @@
 #include "operation.h"
 #include "tempyear.h"
 
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -290,5 +291,29 @@ TEST(ChangeLogText, ReadsAsAnAuditorReadsIt)
     for (const char tag : {'B', 'D', 'N', 'A', 'S', 'K', 'M', 'R', 'C', 'V', 'T', 'L', 'Q'}) {
         EXPECT_FALSE(ChangeLogTagName(QLatin1Char(tag)).isEmpty()) << tag;
         EXPECT_TRUE(ChangeLogTagLegend().contains(QStringLiteral("%1 = ").arg(QLatin1Char(tag)))) << tag;
+    }
+}
+
+// The hash of a row is what years already stored were chained with: SHA-256 over its
+// parts in UTF-8 joined by U+001F, the time as "yyyy-MM-dd HH:mm:ss.zzz".
+TEST(ChangeLog, ARowsHashIsTheOneStoredYearsCarry)
+{
+    ChangeLogRow r;
+    r.id = 1207;
+    r.desk = QStringLiteral("ห้องการเงิน-1");
+    r.osUser = QStringLiteral("somsri");
+    r.appUser = QStringLiteral("รหัสผ่าน");
+    r.operation = QStringLiteral("แก้ไขรับเงิน");
+    r.touched = QStringLiteral("B12 D7");
+    r.changes = QStringLiteral("B12 แก้ไข\n  RECEIVE: 500 → 750");
+    r.prevHash = QString(64, QLatin1Char('a'));
+    for (const QDateTime &at : {QDateTime(QDate(2024, 10, 1), QTime(9, 5, 7, 42)), QDateTime(QDate(2025, 9, 30), QTime(23, 59, 59, 999)),
+                                QDateTime()}) {
+        r.at = at;
+        const QStringList parts{QString::number(r.id), at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), r.desk, r.osUser,
+                                r.appUser, r.operation, r.touched, r.changes, r.prevHash};
+        const QString stored = QString::fromLatin1(
+            QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
+        EXPECT_EQ(r.computeHash(), stored) << at.toString(Qt::ISODateWithMs).toStdString();
     }
 }
