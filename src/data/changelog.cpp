@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <algorithm>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -398,6 +399,7 @@ ChangeLogRows::ChangeLogRows(TDataUtil &db, QChar tag, const QString &table, con
     : m_db(db), m_tag(tag)
 {
     m_select = QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(columns.join(QStringLiteral(", ")), table);
+    m_selectMany = QStringLiteral("SELECT ID, %1 FROM %2 WHERE ID IN (%3)").arg(columns.join(QStringLiteral(", ")), table);
     for (const QString &c : columns)
         m_columns << c.section(QStringLiteral(" AS "), -1);
 }
@@ -408,8 +410,15 @@ bool ChangeLogRows::read(int id, Values &values)
     values.clear();
     if (!q.next())
         return false;
+    valuesAt(q, 0, values);
+    return true;
+}
+
+void ChangeLogRows::valuesAt(const QSqlQuery &q, int first, Values &values) const
+{
+    values.clear();
     for (int i = 0; i < m_columns.size(); ++i) {
-        const QVariant v = q.value(i);
+        const QVariant v = q.value(first + i);
         QString text;
         if (v.isNull())
             text = QString();
@@ -420,7 +429,6 @@ bool ChangeLogRows::read(int id, Values &values)
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         values.push_back(text);
     }
-    return true;
 }
 
 void ChangeLogRows::before(int id)
@@ -443,10 +451,26 @@ void ChangeLogRows::inserted(int id)
 
 void ChangeLogRows::describe(QStringList &touched, QStringList &lines)
 {
+    // the rows as the operation leaves them, read a few hundred at a time
+    std::map<int, Values> left;
+    constexpr size_t kPerQuery = 500;
+    for (size_t from = 0; from < m_order.size(); from += kPerQuery) {
+        QVariantList ids;
+        QStringList marks;
+        for (size_t i = from; i < std::min(m_order.size(), from + kPerQuery); ++i) {
+            ids << m_order[i];
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q = m_db.OpenQuery(m_selectMany.arg(marks.join(QStringLiteral(", "))), ids);
+        while (q.next())
+            valuesAt(q, 1, left[q.value(0).toInt()]);
+    }
+    const Values none;
     for (int id : m_order) {
         const auto &[existed, was] = m_before.at(id);
-        Values now;
-        const bool exists = read(id, now);
+        const auto found = left.find(id);
+        const bool exists = found != left.end();
+        const Values &now = exists ? found->second : none;
         if (!existed && !exists)
             continue;
         QStringList columnLines;

@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+class QSqlQuery;
 class TDatFrm;
 class TDataUtil;
 
@@ -112,10 +113,12 @@ public:
 private:
     using Values = std::vector<QString>;
     bool read(int id, Values &values);
+    void valuesAt(const QSqlQuery &q, int first, Values &values) const;
 
     TDataUtil &m_db;
     QChar m_tag;
     QString m_select;
+    QString m_selectMany;   // the rows of an ID list, each led by its ID
     QStringList m_columns;
     std::vector<int> m_order;
     std::map<int, std::pair<bool, Values>> m_before;   // exists, values
